@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+namespace TestSupport
+{
+    // A fresh, empty home folder for one test. While it lives, HOME points at it,
+    // XDG_CONFIG_HOME is unset and ALSA finds the null-output configuration as .asoundrc,
+    // so PortAudio lists real (silent) devices on a machine without a sound card.
+    // Restores the environment and removes the folder when destroyed.
+    class TempHome
+    {
+    public:
+        TempHome();
+        ~TempHome();
+        TempHome(const TempHome&) = delete;
+        TempHome& operator=(const TempHome&) = delete;
+
+        const std::string& Path() const { return fPath; }
+
+        // Path of a file or folder inside the home folder.
+        std::string operator/(const std::string& relative) const { return fPath + "/" + relative; }
+
+    private:
+        std::string fPath;
+        std::string fOldHome;
+        std::string fOldConfig;
+        bool fHadHome = false;
+        bool fHadConfig = false;
+    };
+
+    // A fresh temporary folder, removed when destroyed.
+    class TempFolder
+    {
+    public:
+        TempFolder();
+        ~TempFolder();
+        TempFolder(const TempFolder&) = delete;
+        TempFolder& operator=(const TempFolder&) = delete;
+
+        const std::string& Path() const { return fPath; }
+        std::string operator/(const std::string& relative) const { return fPath + "/" + relative; }
+
+    private:
+        std::string fPath;
+    };
+
+    // The ALSA configuration with the null devices.
+    std::string AlsaNullConfiguration();
+
+    // Writes `text` to `path`, creating parent folders. Returns false on failure.
+    bool WriteTextFile(const std::string& path, const std::string& text);
+
+    // Reads a whole file; empty when it cannot be read.
+    std::string ReadTextFile(const std::string& path);
+}
