@@ -1,0 +1,8 @@
+#include "firmware/core/AFileMessage.h"
+
+AFileMessage::~AFileMessage() = default;
+
+std::string AFileMessage::MessageString() const
+{
+    return "File message = " + fFile.GetAbsolutePath();
+}

@@ -1,0 +1,6 @@
+#include "firmware/core/AImplementationException.h"
+
+AImplementationException::AImplementationException(const std::string& sentence)
+    : ATandorException(sentence)
+{
+}

@@ -1,0 +1,3 @@
+#include "firmware/core/AMessage.h"
+
+AMessage::~AMessage() = default;

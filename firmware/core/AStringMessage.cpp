@@ -1,0 +1,8 @@
+#include "firmware/core/AStringMessage.h"
+
+AStringMessage::~AStringMessage() = default;
+
+std::string AStringMessage::MessageString() const
+{
+    return fStringMessage;
+}

@@ -1,0 +1,6 @@
+#include "firmware/core/AXmlException.h"
+
+AXmlException::AXmlException(const std::string& sentence)
+    : ATandorException(sentence)
+{
+}

@@ -1,0 +1,6 @@
+#include "firmware/storage/AFileInfo.h"
+
+AFileInfo::AFileInfo(const std::string& name)
+    : fName(name)
+{
+}
