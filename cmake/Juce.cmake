@@ -3,6 +3,7 @@ find_package(JUCE CONFIG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 
 add_library(juce_lib STATIC)
 target_link_libraries(juce_lib
@@ -10,7 +11,7 @@ target_link_libraries(juce_lib
     juce::juce_core juce::juce_events juce::juce_data_structures
     juce::juce_graphics juce::juce_gui_basics
   PUBLIC
-    PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+    PNG::PNG JPEG::JPEG ZLIB::ZLIB PkgConfig::CURL)
 target_compile_definitions(juce_lib PUBLIC
   JUCE_WEB_BROWSER=0
   JUCE_USE_CURL=1

@@ -11,6 +11,7 @@ public:
     constexpr APoint(int x, int y) : fX(x), fY(y) {}
 
     bool operator!=(const APoint& other) const { return fX != other.fX || fY != other.fY; }
+    bool operator==(const APoint& other) const { return !(*this != other); }
 
     APoint operator+(const ASize& d) const { return APoint(fX + d.fWidth, fY + d.fHeight); }
     APoint& operator+=(ASize d);

@@ -13,6 +13,7 @@ public:
     {
         return fWidth != other.fWidth || fHeight != other.fHeight;
     }
+    bool operator==(const ASize& other) const { return !(*this != other); }
 
     ASize operator+(const ASize& other) const { return ASize(fWidth + other.fWidth, fHeight + other.fHeight); }
     ASize operator+(int n) const { return ASize(fWidth + n, fHeight + n); }

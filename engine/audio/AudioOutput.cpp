@@ -1,0 +1,53 @@
+#include "engine/audio/AudioOutput.h"
+
+namespace D2Urod
+{
+AudioOutput::AudioOutput() = default;
+
+AudioOutput::~AudioOutput() = default;
+
+int AudioOutput::connect(std::string, std::string)
+{
+    return 0;
+}
+
+int AudioOutput::setSampleRate(unsigned)
+{
+    return 0;
+}
+
+int AudioOutput::setBufferSize(unsigned)
+{
+    return 0;
+}
+
+float* AudioOutput::getHpOut_L()
+{
+    return nullptr;
+}
+
+float* AudioOutput::getHpOut_R()
+{
+    return nullptr;
+}
+
+std::vector<std::string> AudioOutput::GetInputDeviceList() const
+{
+    return {"no device"};
+}
+
+std::vector<std::string> AudioOutput::GetOutputDeviceList() const
+{
+    return {"no device"};
+}
+
+std::vector<uint32_t> AudioOutput::GetSupportedSampleRates() const
+{
+    return {44100};
+}
+
+bool AudioOutput::Stopped() const
+{
+    return m_transport.Stopped();
+}
+}

@@ -1,0 +1,11 @@
+#include "engine/audio/OssDriver.h"
+
+namespace D2Urod
+{
+OssDriver::OssDriver(audioProcessCallback processCallback, void* arg)
+    : NullDriver(processCallback, arg)
+{
+}
+
+OssDriver::~OssDriver() = default;
+}

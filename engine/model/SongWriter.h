@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/audio/Object.h"
+
+namespace D2Urod
+{
+    // The engine writes no song files; this writer is kept empty.
+    class SongWriter : public Object
+    {
+    public:
+        SongWriter() = default;
+        ~SongWriter() override = default;
+    };
+}

@@ -1,0 +1,3 @@
+#include "firmware/core/ACancelableTask.h"
+
+ACancelableTask::~ACancelableTask() = default;

@@ -1,0 +1,17 @@
+#include "firmware/core/ADeleteChildOnDeactivateEventAction.h"
+
+#include "firmware/core/AModeController.h"
+
+ADeleteChildOnDeactivateEventAction::ADeleteChildOnDeactivateEventAction(AModeController* controller)
+    : AEventAction(ModeDeactivate), fController(controller)
+{
+}
+
+ADeleteChildOnDeactivateEventAction::~ADeleteChildOnDeactivateEventAction() = default;
+
+bool ADeleteChildOnDeactivateEventAction::ExecuteImpl(const AFirmwareEvent&)
+{
+    if (fController != nullptr)
+        fController->DeleteChildController();
+    return true;
+}

@@ -1,0 +1,15 @@
+#include "firmware/core/AFirmwareShutdownEventAction.h"
+
+#include "firmware/core/AFirmware.h"
+
+AFirmwareShutdownEventAction::AFirmwareShutdownEventAction() : AEventAction(ModeDeactivate)
+{
+}
+
+AFirmwareShutdownEventAction::~AFirmwareShutdownEventAction() = default;
+
+bool AFirmwareShutdownEventAction::ExecuteImpl(const AFirmwareEvent&)
+{
+    AFirmware::getInstance()->Shutdown(false, 1);
+    return true;
+}

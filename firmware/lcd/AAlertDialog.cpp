@@ -1,0 +1,8 @@
+#include "firmware/lcd/AAlertDialog.h"
+
+AAlertDialog::AAlertDialog()
+{
+    SetZOrder(kAlertPlane);
+}
+
+AAlertDialog::~AAlertDialog() = default;

@@ -1,0 +1,150 @@
+#include "firmware/lcd/AConfirmationScreen.h"
+
+#include "firmware/core/AFirmwareEvent.h"
+#include "firmware/lcd/ADisplay.h"
+
+namespace
+{
+    ARect Inset(ARect r, int n)
+    {
+        r.Contract(n);
+        return r;
+    }
+
+    ARect OuterBoxBounds(const ASize& size)
+    {
+        return ARect(0, 29, size.fWidth, size.fHeight - 63);
+    }
+}
+
+bool AConfirmationScreen::Confirm(const std::string& message, const std::string& f3Label,
+                                  const std::string& f4Label, Callback callback, void* first, void* second)
+{
+    AConfirmationScreen* screen = new AConfirmationScreen();
+    screen->Reset();
+    screen->SetMessage(message);
+    screen->SetButtonLabels(f3Label, f4Label);
+    screen->SetCallback(callback, first, second);
+    screen->Show();
+    return true;
+}
+
+AConfirmationScreen::AConfirmationScreen()
+    : fOuterBox(OuterBoxBounds(Size()), this, kDisplayColorMidnight),
+      fInnerBox(Inset(OuterBoxBounds(Size()), 3), this, kDisplayColorSteelBlue),
+      fMessage(Inset(OuterBoxBounds(Size()), 6), "no message", &fInnerBox)
+{
+    SetReleasesSwallowedPayloads(true);
+    InitializeLook();
+}
+
+AConfirmationScreen::AConfirmationScreen(const std::string& message, const std::string& f3Label,
+                                         const std::string& f4Label, Callback callback, void* first, void* second)
+    : AConfirmationScreen()
+{
+    SetMessage(message);
+    SetButtonLabels(f3Label, f4Label);
+    SetCallback(callback, first, second);
+}
+
+AConfirmationScreen::~AConfirmationScreen() = default;
+
+void AConfirmationScreen::InitializeLook()
+{
+    SetFButtonsLabelOnly(true);
+    fOuterBox.SetHas3dLook(true);
+    fInnerBox.SetHas3dLook(true);
+    fInnerBox.Frame(true, 1);
+    fInnerBox.SetFrameColor(kDisplayColorBlack);
+    fMessage.SetTextColor(kDisplayColorSilver);
+    fMessage.SetTextSizeInPixels(16);
+    SetMessage("no message");
+}
+
+void AConfirmationScreen::Reset()
+{
+    fDone = false;
+    fOk = false;
+}
+
+void AConfirmationScreen::SetMessage(const std::string& message)
+{
+    fMessage.SetText(message);
+}
+
+void AConfirmationScreen::SetButtonLabels(const std::string& f3Label, const std::string& f4Label)
+{
+    SetFButtonLabel(std::string(), kFButton1);
+    SetFButtonLabel(std::string(), kFButton2);
+    SetFButtonLabel(f3Label, kFButton3);
+    SetFButtonLabel(f4Label, kFButton4);
+}
+
+void AConfirmationScreen::SetCallback(Callback callback, void* first, void* second)
+{
+    fCallback = callback;
+    fFirst = first;
+    fSecond = second;
+}
+
+void AConfirmationScreen::CallCallback()
+{
+    if (fCallback != nullptr)
+        fCallback(fOk, fFirst, fSecond);
+}
+
+void AConfirmationScreen::ClearCallbackInfo()
+{
+    SetCallback(nullptr, nullptr, nullptr);
+}
+
+bool AConfirmationScreen::HandleEventImpl(const AFirmwareEvent& event)
+{
+    bool end = false;
+    switch (event.Type())
+    {
+        case FunctionButton:
+        {
+            const int32_t button = event.IntValue();
+            fOk = button == kFButton4;
+            end = fOk || button == kFButton3;
+            break;
+        }
+        case DataButton:
+            fOk = true;
+            end = true;
+            break;
+        case Exit:
+            fOk = false;
+            end = true;
+            break;
+        default:
+            return false;
+    }
+    if (end)
+        End();
+    return true;
+}
+
+void AConfirmationScreen::End()
+{
+    Remove();
+    SetDone(true);
+    CallCallback();
+    ClearCallbackInfo();
+    delete this;
+}
+
+void AConfirmationScreen::Display(ADisplay& display)
+{
+    // The picture of the screen beneath stays around the box.
+    ClearDirty();
+    PreDraw(display);
+    display.SaveClipRegion();
+    display.ReduceClipRegion(fOuterBox.Bounds());
+    fOuterBox.Draw(display);
+    fInnerBox.Draw(display);
+    fMessage.Draw(display);
+    display.RestoreSavedClipRegion();
+    PostDraw(display);
+}

@@ -1,0 +1,63 @@
+#include "firmware/lcd/AWarningLight.h"
+
+#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/AIntMessage.h"
+#include "firmware/midi/APortTimer.h"
+
+AWarningLight::AWarningLight(const ARect& bounds, BroadcastMessageId message, AScreenWidget* parent)
+    : AScreenWidget(bounds, parent, kDisplayColorNavy, kDisplayColorBlack, kDisplayColorWhite),
+      fMessage(message)
+{
+    SetErase(true);
+    ABroadcaster::AddListenerForMessage(message, this);
+}
+
+AWarningLight::~AWarningLight()
+{
+    Disconnect();
+}
+
+void AWarningLight::Disconnect()
+{
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
+        timer->RemoveTimerClient(this);
+    ABroadcaster::RemoveListener(this);
+}
+
+void AWarningLight::TurnOn()
+{
+    fOn = true;
+    SetDirty();
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
+        timer->AddTimerClient(this, fLightTime);
+}
+
+void AWarningLight::TurnOff()
+{
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
+        timer->RemoveTimerClient(this);
+    SetDirty();
+    fOn = false;
+}
+
+bool AWarningLight::IsOn() const
+{
+    return fOn;
+}
+
+void AWarningLight::ListenerMessage(const AListener::MessageInfo& info)
+{
+    if (info.fId == fMessage && !fOn)
+        TurnOn();
+}
+
+void AWarningLight::PortTimerFired(int)
+{
+    TurnOff();
+    ForceRedraw();
+}
+
+void AWarningLight::ForceRedraw() const
+{
+    ABroadcaster::BroadcastMessage(kMsgForceRedraw, AEnvelope(new AIntMessage(0)));
+}

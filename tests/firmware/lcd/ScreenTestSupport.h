@@ -1,0 +1,106 @@
+#pragma once
+
+// Test doubles of the screen-stack tests: a concrete screen, a recording event handler and a
+// counter of forced LCD redraws.
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/AFirmwareEvent.h"
+#include "firmware/core/AFirmwareEventHandler.h"
+#include "firmware/core/AListener.h"
+#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/AScreen.h"
+
+namespace ScreenTest
+{
+    // A screen on a chosen plane that draws only its soft-key row and counts its drawings.
+    class TestScreen : public AScreen
+    {
+    public:
+        explicit TestScreen(ZPlane plane = kScreenPlane) { SetZOrder(plane); }
+
+        void Display(ADisplay& display) override
+        {
+            PreDraw(display);
+            PostDraw(display);
+            ++fDisplayCount;
+        }
+
+        int fDisplayCount = 0;
+    };
+
+    // Records the types of the events it is offered and answers as told.
+    class RecordingHandler : public AFirmwareEventHandler
+    {
+    public:
+        explicit RecordingHandler(bool takes = false) : fTakes(takes) {}
+
+        bool HandleEvent(const AFirmwareEvent& event) override
+        {
+            Record(event, fEvents);
+            if (fOnEvent)
+                fOnEvent(event);
+            return fTakes;
+        }
+
+        bool HandleRealtimeEvent(const AFirmwareEvent& event) override
+        {
+            Record(event, fRealtimeEvents);
+            if (fOnEvent)
+                fOnEvent(event);
+            return fTakes;
+        }
+
+        std::vector<FirmwareEventType> Events() const
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            return fEvents;
+        }
+
+        std::vector<FirmwareEventType> RealtimeEvents() const
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            return fRealtimeEvents;
+        }
+
+        bool fTakes;
+        // Runs inside each call, after the event was recorded.
+        std::function<void(const AFirmwareEvent&)> fOnEvent;
+
+    private:
+        void Record(const AFirmwareEvent& event, std::vector<FirmwareEventType>& list)
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            list.push_back(event.Type());
+        }
+
+        mutable std::mutex fMutex;
+        std::vector<FirmwareEventType> fEvents;
+        std::vector<FirmwareEventType> fRealtimeEvents;
+    };
+
+    // Counts kMsgForceRedraw broadcasts while it lives.
+    class ForceRedrawCounter : public AListener
+    {
+    public:
+        ForceRedrawCounter() { ABroadcaster::AddListenerForMessage(kMsgForceRedraw, this); }
+        ~ForceRedrawCounter() override { ABroadcaster::RemoveListener(this); }
+
+        void ListenerMessage(const MessageInfo& info) override
+        {
+            if (info.fId == kMsgForceRedraw)
+                ++fCount;
+        }
+
+        std::atomic<int> fCount{0};
+    };
+
+    inline AFirmwareEvent Event(FirmwareEventType type, intptr_t data = 0, FirmwareEventModifiers modifiers = 0)
+    {
+        return AFirmwareEvent(type, AFirmwareEvent::IntData(data), 0, nullptr, modifiers);
+    }
+}
