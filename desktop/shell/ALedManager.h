@@ -1,26 +1,36 @@
 #pragma once
 
-// The front panel's LEDs, addressed by name ("pad0" to "pad12", "track1" to "track8",
-// "tracks9-16", "thru", the mode names, ...). So far the least form: no LED is registered, so
-// every call reports an unknown name and changes nothing. The panel's LEDs join this class.
+#include <map>
+#include <string>
+
+class ABlinkable;
+
+// The registry that connects LED names ("Play", "pad3", "track5", ...) to the lamps the
+// front panel shows. Names no lamp registered are ignored: calls report false.
 class ALedManager
 {
 public:
-    // A duration that keeps the LED as set.
-    static const int kContinuous = 0;
+    // A lighting duration at or below this keeps the lamp lit until told otherwise.
+    static const long kContinuous = 0;
 
     ALedManager() = default;
     ALedManager(const ALedManager&) = delete;
     ALedManager& operator=(const ALedManager&) = delete;
-    virtual ~ALedManager() = default;
 
-    // Lights or darkens the named LED; with `on` and a duration above kContinuous it goes dark
-    // again after that many milliseconds. False when no LED has the name.
-    bool LightLed(const char*, bool, int) { return false; }
-    // Starts (blinking every 250 ms) or stops blinking. False when no LED has the name.
-    bool BlinkLed(const char*, bool) { return false; }
-    // True when the LED is lit or blinking; false when no LED has the name.
-    bool LedIsLit(const char*) const { return false; }
-    // Called at exit before the manager is deleted; does nothing.
+    // Adds the lamp under the name; throws ALedIdCollisionException when the name is taken.
+    void RegisterLed(const char* name, ABlinkable* lamp);
+    // Removes the first entry (in name order) holding the lamp; nothing when it has none.
+    void UnregisterLed(const ABlinkable* lamp);
+
+    bool LightLed(const char* name, bool on, int durationMs);
+    // Blinks every 250 ms, starting lit; ending a blink leaves the lamp dark.
+    bool BlinkLed(const char* name, bool blink);
+    bool LedIsLit(const char* name) const;
+
     void CleanUp() {}
+
+private:
+    ABlinkable* Find(const char* name) const;
+
+    std::map<std::string, ABlinkable*> fLeds;
 };

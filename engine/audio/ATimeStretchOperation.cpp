@@ -148,6 +148,11 @@ namespace D2Urod
 
         AProgressScreen::Progress("Time/pitch change", kMsgTimeStretchProgress, &ATimeStretchOperation::ProgressEnded,
                                   this, nullptr, false, true);
+        // The dialog holds a pointer to this operation: end it on every way out, failures included.
+        struct ProgressEnd
+        {
+            ~ProgressEnd() { BroadcastProgress(1.0f); }
+        } progressEnd;
         BroadcastProgress(0.0f);
 
         Planes input(channels, kBlockFrames);
@@ -217,11 +222,9 @@ namespace D2Urod
             delete[] output.block;
             m_bCancelled = true;
             m_nFrames = -1;
-            BroadcastProgress(1.0f);
             return block;
         }
 
-        BroadcastProgress(1.0f);
         m_nFrames = static_cast<int>(output.produced);
         delete[] block;
         return output.block;

@@ -1,76 +1,83 @@
 #include "engine/audio/EventQueue.h"
 
-#include <atomic>
-
 namespace D2Urod
 {
-namespace
-{
-    std::atomic<EventQueue*> gInstance{nullptr};
-    std::mutex gInstanceMutex;
-
-    // The slot of the n-th push or pop; unsigned counts wrap without leaving the ring.
-    int SlotOf(uint32_t count)
-    {
-        return static_cast<int>(count % EventQueue::kSlotCount);
-    }
-}
-
 EventQueue* EventQueue::get_instance()
 {
-    EventQueue* queue = gInstance.load(std::memory_order_acquire);
-    if (queue != nullptr)
-        return queue;
-    std::lock_guard<std::mutex> guard(gInstanceMutex);
-    queue = gInstance.load(std::memory_order_relaxed);
-    if (queue == nullptr)
-    {
-        queue = new EventQueue();
-        gInstance.store(queue, std::memory_order_release);
-    }
-    return queue;
+    // Made once, safely, whichever thread asks first.
+    static EventQueue instance;
+    return &instance;
 }
 
 void EventQueue::delete_instance()
 {
-    std::lock_guard<std::mutex> guard(gInstanceMutex);
-    EventQueue* queue = gInstance.exchange(nullptr, std::memory_order_acq_rel);
-    delete queue;
+    EventQueue* queue = get_instance();
+    Event dropped[kSlotCount];
+    int count = 0;
+    {
+        std::lock_guard<std::mutex> guard(queue->m_mutex);
+        queue->take_all(dropped, count);
+        queue->m_nOverruns = 0;
+    }
 }
 
 EventQueue::~EventQueue() = default;
 
+void EventQueue::take_all(Event* into, int& count)
+{
+    count = 0;
+    while (m_nCount > 0)
+    {
+        Event& slot = m_slots[m_nFirst];
+        into[count].type = slot.type;
+        into[count].message = slot.message;
+        ++count;
+        slot.type = kEventNone;
+        slot.message = AEnvelope();
+        m_nFirst = (m_nFirst + 1) % kSlotCount;
+        --m_nCount;
+    }
+    m_nFirst = 0;
+}
+
 void EventQueue::push_event(EventType type, const AEnvelope& message)
 {
-    // The slot's old payload is released after the lock, so returning a pooled message
-    // never happens inside the queue's lock.
-    AEnvelope replaced;
+    // A payload that leaves the ring is released after the lock, so returning a pooled
+    // message never happens inside the queue's mutex.
+    AEnvelope released;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        ++m_nPushCount;
-        // A full ring drops the oldest unread event.
-        if (m_nPushCount - m_nPopCount > static_cast<uint32_t>(kSlotCount))
-            ++m_nPopCount;
-        Event& slot = m_slots[SlotOf(m_nPushCount)];
-        replaced = slot.message;
+        if (m_nCount == kSlotCount)
+        {
+            // Full: the oldest unread event goes.
+            Event& oldest = m_slots[m_nFirst];
+            released = oldest.message;
+            oldest.type = kEventNone;
+            oldest.message = AEnvelope();
+            m_nFirst = (m_nFirst + 1) % kSlotCount;
+            --m_nCount;
+            ++m_nOverruns;
+        }
+        Event& slot = m_slots[(m_nFirst + m_nCount) % kSlotCount];
         slot.type = type;
         slot.message = message;
+        ++m_nCount;
     }
 }
 
 Event EventQueue::pop_event()
 {
     Event result;
-    AEnvelope empty;
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_nPopCount != m_nPushCount)
+    if (m_nCount > 0)
     {
-        ++m_nPopCount;
-        Event& slot = m_slots[SlotOf(m_nPopCount)];
+        Event& slot = m_slots[m_nFirst];
         result.type = slot.type;
         result.message = slot.message;
         slot.type = kEventNone;
-        slot.message = empty;
+        slot.message = AEnvelope();
+        m_nFirst = (m_nFirst + 1) % kSlotCount;
+        --m_nCount;
     }
     return result;
 }
@@ -81,15 +88,35 @@ void EventQueue::clear_queue()
     int count = 0;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        while (m_nPopCount != m_nPushCount)
-        {
-            ++m_nPopCount;
-            Event& slot = m_slots[SlotOf(m_nPopCount)];
-            dropped[count].message = slot.message;
-            ++count;
-            slot.type = kEventNone;
-            slot.message = AEnvelope();
-        }
+        take_all(dropped, count);
     }
+}
+
+int EventQueue::pending_count()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_nCount;
+}
+
+uint32_t EventQueue::overrun_count()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_nOverruns;
+}
+
+void EventQueue::Lock()
+{
+    if (!m_mutex.try_lock())
+        m_mutex.lock();
+}
+
+void EventQueue::Unlock()
+{
+    m_mutex.unlock();
+}
+
+bool EventQueue::TryLock()
+{
+    return m_mutex.try_lock();
 }
 }

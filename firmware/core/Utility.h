@@ -54,6 +54,15 @@ namespace Utility
     // `replacement`. A null or empty set or replacement changes nothing.
     std::string ReplaceChars(std::string text, const char* set, const char* replacement);
 
+    // Front-panel lamps through the firmware's LED registry; names no lamp carries do
+    // nothing. Pads 0 to 12 are "pad<n>" (pad -1 means all thirteen). A duration above 0
+    // lights for that many milliseconds, 0 or less keeps the lamp as set.
+    void LightPad(int pad, bool on, int durationMs);
+    void BlinkPad(int pad, bool on);
+    // Track buttons: 1 to 8 "track<n>", 9 "tracks9-16" (lighting only), 10 "thru".
+    void LightTrackButton(int button, bool on, int durationMs);
+    void BlinkTrackButton(int button, bool on);
+
     // Deletes what it is given; for std::for_each over arrays of owned pointers.
     struct Delete
     {

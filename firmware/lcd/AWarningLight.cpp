@@ -1,7 +1,7 @@
 #include "firmware/lcd/AWarningLight.h"
 
 #include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AIntMessage.h"
+#include "firmware/core/AFirmware.h"
 #include "firmware/midi/APortTimer.h"
 
 AWarningLight::AWarningLight(const ARect& bounds, BroadcastMessageId message, AScreenWidget* parent)
@@ -19,7 +19,7 @@ AWarningLight::~AWarningLight()
 
 void AWarningLight::Disconnect()
 {
-    if (APortTimer* timer = APortTimer::FirmwareTimer())
+    if (APortTimer* timer = AFirmware::PortTimerSingleton())
         timer->RemoveTimerClient(this);
     ABroadcaster::RemoveListener(this);
 }
@@ -28,13 +28,13 @@ void AWarningLight::TurnOn()
 {
     fOn = true;
     SetDirty();
-    if (APortTimer* timer = APortTimer::FirmwareTimer())
+    if (APortTimer* timer = AFirmware::PortTimerSingleton())
         timer->AddTimerClient(this, fLightTime);
 }
 
 void AWarningLight::TurnOff()
 {
-    if (APortTimer* timer = APortTimer::FirmwareTimer())
+    if (APortTimer* timer = AFirmware::PortTimerSingleton())
         timer->RemoveTimerClient(this);
     SetDirty();
     fOn = false;
@@ -59,5 +59,5 @@ void AWarningLight::PortTimerFired(int)
 
 void AWarningLight::ForceRedraw() const
 {
-    ABroadcaster::BroadcastMessage(kMsgForceRedraw, AEnvelope(new AIntMessage(0)));
+    AFirmware::getInstance()->ForceRedraw(false);
 }

@@ -1,10 +1,11 @@
 #include "firmware/midi/APortTimeClient.h"
 
+#include "firmware/core/AFirmware.h"
 #include "firmware/midi/APortTimer.h"
 
 APortTimeClient::~APortTimeClient()
 {
-    if (APortTimer* timer = APortTimer::FirmwareTimer())
+    if (APortTimer* timer = AFirmware::PortTimerSingleton())
         timer->RemoveTimerClient(this);
 }
 

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "firmware/core/AAllocationException.h"
+#include "firmware/core/AImplementationException.h"
 #include "firmware/midi/APortTimeClient.h"
 
 APortTimer* APortTimer::sFirmwareTimer = nullptr;
@@ -23,10 +24,17 @@ APortTimer::~APortTimer()
 
 void APortTimer::AddTimerClient(APortTimeClient* client, unsigned long period)
 {
-    const uint32_t ticks = period == 0 ? 1u : static_cast<uint32_t>(period);
-    const juce::ScopedLock lock(fClientLock);
-    fClients[client] = CountDown{ticks, ticks};
-    if (fClients.size() == 1)
+    if (period == 0)
+        throw AImplementationException("A port timer client needs a period of at least 1 ms.");
+    const uint32_t ticks = static_cast<uint32_t>(period);
+    bool first = false;
+    {
+        const juce::ScopedLock lock(fClientLock);
+        fClients[client] = CountDown{ticks, ticks};
+        fStopPending = false;
+        first = fClients.size() == 1;
+    }
+    if (first)
         Start();
 }
 
@@ -38,62 +46,141 @@ void APortTimer::RemoveTimerClient(APortTimeClient* client)
         if (fClients.erase(client) > 0)
             emptied = fClients.empty();
     }
+    const bool onTick = OnTickThread();
+    if (!onTick)
     {
+        // A notification of this client under way on the timer thread ends first.
         std::unique_lock<std::mutex> lock(fNotifyMutex);
-        if (fNotifyThread != std::this_thread::get_id())
-            fNotifyDone.wait(lock, [this, client] { return fNotifying != client; });
+        fNotifyDone.wait(lock, [this, client] { return fNotifying != client; });
     }
-    if (emptied)
+    if (!emptied)
+        return;
+    if (onTick)
     {
-        Stop();
-        // A client added while the timer was stopping needs it running.
+        // The tick under way stops the timer when it ends, unless a client comes back.
         const juce::ScopedLock lock(fClientLock);
-        if (!fClients.empty())
-            Start();
+        fStopPending = fClients.empty();
+        return;
     }
+    StopIfIdle(false);
+}
+
+bool APortTimer::HasTimerClient(const APortTimeClient* client) const
+{
+    const juce::ScopedLock lock(fClientLock);
+    return fClients.find(const_cast<APortTimeClient*>(client)) != fClients.end();
+}
+
+bool APortTimer::OnTickThread() const
+{
+    const std::lock_guard<std::mutex> lock(fNotifyMutex);
+    return fTickThread == std::this_thread::get_id();
+}
+
+PtError APortTimer::StartPortTime()
+{
+    return Pt_Start(1, &APortTimer::TimerCallback, this);
+}
+
+void APortTimer::StopPortTime()
+{
+    if (Pt_Started())
+        Pt_Stop();
+}
+
+bool APortTimer::PortTimeStarted() const
+{
+    return Pt_Started() != 0;
 }
 
 void APortTimer::Start()
 {
-    const PtError result = Pt_Start(1, &APortTimer::TimerCallback, this);
+    const std::lock_guard<std::mutex> run(fRunMutex);
+    if (fRunning && PortTimeStarted())
+    {
+        fStartTime = Pt_Time();
+        return;
+    }
+    // PortTime is one timer per process; started by someone else it would never call us.
+    if (PortTimeStarted())
+        throw AAllocationException(PortTimeErrorToString(ptAlreadyStarted));
+    const PtError result = StartPortTime();
     if (result != ptNoError && result != ptAlreadyStarted)
         throw AAllocationException(PortTimeErrorToString(result));
+    fRunning = true;
     fStartTime = Pt_Time();
 }
 
 void APortTimer::Stop()
 {
-    // Stopping joins the timer thread, which cannot join itself.
-    if (Pt_Started() && !OnTimerThread())
-        Pt_Stop();
+    const std::lock_guard<std::mutex> run(fRunMutex);
+    StopLocked();
 }
 
-bool APortTimer::OnTimerThread()
+bool APortTimer::Running() const
 {
-    const std::lock_guard<std::mutex> lock(fNotifyMutex);
-    return fNotifyThread == std::this_thread::get_id();
+    const std::lock_guard<std::mutex> run(fRunMutex);
+    return fRunning;
+}
+
+void APortTimer::StopLocked()
+{
+    if (!fRunning)
+        return;
+    fRunning = false;
+    StopPortTime();
+}
+
+void APortTimer::StopIfIdle(bool fromTick)
+{
+    std::unique_lock<std::mutex> run(fRunMutex, std::defer_lock);
+    if (fromTick)
+    {
+        // Whoever holds the run lock may be waiting for this very thread to end.
+        if (!run.try_lock())
+            return;
+    }
+    else
+    {
+        run.lock();
+    }
+    {
+        const juce::ScopedLock lock(fClientLock);
+        if (!fClients.empty())
+            return;
+    }
+    StopLocked();
 }
 
 void APortTimer::TimerCallback(PtTimestamp time, void* userData)
 {
-    if (userData == nullptr)
-        return;
+    if (userData != nullptr)
+        static_cast<APortTimer*>(userData)->NotifyClients(time);
+}
+
+void APortTimer::CallClient(APortTimeClient* client, int time)
+{
     try
     {
-        static_cast<APortTimer*>(userData)->NotifyClients(time);
+        client->PortTimerFired(time);
     }
     catch (const std::exception& e)
     {
-        std::cerr << "Port timer client failed: " << e.what() << std::endl;
+        std::cerr << "APortTimer: a timer client failed: " << e.what() << std::endl;
     }
     catch (...)
     {
-        std::cerr << "Port timer client failed." << std::endl;
+        std::cerr << "APortTimer: a timer client failed." << std::endl;
     }
 }
 
 void APortTimer::NotifyClients(int time)
 {
+    const std::lock_guard<std::mutex> tick(fTickMutex);
+    {
+        const std::lock_guard<std::mutex> lock(fNotifyMutex);
+        fTickThread = std::this_thread::get_id();
+    }
     {
         const juce::ScopedLock lock(fClientLock);
         fSnapshot.clear();
@@ -111,27 +198,30 @@ void APortTimer::NotifyClients(int time)
             if (--found->second.fRemaining != 0)
                 continue;
             found->second.fRemaining = found->second.fPeriod;
-            // Marked while the client is still known to be registered, so a remover on
-            // another thread waits for this call.
+            // Marked while the client is known to be registered, so that a remover on another
+            // thread waits for this call.
             const std::lock_guard<std::mutex> notifyLock(fNotifyMutex);
             fNotifying = client;
-            fNotifyThread = std::this_thread::get_id();
         }
-        struct EndNotification
+        CallClient(client, time);
         {
-            APortTimer& fTimer;
-            ~EndNotification()
-            {
-                {
-                    const std::lock_guard<std::mutex> lock(fTimer.fNotifyMutex);
-                    fTimer.fNotifying = nullptr;
-                    fTimer.fNotifyThread = std::thread::id();
-                }
-                fTimer.fNotifyDone.notify_all();
-            }
-        } end{*this};
-        client->PortTimerFired(time);
+            const std::lock_guard<std::mutex> lock(fNotifyMutex);
+            fNotifying = nullptr;
+        }
+        fNotifyDone.notify_all();
     }
+    {
+        const std::lock_guard<std::mutex> lock(fNotifyMutex);
+        fTickThread = std::thread::id();
+    }
+    bool stop = false;
+    {
+        const juce::ScopedLock lock(fClientLock);
+        stop = fStopPending && fClients.empty();
+        fStopPending = false;
+    }
+    if (stop)
+        StopIfIdle(true);
 }
 
 std::string APortTimer::PortTimeErrorToString(PtError error)

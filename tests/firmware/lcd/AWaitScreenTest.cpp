@@ -137,6 +137,21 @@ TEST_F(AWaitScreenTest, AKeptWaitScreenIsPreparedAgain)
     EXPECT_EQ(answer.fCalls, 1);
 }
 
+// The wait blocks the calling thread, then queues TimedWaitComplete for the firmware thread,
+// whose dispatch ends the screen.
+TEST_F(AWaitScreenTest, TimedWaitPostsItsEndAfterTheTime)
+{
+    const size_t queued = AFirmware::getInstance()->PendingEventCount();
+    EXPECT_TRUE(AWaitScreen::WaitTimed("Pattern saved successfully.", 0));
+    EXPECT_EQ(AFirmware::getInstance()->PendingEventCount(), queued + 1);
+    AWaitScreen* screen = dynamic_cast<AWaitScreen*>(Top());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->Message(), "Pattern saved successfully.");
+    EXPECT_EQ(screen->WaitEvent(), TimedWaitComplete);
+    Post(TimedWaitComplete);
+    EXPECT_EQ(Top(), &modeScreen);
+}
+
 TEST(AWaitScreen, TimedWaitsLastOneToTenSeconds)
 {
     const unsigned long cases[][2] = {{0, 1}, {1, 1}, {5, 5}, {10, 10}, {11, 10}, {60, 10}};
