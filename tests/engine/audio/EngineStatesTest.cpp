@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -181,7 +183,8 @@ TEST_F(EngineStatesTest, StopEmptiesTheNoteQueuesButKeepsControlEvents)
 
 TEST_F(EngineStatesTest, RemoveSongPreparesWithoutEvents)
 {
-    GiveSong();
+    // Removing leaves the song with its owner.
+    std::unique_ptr<Song> song(GiveSong());
     TakeEvents();
     Engine()->removeSong();
     EXPECT_EQ(kEngineStatePrepared, Engine()->getState());
