@@ -9,8 +9,8 @@
 #include "engine/audio/ADSR.h"
 #include "engine/audio/AMultiModeFilter.h"
 #include "engine/audio/ASampleData.h"
-#include "engine/audio/AudioOutput.h"
 #include "engine/audio/EngineTime.h"
+#include "engine/audio/NullDriver.h"
 #include "engine/audio/Sample.h"
 #include "engine/audio/Sampler.h"
 #include "engine/model/Instrument.h"
@@ -44,25 +44,13 @@ namespace
     }
 
     // A driver that never runs: the sampler takes its rate and transport from it.
-    class BenchOutput : public AudioOutput
+    class BenchOutput : public NullDriver
     {
     public:
-        int init(unsigned) override { return 0; }
-        int connect() override { return 0; }
-        void disconnect() override {}
+        BenchOutput() : NullDriver(nullptr, nullptr) {}
         unsigned getBufferSize() override { return kBlock; }
         unsigned getSampleRate() override { return kRate; }
-        float* getOut_L() override { return nullptr; }
-        float* getOut_R() override { return nullptr; }
-        float* getIn_L() override { return nullptr; }
-        float* getIn_R() override { return nullptr; }
-        void updateTransportInfo() override {}
-        void play() override {}
-        void stop() override {}
-        int StartStream() override { return 0; }
-        int StopStream() override { return 0; }
         void locate(unsigned long frame) override { m_transport.m_nFrames = static_cast<uint32_t>(frame); }
-        void setBpm(float) override {}
     };
 
     struct Material

@@ -5,6 +5,7 @@
 #include "engine/audio/AlsaAudioDriver.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/EngineLock.h"
 #include "engine/audio/CoreAudioDriver.h"
 #include "engine/audio/DiskWriterDriver.h"
 #include "engine/audio/EngineTime.h"
@@ -76,19 +77,6 @@ namespace
     {
         return state == kEngineStateReady || state == kEngineStatePlaying;
     }
-
-    // Holds the engine lock for a scope.
-    class EngineLock
-    {
-    public:
-        explicit EngineLock(const char* name) : fEngine(AudioEngine::get_instance()) { fEngine->lock(name); }
-        ~EngineLock() { fEngine->unlock(); }
-        EngineLock(const EngineLock&) = delete;
-        EngineLock& operator=(const EngineLock&) = delete;
-
-    private:
-        AudioEngine* fEngine;
-    };
 }
 
 float getGaussian(float deviation)
@@ -260,8 +248,9 @@ void AGlobals::audioEngine_init()
         }
         catch (const ATandorException& error)
         {
-            // The loader has reported the file; the metronome stays silent.
+            // An unreadable click file: the firmware shows why, the metronome stays silent.
             std::printf("%s\n", error.what());
+            EventQueue::get_instance()->push_event(kEventError, AEnvelope(new AErrorMessage(error.what())));
         }
     }
     metronome->set_layer(boost::shared_ptr<InstrumentLayer>(new InstrumentLayer(click)), 0);

@@ -120,10 +120,7 @@ namespace D2Urod
 
     void AMultiModeFilter::SetParams(float f, float x)
     {
-        if (m_nMode >= kLowPass && m_nMode <= kNotch)
-            SetParams(f, x, 0.5f);
-        else if (m_nMode >= kHighShelf && m_nMode <= kPeaking)
-            SetParams(f, 0.0f, x);
+        ByMode(&AMultiModeFilter::SetParams, f, x);
     }
 
     void AMultiModeFilter::SetInitialParams(float f, float x)
@@ -134,35 +131,40 @@ namespace D2Urod
 
     void AMultiModeFilter::OffsetParams(float f, float q, float g)
     {
-        m_fFrequencyOffset = ScaleFrequencyOffset(f);
-        m_fQOffset = ScaleQOffset(q);
-        m_fGainOffset = ScaleGainOffset(g);
+        StoreOffsets(f, q, g);
         RecalcCoeffs();
     }
 
     void AMultiModeFilter::OffsetParams(float f, float x)
     {
-        if (m_nMode >= kLowPass && m_nMode <= kNotch)
-            OffsetParams(f, x, 0.5f);
-        else if (m_nMode >= kHighShelf && m_nMode <= kPeaking)
-            OffsetParams(f, 0.0f, x);
+        ByMode(&AMultiModeFilter::OffsetParams, f, x);
     }
 
     void AMultiModeFilter::OffsetInitialParams(float f, float q, float g)
     {
-        m_fFrequencyOffset = ScaleFrequencyOffset(f);
-        m_fQOffset = ScaleQOffset(q);
-        m_fGainOffset = ScaleGainOffset(g);
+        StoreOffsets(f, q, g);
         m_fSmoothedFrequency = m_fFrequency + ClipFrequencyOffset(m_fFrequencyOffset);
         RecalcCoeffs();
     }
 
     void AMultiModeFilter::OffsetInitialParams(float f, float x)
     {
+        ByMode(&AMultiModeFilter::OffsetInitialParams, f, x);
+    }
+
+    void AMultiModeFilter::ByMode(void (AMultiModeFilter::*apply)(float, float, float), float f, float x)
+    {
         if (m_nMode >= kLowPass && m_nMode <= kNotch)
-            OffsetInitialParams(f, x, 0.5f);
+            (this->*apply)(f, x, 0.5f);
         else if (m_nMode >= kHighShelf && m_nMode <= kPeaking)
-            OffsetInitialParams(f, 0.0f, x);
+            (this->*apply)(f, 0.0f, x);
+    }
+
+    void AMultiModeFilter::StoreOffsets(float f, float q, float g)
+    {
+        m_fFrequencyOffset = ScaleFrequencyOffset(f);
+        m_fQOffset = ScaleQOffset(q);
+        m_fGainOffset = ScaleGainOffset(g);
     }
 
     void AMultiModeFilter::Process(float* buffer, int frames)

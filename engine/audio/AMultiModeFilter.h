@@ -77,6 +77,12 @@ namespace D2Urod
         float GetSampleRate() const { return m_fSampleRate; }
 
     private:
+        // Calls `apply` with x as Q (gain 0.5) in modes 1 to 4, or as the gain (Q 0) in
+        // modes 5 to 7; nothing in other modes.
+        void ByMode(void (AMultiModeFilter::*apply)(float, float, float), float f, float x);
+        // Scales and stores the three offsets, without new coefficients.
+        void StoreOffsets(float f, float q, float g);
+
         int m_nMode;
         float m_fFrequency;
         float m_fQ;

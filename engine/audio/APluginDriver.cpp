@@ -4,17 +4,12 @@
 #include "engine/prefs/Preferences.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace D2Urod
 {
 APluginDriver::APluginDriver(audioProcessCallback processCallback, void* arg)
     : m_processCallback(processCallback)
     , m_pArg(arg)
-    , m_pScratch_L(new float[kMaxBlockFrames]())
-    , m_pScratch_R(new float[kMaxBlockFrames]())
-    , m_pInCopy_L(new float[kMaxBlockFrames]())
-    , m_pInCopy_R(new float[kMaxBlockFrames]())
 {
     set_class_name("APluginDriver");
     Preferences* preferences = Preferences::getInstance();
@@ -23,13 +18,7 @@ APluginDriver::APluginDriver(audioProcessCallback processCallback, void* arg)
     Reset();
 }
 
-APluginDriver::~APluginDriver()
-{
-    delete[] m_pScratch_L;
-    delete[] m_pScratch_R;
-    delete[] m_pInCopy_L;
-    delete[] m_pInCopy_R;
-}
+APluginDriver::~APluginDriver() = default;
 
 int APluginDriver::init(unsigned)
 {
@@ -63,14 +52,14 @@ int APluginDriver::setBufferSize(unsigned frames)
 
 void APluginDriver::play()
 {
-    m_transport.m_status = TransportInfo::kRolling;
+    AudioOutput::play();
     if (DiskWriterDriver* exportDriver = m_pExportDriver)
         exportDriver->play();
 }
 
 void APluginDriver::stop()
 {
-    m_transport.m_status = TransportInfo::kStopped;
+    AudioOutput::stop();
     if (DiskWriterDriver* exportDriver = m_pExportDriver)
         exportDriver->stop();
 }
@@ -89,16 +78,14 @@ int APluginDriver::StopStream()
 
 void APluginDriver::locate(unsigned long frame)
 {
-    m_transport.m_nFrames = static_cast<uint32_t>(frame);
-    m_transport.m_nTempoChangeFrame = 0;
-    m_transport.m_nTempoChangeTick = 0;
+    AudioOutput::locate(frame);
     if (DiskWriterDriver* exportDriver = m_pExportDriver)
         exportDriver->locate(frame);
 }
 
 void APluginDriver::setBpm(float bpm)
 {
-    m_transport.m_nBPM = bpm;
+    AudioOutput::setBpm(bpm);
     if (DiskWriterDriver* exportDriver = m_pExportDriver)
         exportDriver->setBpm(bpm);
 }
@@ -129,41 +116,18 @@ void APluginDriver::Process(const void* input, void* output, unsigned long frame
         if (!m_bReady)
             return;
 
-        if (outputs != nullptr)
-        {
-            m_pOut_L = outputs[0] + done;
-            m_pOut_R = outputs[1] + done;
-        }
-        else
-        {
-            std::fill(m_pScratch_L, m_pScratch_L + block, 0.0f);
-            std::fill(m_pScratch_R, m_pScratch_R + block, 0.0f);
-            m_pOut_L = m_pScratch_L;
-            m_pOut_R = m_pScratch_R;
-        }
+        m_buffers.SetOutput(outputs, done, block);
 
         if (inputs != nullptr)
-        {
-            std::memcpy(m_pInCopy_L, inputs[0] + done, block * sizeof(float));
-            std::memcpy(m_pInCopy_R, inputs[1] + done, block * sizeof(float));
-            m_pIn_L = m_pInCopy_L;
-            m_pIn_R = m_pInCopy_R;
-        }
+            m_buffers.SetInput(inputs[0] + done, inputs[1] + done, block);
         else
-        {
-            m_pIn_L = nullptr;
-            m_pIn_R = nullptr;
-        }
+            m_buffers.SetInput(nullptr, nullptr, block);
 
         if (m_processCallback != nullptr)
             m_processCallback(block, m_pArg);
         done += block;
     } while (done < frames);
 
-    if (outputs == nullptr)
-    {
-        m_pOut_L = nullptr;
-        m_pOut_R = nullptr;
-    }
+    m_buffers.EndOutput(outputs);
 }
 }

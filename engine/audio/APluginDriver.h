@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/BlockBuffers.h"
 
 #include <atomic>
 
@@ -16,7 +17,7 @@ namespace D2Urod
     {
     public:
         // The longest block run in one engine cycle; longer host blocks are split.
-        static constexpr unsigned kMaxBlockFrames = 4096;
+        static constexpr unsigned kMaxBlockFrames = BlockBuffers::kMaxBlockFrames;
 
         APluginDriver(audioProcessCallback processCallback, void* arg);
         ~APluginDriver() override;
@@ -30,10 +31,10 @@ namespace D2Urod
         unsigned getSampleRate() override { return m_nSampleRate; }
         int setSampleRate(unsigned rate) override;
         int setBufferSize(unsigned frames) override;
-        float* getOut_L() override { return m_pOut_L; }
-        float* getOut_R() override { return m_pOut_R; }
-        float* getIn_L() override { return m_pIn_L; }
-        float* getIn_R() override { return m_pIn_R; }
+        float* getOut_L() override { return m_buffers.m_pOut_L; }
+        float* getOut_R() override { return m_buffers.m_pOut_R; }
+        float* getIn_L() override { return m_buffers.m_pIn_L; }
+        float* getIn_R() override { return m_buffers.m_pIn_R; }
         void updateTransportInfo() override {}
         void play() override;
         void stop() override;
@@ -61,16 +62,7 @@ namespace D2Urod
         std::atomic<bool> m_bRunning{false};
         audioProcessCallback m_processCallback;
         void* m_pArg;
-        float* m_pOut_L = nullptr;
-        float* m_pOut_R = nullptr;
-        float* m_pIn_L = nullptr;
-        float* m_pIn_R = nullptr;
         unsigned m_nSampleRate;
-        // Made once: the engine's output when the host gives none, and copies of the
-        // host's input, which the engine may change.
-        float* m_pScratch_L;
-        float* m_pScratch_R;
-        float* m_pInCopy_L;
-        float* m_pInCopy_R;
+        BlockBuffers m_buffers;
     };
 }

@@ -46,6 +46,28 @@ std::vector<uint32_t> AudioOutput::GetSupportedSampleRates() const
     return {44100};
 }
 
+void AudioOutput::play()
+{
+    m_transport.m_status = TransportInfo::kRolling;
+}
+
+void AudioOutput::stop()
+{
+    m_transport.m_status = TransportInfo::kStopped;
+}
+
+void AudioOutput::locate(unsigned long frame)
+{
+    m_transport.m_nFrames = static_cast<uint32_t>(frame);
+    m_transport.m_nTempoChangeFrame = 0;
+    m_transport.m_nTempoChangeTick = 0;
+}
+
+void AudioOutput::setBpm(float bpm)
+{
+    m_transport.m_nBPM = bpm;
+}
+
 bool AudioOutput::Stopped() const
 {
     return m_transport.Stopped();

@@ -57,14 +57,15 @@ namespace D2Urod
         virtual std::vector<uint32_t> GetSupportedSampleRates() const;
 
         virtual void updateTransportInfo() = 0;
-        virtual void play() = 0;
-        virtual void stop() = 0;
+        // Set the transport rolling or stopped.
+        virtual void play();
+        virtual void stop();
         // Resume or pause calling the process function on an open stream; 0 on success.
         virtual int StartStream() = 0;
         virtual int StopStream() = 0;
         // Moves the transport to the frame and clears the tempo anchor.
-        virtual void locate(unsigned long frame) = 0;
-        virtual void setBpm(float bpm) = 0;
+        virtual void locate(unsigned long frame);
+        virtual void setBpm(float bpm);
         virtual bool Stopped() const;
 
         // Whether the process cycle zeroes the output buffers before it renders.

@@ -38,28 +38,6 @@ void DiskWriterDriver::disconnect()
 {
 }
 
-void DiskWriterDriver::play()
-{
-    m_transport.m_status = TransportInfo::kRolling;
-}
-
-void DiskWriterDriver::stop()
-{
-    m_transport.m_status = TransportInfo::kStopped;
-}
-
-void DiskWriterDriver::locate(unsigned long frame)
-{
-    m_transport.m_nFrames = static_cast<uint32_t>(frame);
-    m_transport.m_nTempoChangeFrame = 0;
-    m_transport.m_nTempoChangeTick = 0;
-}
-
-void DiskWriterDriver::setBpm(float bpm)
-{
-    m_transport.m_nBPM = bpm;
-}
-
 void DiskWriterDriver::RtExportBlock(float*, float*, unsigned)
 {
 }

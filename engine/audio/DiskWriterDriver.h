@@ -28,12 +28,8 @@ namespace D2Urod
         float* getIn_L() override { return nullptr; }
         float* getIn_R() override { return nullptr; }
         void updateTransportInfo() override {}
-        void play() override;
-        void stop() override;
         int StartStream() override { return 0; }
         int StopStream() override { return 0; }
-        void locate(unsigned long frame) override;
-        void setBpm(float bpm) override;
 
         // One rendered buffer of the live driver (realtime mode).
         void RtExportBlock(float* left, float* right, unsigned frames);

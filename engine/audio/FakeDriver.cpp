@@ -38,28 +38,11 @@ void FakeDriver::disconnect()
 
 void FakeDriver::play()
 {
-    m_transport.m_status = TransportInfo::kRolling;
+    AudioOutput::play();
     if (m_processCallback == nullptr)
         return;
     while (m_processCallback(m_nBufferSize, m_pArg) == 0)
     {
     }
-}
-
-void FakeDriver::stop()
-{
-    m_transport.m_status = TransportInfo::kStopped;
-}
-
-void FakeDriver::locate(unsigned long frame)
-{
-    m_transport.m_nFrames = static_cast<uint32_t>(frame);
-    m_transport.m_nTempoChangeFrame = 0;
-    m_transport.m_nTempoChangeTick = 0;
-}
-
-void FakeDriver::setBpm(float bpm)
-{
-    m_transport.m_nBPM = bpm;
 }
 }

@@ -29,11 +29,8 @@ namespace D2Urod
         // Sets the transport rolling and renders until the process function returns
         // non-zero.
         void play() override;
-        void stop() override;
         int StartStream() override { return 0; }
         int StopStream() override { return 0; }
-        void locate(unsigned long frame) override;
-        void setBpm(float bpm) override;
 
     private:
         audioProcessCallback m_processCallback;

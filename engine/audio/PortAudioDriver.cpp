@@ -50,19 +50,52 @@ namespace
         parameters.device = paNoDevice;
     }
 
+    // The name of device `index` when it has one and channels of the wanted direction, else null.
+    const char* UsableDeviceName(int index, bool output)
+    {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+        if (info == nullptr || info->name == nullptr)
+            return nullptr;
+        return (output ? info->maxOutputChannels : info->maxInputChannels) > 0 ? info->name : nullptr;
+    }
+
     // The first device named exactly `name` with channels of the wanted direction, or -1.
     int FindDevice(const std::string& name, bool output)
     {
         for (int i = 0; i < Pa_GetDeviceCount(); ++i)
         {
-            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-            if (info == nullptr || info->name == nullptr)
-                continue;
-            const int channels = output ? info->maxOutputChannels : info->maxInputChannels;
-            if (channels > 0 && name == info->name)
+            const char* deviceName = UsableDeviceName(i, output);
+            if (deviceName != nullptr && name == deviceName)
                 return i;
         }
         return -1;
+    }
+
+    // `preferred` when it is usable, else the first usable device; -1 without a preferred
+    // device or without any usable one.
+    template <typename Usable>
+    int PreferredOrFirst(PaDeviceIndex preferred, Usable usable)
+    {
+        if (preferred == paNoDevice)
+            return -1;
+        if (usable(preferred))
+            return preferred;
+        for (int i = 0; i < Pa_GetDeviceCount(); ++i)
+        {
+            if (usable(i))
+                return i;
+        }
+        return -1;
+    }
+
+    // Clears both channels of a stream buffer, if there is one.
+    void Silence(float* const* outputs, unsigned long frames)
+    {
+        if (outputs != nullptr)
+        {
+            std::fill(outputs[0], outputs[0] + frames, 0.0f);
+            std::fill(outputs[1], outputs[1] + frames, 0.0f);
+        }
     }
 
     std::vector<std::string> DeviceNames(bool output)
@@ -73,11 +106,8 @@ namespace
         {
             for (int i = 0; i < Pa_GetDeviceCount(); ++i)
             {
-                const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-                if (info == nullptr || info->name == nullptr)
-                    continue;
-                if ((output ? info->maxOutputChannels : info->maxInputChannels) > 0)
-                    names.push_back(info->name);
+                if (const char* name = UsableDeviceName(i, output))
+                    names.push_back(name);
             }
         }
         names.push_back("none");
@@ -90,10 +120,6 @@ const uint32_t PortAudioDriver::sampleRates[5] = {44100, 48000, 88200, 96000, 19
 PortAudioDriver::PortAudioDriver(audioProcessCallback processCallback, void* arg)
     : m_processCallback(processCallback)
     , m_pArg(arg)
-    , m_pScratch_L(new float[kMaxBlockFrames]())
-    , m_pScratch_R(new float[kMaxBlockFrames]())
-    , m_pInCopy_L(new float[kMaxBlockFrames]())
-    , m_pInCopy_R(new float[kMaxBlockFrames]())
 {
     set_class_name("PortAudioDriver");
     Preferences* preferences = Preferences::getInstance();
@@ -104,13 +130,7 @@ PortAudioDriver::PortAudioDriver(audioProcessCallback processCallback, void* arg
     Reset();
 }
 
-PortAudioDriver::~PortAudioDriver()
-{
-    delete[] m_pScratch_L;
-    delete[] m_pScratch_R;
-    delete[] m_pInCopy_L;
-    delete[] m_pInCopy_R;
-}
+PortAudioDriver::~PortAudioDriver() = default;
 
 int PortAudioDriver::init(unsigned)
 {
@@ -332,14 +352,14 @@ std::vector<uint32_t> PortAudioDriver::GetSupportedSampleRates() const
 
 void PortAudioDriver::play()
 {
-    m_transport.m_status = TransportInfo::kRolling;
+    AudioOutput::play();
     if (DiskWriterDriver* exportDriver = m_pExportDriver)
         exportDriver->play();
 }
 
 void PortAudioDriver::stop()
 {
-    m_transport.m_status = TransportInfo::kStopped;
+    AudioOutput::stop();
     if (DiskWriterDriver* exportDriver = m_pExportDriver)
         exportDriver->stop();
 }
@@ -373,16 +393,14 @@ int PortAudioDriver::StopStream()
 
 void PortAudioDriver::locate(unsigned long frame)
 {
-    m_transport.m_nFrames = static_cast<uint32_t>(frame);
-    m_transport.m_nTempoChangeFrame = 0;
-    m_transport.m_nTempoChangeTick = 0;
+    AudioOutput::locate(frame);
     if (DiskWriterDriver* exportDriver = m_pExportDriver)
         exportDriver->locate(frame);
 }
 
 void PortAudioDriver::setBpm(float bpm)
 {
-    m_transport.m_nBPM = bpm;
+    AudioOutput::setBpm(bpm);
     if (DiskWriterDriver* exportDriver = m_pExportDriver)
         exportDriver->setBpm(bpm);
 }
@@ -396,17 +414,7 @@ int PortAudioDriver::GetDefaultInputDevice(int hostApi)
         // Automatic choice: an input whose host API also plays, so the pair can open.
         return hostApi == -1 ? GetDefaultOutputDevice(info->hostApi) != -1 : info->hostApi == hostApi;
     };
-    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
-    if (device == paNoDevice)
-        return -1;
-    if (usable(device))
-        return device;
-    for (int i = 0; i < Pa_GetDeviceCount(); ++i)
-    {
-        if (usable(i))
-            return i;
-    }
-    return -1;
+    return PreferredOrFirst(Pa_GetDefaultInputDevice(), usable);
 }
 
 int PortAudioDriver::GetDefaultOutputDevice(int hostApi)
@@ -418,17 +426,7 @@ int PortAudioDriver::GetDefaultOutputDevice(int hostApi)
             return false;
         return hostApi == -1 || info->hostApi == hostApi;
     };
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    if (device == paNoDevice)
-        return -1;
-    if (usable(device))
-        return device;
-    for (int i = 0; i < Pa_GetDeviceCount(); ++i)
-    {
-        if (usable(i))
-            return i;
-    }
-    return -1;
+    return PreferredOrFirst(Pa_GetDefaultOutputDevice(), usable);
 }
 
 void PortAudioDriver::Reset()
@@ -452,11 +450,7 @@ int PortAudioDriver::Callback(const void* input, void* output, unsigned long fra
     catch (...)
     {
         // Nothing leaves the audio thread: this buffer goes out silent.
-        if (float* const* outputs = static_cast<float* const*>(output))
-        {
-            std::fill(outputs[0], outputs[0] + frames, 0.0f);
-            std::fill(outputs[1], outputs[1] + frames, 0.0f);
-        }
+        Silence(static_cast<float* const*>(output), frames);
         return paContinue;
     }
 }
@@ -473,11 +467,7 @@ int PortAudioDriver::Render(const void* input, void* output, unsigned long frame
     }
     if (!m_bReady)
     {
-        if (outputs != nullptr)
-        {
-            std::fill(outputs[0], outputs[0] + frames, 0.0f);
-            std::fill(outputs[1], outputs[1] + frames, 0.0f);
-        }
+        Silence(outputs, frames);
         return paContinue;
     }
 
@@ -487,45 +477,24 @@ int PortAudioDriver::Render(const void* input, void* output, unsigned long frame
         const unsigned block = static_cast<unsigned>(std::min<unsigned long>(frames - done, kMaxBlockFrames));
         m_transport.m_nFramesPerBlock = static_cast<int32_t>(block);
 
-        if (outputs != nullptr)
-        {
-            m_pOut_L = outputs[0] + done;
-            m_pOut_R = outputs[1] + done;
-        }
-        else
-        {
-            std::fill(m_pScratch_L, m_pScratch_L + block, 0.0f);
-            std::fill(m_pScratch_R, m_pScratch_R + block, 0.0f);
-            m_pOut_L = m_pScratch_L;
-            m_pOut_R = m_pScratch_R;
-        }
+        m_buffers.SetOutput(outputs, done, block);
 
         if (inputs != nullptr && m_nInputChannels > 0)
         {
-            std::memcpy(m_pInCopy_L, inputs[0] + done, block * sizeof(float));
             const float* right = m_inputParameters.channelCount == 1 ? inputs[0] : inputs[1];
-            std::memcpy(m_pInCopy_R, right + done, block * sizeof(float));
-            m_pIn_L = m_pInCopy_L;
-            m_pIn_R = m_pInCopy_R;
+            m_buffers.SetInput(inputs[0] + done, right + done, block);
         }
         else
-        {
-            m_pIn_L = nullptr;
-            m_pIn_R = nullptr;
-        }
+            m_buffers.SetInput(nullptr, nullptr, block);
 
         if (m_processCallback != nullptr)
             m_processCallback(block, m_pArg);
         if (DiskWriterDriver* exportDriver = m_pExportDriver)
-            exportDriver->RtExportBlock(m_pOut_L, m_pOut_R, block);
+            exportDriver->RtExportBlock(m_buffers.m_pOut_L, m_buffers.m_pOut_R, block);
         done += block;
     }
 
-    if (outputs == nullptr)
-    {
-        m_pOut_L = nullptr;
-        m_pOut_R = nullptr;
-    }
+    m_buffers.EndOutput(outputs);
     return paContinue;
 }
 }

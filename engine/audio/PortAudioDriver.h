@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/BlockBuffers.h"
 
 #include <portaudio.h>
 
@@ -22,7 +23,7 @@ namespace D2Urod
     {
     public:
         // The longest block run in one engine cycle; longer callbacks are split.
-        static constexpr unsigned kMaxBlockFrames = 4096;
+        static constexpr unsigned kMaxBlockFrames = BlockBuffers::kMaxBlockFrames;
         // The candidate sample rates, in the order they are offered.
         static const uint32_t sampleRates[5];
 
@@ -41,10 +42,10 @@ namespace D2Urod
         // reopen fails the old value is opened again and the failure code returned.
         int setSampleRate(unsigned rate) override;
         int setBufferSize(unsigned frames) override;
-        float* getOut_L() override { return m_pOut_L; }
-        float* getOut_R() override { return m_pOut_R; }
-        float* getIn_L() override { return m_pIn_L; }
-        float* getIn_R() override { return m_pIn_R; }
+        float* getOut_L() override { return m_buffers.m_pOut_L; }
+        float* getOut_R() override { return m_buffers.m_pOut_R; }
+        float* getIn_L() override { return m_buffers.m_pIn_L; }
+        float* getIn_R() override { return m_buffers.m_pIn_R; }
         // Device names with at least one channel of that direction, then "none".
         std::vector<std::string> GetInputDeviceList() const override;
         std::vector<std::string> GetOutputDeviceList() const override;
@@ -83,10 +84,6 @@ namespace D2Urod
         void* m_pArg;
         std::atomic<DiskWriterDriver*> m_pExportDriver{nullptr};
         PaStream* m_pStream = nullptr;
-        float* m_pOut_L = nullptr;
-        float* m_pOut_R = nullptr;
-        float* m_pIn_L = nullptr;
-        float* m_pIn_R = nullptr;
         unsigned m_nBufferSize;
         std::atomic<bool> m_bReady{true};
         std::atomic<bool> m_bRunning{false};
@@ -96,11 +93,6 @@ namespace D2Urod
         PaStreamParameters m_inputParameters;
         PaStreamParameters m_outputParameters;
         unsigned m_nSampleRate;
-        // Made once: the engine's output when PortAudio gives none, and copies of the
-        // input, which the engine may change.
-        float* m_pScratch_L;
-        float* m_pScratch_R;
-        float* m_pInCopy_L;
-        float* m_pInCopy_R;
+        BlockBuffers m_buffers;
     };
 }

@@ -662,26 +662,20 @@ namespace D2Urod
         return result;
     }
 
-    namespace
+    struct Sampler::LayerSetup
     {
-        struct LayerSetup
-        {
-            ASourcePair source;
-            ADestinationPair destinations[kDestinationCount];
-            ARenderStages stages;
-            Note::LayerInfo* info;
-            bool looping;
-            long startFrame;
-            long endFrame;
-            long loopStart;
-            long loopEnd;
-        };
-    }
+        ASourcePair source;
+        ADestinationPair destinations[kDestinationCount];
+        ARenderStages stages;
+        Note::LayerInfo* info;
+        bool looping;
+        long startFrame;
+        long endFrame;
+        long loopStart;
+        long loopEnd;
+    };
 
-    // Common set-up of both render paths; false when the layer has no play state.
-    static bool SetUpLayer(Sample* sample, Note* note, const float* sendLevels, bool mainMuted,
-                           float* mainLeft, float* mainRight, float mainL, float mainR, float sendL, float sendR,
-                           float* const* sendBuffers, LayerSetup& setup)
+    bool Sampler::SetUpLayer(Sample* sample, Note* note, const LayerGains& gains, LayerSetup& setup) const
     {
         const boost::shared_ptr<InstrumentLayer>& layer = note->get_layer();
         setup.info = note->InfoForLayer(layer);
@@ -691,22 +685,24 @@ namespace D2Urod
         setup.source.left = sample->get_data_l();
         setup.source.right = sample->get_data_r(false);
 
-        setup.destinations[0] = ADestinationPair{mainMuted ? nullptr : mainLeft, mainRight, mainL, mainR};
-        for (int b = 0; b < Sampler::kSendBusCount; ++b)
+        setup.destinations[0] =
+            ADestinationPair{m_bMainOutMuted ? nullptr : m_pMainOut_L, m_pMainOut_R, gains.mainL, gains.mainR};
+        for (int b = 0; b < kSendBusCount; ++b)
         {
-            float* left = sendBuffers[2 * b];
-            const float gainL = sendLevels[b] * sendL;
-            const float gainR = sendLevels[b] * sendR;
-            if (left == nullptr || gainL + gainR == 0.0f)
+            const SendBus& send = m_sends[b];
+            const float level = send.first != nullptr ? note->CombinedEffectSend(b) * send.volume : 0.0f;
+            const float gainL = level * gains.sendL;
+            const float gainR = level * gains.sendR;
+            if (send.first == nullptr || gainL + gainR == 0.0f)
                 setup.destinations[1 + b] = ADestinationPair{nullptr, nullptr, 0.0f, 0.0f};
             else
-                setup.destinations[1 + b] = ADestinationPair{left, sendBuffers[2 * b + 1], gainL, gainR};
+                setup.destinations[1 + b] = ADestinationPair{send.left, send.right, gainL, gainR};
         }
 
         LowPassFilter& lowPass = setup.info->lowPassFilter;
         setup.stages.useLowPass = lowPass.GetCutoff() != 1.0f || lowPass.GetResonance() != 0.0f;
         setup.stages.lowPass = &lowPass;
-        setup.stages.useTrackFilter = note->TrackNumber() >= 0 && note->TrackNumber() < Sampler::kTrackCount;
+        setup.stages.useTrackFilter = note->TrackNumber() >= 0 && note->TrackNumber() < kTrackCount;
         setup.stages.trackFilter = &setup.info->trackFilter;
         setup.stages.useEnvelope = true;
         setup.stages.envelope = &note->m_envelope;
@@ -722,20 +718,20 @@ namespace D2Urod
         return true;
     }
 
+    int Sampler::NoteLengthResult(Note* note, int result) const
+    {
+        const int length = note->get_lenght();
+        if (length != -1 && note->m_fFramesRendered >= static_cast<float>(length) * m_fTickSize
+            && note->m_envelope.release(0.0f) == 0.0f)
+            return 1;
+        return result;
+    }
+
     int Sampler::__render_note_no_resample(Sample* sample, Note* note, unsigned long frames, unsigned offset,
                                            const LayerGains& gains, Song*)
     {
-        float sendLevels[kSendBusCount];
-        float* sendBuffers[2 * kSendBusCount];
-        for (int b = 0; b < kSendBusCount; ++b)
-        {
-            sendLevels[b] = m_sends[b].first != nullptr ? note->CombinedEffectSend(b) * m_sends[b].volume : 0.0f;
-            sendBuffers[2 * b] = m_sends[b].first != nullptr ? m_sends[b].left : nullptr;
-            sendBuffers[2 * b + 1] = m_sends[b].right;
-        }
         LayerSetup setup;
-        if (!SetUpLayer(sample, note, sendLevels, m_bMainOutMuted, m_pMainOut_L, m_pMainOut_R, gains.mainL,
-                        gains.mainR, gains.sendL, gains.sendR, sendBuffers, setup))
+        if (!SetUpLayer(sample, note, gains, setup))
             return 1;
 
         const long count = setup.endFrame - setup.startFrame;
@@ -784,27 +780,14 @@ namespace D2Urod
             result = 0;
         }
 
-        const int length = note->get_lenght();
-        if (length != -1 && note->m_fFramesRendered >= static_cast<float>(length) * m_fTickSize
-            && note->m_envelope.release(0.0f) == 0.0f)
-            result = 1;
-        return result;
+        return NoteLengthResult(note, result);
     }
 
     int Sampler::__render_note_resample(Sample* sample, Note* note, unsigned long frames, unsigned offset,
                                         const LayerGains& gains, float layerPitch, Song*)
     {
-        float sendLevels[kSendBusCount];
-        float* sendBuffers[2 * kSendBusCount];
-        for (int b = 0; b < kSendBusCount; ++b)
-        {
-            sendLevels[b] = m_sends[b].first != nullptr ? note->CombinedEffectSend(b) * m_sends[b].volume : 0.0f;
-            sendBuffers[2 * b] = m_sends[b].first != nullptr ? m_sends[b].left : nullptr;
-            sendBuffers[2 * b + 1] = m_sends[b].right;
-        }
         LayerSetup setup;
-        if (!SetUpLayer(sample, note, sendLevels, m_bMainOutMuted, m_pMainOut_L, m_pMainOut_R, gains.mainL,
-                        gains.mainR, gains.sendL, gains.sendR, sendBuffers, setup))
+        if (!SetUpLayer(sample, note, gains, setup))
             return 1;
 
         const int track = note->TrackNumber();
@@ -863,11 +846,7 @@ namespace D2Urod
             result = 0;
         }
 
-        const int length = note->get_lenght();
-        if (length != -1 && note->m_fFramesRendered >= static_cast<float>(length) * m_fTickSize
-            && note->m_envelope.release(0.0f) == 0.0f)
-            result = 1;
-        return result;
+        return NoteLengthResult(note, result);
     }
 
     void Sampler::renderInput(unsigned long frames)

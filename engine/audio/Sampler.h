@@ -158,6 +158,7 @@ namespace D2Urod
         };
 
         struct LayerGains;
+        struct LayerSetup;
 
         // An operation of the audio thread waiting for the voice lock.
         struct DeferredOperation
@@ -192,6 +193,10 @@ namespace D2Urod
                                       const LayerGains& gains, Song* song);
         int __render_note_resample(Sample* sample, Note* note, unsigned long frames, unsigned offset,
                                    const LayerGains& gains, float layerPitch, Song* song);
+        // Common set-up of both render paths; false when the layer has no play state.
+        bool SetUpLayer(Sample* sample, Note* note, const LayerGains& gains, LayerSetup& setup) const;
+        // 1 when the note has run its length and its release has ended, else `result`.
+        int NoteLengthResult(Note* note, int result) const;
         // Reads the send buses and the main-out switch for this buffer.
         void UpdateBusesForBuffer();
         // The frame the current buffer starts at, and the engine's frame count.

@@ -3,6 +3,7 @@
 #include "engine/audio/AGlobals.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/EngineLock.h"
 #include "engine/audio/D2Exception.h"
 #include "engine/audio/EventQueue.h"
 #include "engine/audio/Sampler.h"
@@ -31,18 +32,6 @@ namespace
     std::mutex gInstanceMutex;
     // The engine being built on this thread, so that what its construction calls finds it.
     thread_local Vozozuzu* tConstructing = nullptr;
-
-    class EngineLock
-    {
-    public:
-        explicit EngineLock(const char* name) : fEngine(AudioEngine::get_instance()) { fEngine->lock(name); }
-        ~EngineLock() { fEngine->unlock(); }
-        EngineLock(const EngineLock&) = delete;
-        EngineLock& operator=(const EngineLock&) = delete;
-
-    private:
-        AudioEngine* fEngine;
-    };
 
     void PostIntEvent(EventType type)
     {

@@ -194,11 +194,11 @@ Song* SongReader::readSong(const std::string& filename)
     const TiXmlElement* songNode = document.FirstChildElement("song");
     if (songNode == nullptr)
         return nullptr;
+    m_sSongVersion = Xml::readXmlString(songNode, "version", "Unknown version");
+
     const TiXmlNode* instrumentListNode = songNode->FirstChild("instrumentList");
     if (instrumentListNode == nullptr)
         return nullptr;
-
-    m_sSongVersion = Xml::readXmlString(songNode, "version", "Unknown version");
 
     const float bpm = Xml::readXmlFloat(songNode, "bpm", 120.0f);
     const float volume = Xml::readXmlFloat(songNode, "volume", 0.5f);

@@ -3,20 +3,6 @@
 #include "firmware/core/AFirmwareEvent.h"
 #include "firmware/lcd/ADisplay.h"
 
-namespace
-{
-    ARect Inset(ARect r, int n)
-    {
-        r.Contract(n);
-        return r;
-    }
-
-    ARect OuterBoxBounds(const ASize& size)
-    {
-        return ARect(0, 29, size.fWidth, size.fHeight - 63);
-    }
-}
-
 bool AChoiceScreen::Choose(const std::string& message, const std::string labels[4], Callback callback, void* first,
                            void* second)
 {
@@ -31,18 +17,11 @@ bool AChoiceScreen::Choose(const std::string& message, const std::string labels[
 }
 
 AChoiceScreen::AChoiceScreen()
-    : fOuterBox(OuterBoxBounds(Size()), this, kDisplayColorMidnight),
-      fInnerBox(Inset(OuterBoxBounds(Size()), 3), this, kDisplayColorSteelBlue),
-      fMessage(Inset(OuterBoxBounds(Size()), 6), "no message yet", &fInnerBox)
+    : fBox(this, "no message yet")
 {
     SetReleasesSwallowedPayloads(true);
     SetFButtonsLabelOnly(true);
-    fOuterBox.SetHas3dLook(true);
-    fInnerBox.SetHas3dLook(true);
-    fInnerBox.Frame(true, 1);
-    fInnerBox.SetFrameColor(kDisplayColorBlack);
-    fMessage.SetTextColor(kDisplayColorSilver);
-    fMessage.SetTextSizeInPixels(16);
+    fBox.InitializeLook();
 }
 
 AChoiceScreen::~AChoiceScreen() = default;
@@ -55,7 +34,7 @@ void AChoiceScreen::Init()
 
 void AChoiceScreen::SetMessage(const std::string& message)
 {
-    fMessage.SetText(message);
+    fBox.fMessage.SetText(message);
 }
 
 void AChoiceScreen::SetCallback(Callback callback, void* first, void* second)
@@ -92,8 +71,6 @@ void AChoiceScreen::Display(ADisplay& display)
     // The picture of the screen beneath stays around the box.
     ClearDirty();
     PreDraw(display);
-    fOuterBox.Draw(display);
-    fInnerBox.Draw(display);
-    fMessage.Draw(display);
+    fBox.Draw(display);
     PostDraw(display);
 }

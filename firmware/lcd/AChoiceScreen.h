@@ -3,8 +3,7 @@
 #include <string>
 
 #include "firmware/lcd/AModalDialog.h"
-#include "firmware/lcd/AScreenMultilineText.h"
-#include "firmware/lcd/AScreenRect.h"
+#include "firmware/lcd/AMessageBox.h"
 
 // A question with up to four answers, one on each soft key F1 to F4, in the box of the
 // confirmation screen. Opened with Choose, it lives on the heap and, once a labelled soft key is
@@ -30,7 +29,7 @@ public:
     void SetCallback(Callback callback, void* first, void* second);
     int Choice() const { return fChoice; }
     bool Done() const { return fDone; }
-    const std::string& Message() const { return fMessage.Text(); }
+    const std::string& Message() const { return fBox.fMessage.Text(); }
 
     bool HandleEventImpl(const AFirmwareEvent& event) override;
     // Removes the screen, sets done, calls back with the choice, clears the callback and
@@ -38,9 +37,9 @@ public:
     void End();
     void Display(ADisplay& display) override;
 
-    const AScreenRect& OuterBox() const { return fOuterBox; }
-    const AScreenRect& InnerBox() const { return fInnerBox; }
-    const AScreenMultilineText& MessageText() const { return fMessage; }
+    const AScreenRect& OuterBox() const { return fBox.fOuterBox; }
+    const AScreenRect& InnerBox() const { return fBox.fInnerBox; }
+    const AScreenMultilineText& MessageText() const { return fBox.fMessage; }
 
 private:
     Callback fCallback = nullptr;
@@ -48,7 +47,5 @@ private:
     void* fSecond = nullptr;
     int fChoice = -1;
     bool fDone = false;
-    AScreenRect fOuterBox;
-    AScreenRect fInnerBox;
-    AScreenMultilineText fMessage;
+    AMessageBox fBox;
 };

@@ -3,20 +3,6 @@
 #include "firmware/core/AFirmwareEvent.h"
 #include "firmware/lcd/ADisplay.h"
 
-namespace
-{
-    ARect Inset(ARect r, int n)
-    {
-        r.Contract(n);
-        return r;
-    }
-
-    ARect OuterBoxBounds(const ASize& size)
-    {
-        return ARect(0, 29, size.fWidth, size.fHeight - 63);
-    }
-}
-
 bool AConfirmationScreen::Confirm(const std::string& message, const std::string& f3Label,
                                   const std::string& f4Label, Callback callback, void* first, void* second)
 {
@@ -30,9 +16,7 @@ bool AConfirmationScreen::Confirm(const std::string& message, const std::string&
 }
 
 AConfirmationScreen::AConfirmationScreen()
-    : fOuterBox(OuterBoxBounds(Size()), this, kDisplayColorMidnight),
-      fInnerBox(Inset(OuterBoxBounds(Size()), 3), this, kDisplayColorSteelBlue),
-      fMessage(Inset(OuterBoxBounds(Size()), 6), "no message", &fInnerBox)
+    : fBox(this, "no message")
 {
     SetReleasesSwallowedPayloads(true);
     InitializeLook();
@@ -52,12 +36,7 @@ AConfirmationScreen::~AConfirmationScreen() = default;
 void AConfirmationScreen::InitializeLook()
 {
     SetFButtonsLabelOnly(true);
-    fOuterBox.SetHas3dLook(true);
-    fInnerBox.SetHas3dLook(true);
-    fInnerBox.Frame(true, 1);
-    fInnerBox.SetFrameColor(kDisplayColorBlack);
-    fMessage.SetTextColor(kDisplayColorSilver);
-    fMessage.SetTextSizeInPixels(16);
+    fBox.InitializeLook();
     SetMessage("no message");
 }
 
@@ -69,7 +48,7 @@ void AConfirmationScreen::Reset()
 
 void AConfirmationScreen::SetMessage(const std::string& message)
 {
-    fMessage.SetText(message);
+    fBox.fMessage.SetText(message);
 }
 
 void AConfirmationScreen::SetButtonLabels(const std::string& f3Label, const std::string& f4Label)
@@ -141,10 +120,8 @@ void AConfirmationScreen::Display(ADisplay& display)
     ClearDirty();
     PreDraw(display);
     display.SaveClipRegion();
-    display.ReduceClipRegion(fOuterBox.Bounds());
-    fOuterBox.Draw(display);
-    fInnerBox.Draw(display);
-    fMessage.Draw(display);
+    display.ReduceClipRegion(fBox.fOuterBox.Bounds());
+    fBox.Draw(display);
     display.RestoreSavedClipRegion();
     PostDraw(display);
 }

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "firmware/lcd/AAlertDialog.h"
-#include "firmware/lcd/AScreenMultilineText.h"
-#include "firmware/lcd/AScreenRect.h"
+#include "firmware/lcd/AMessageBox.h"
 
 // The system's message box: a boxed message over the current screen, the negative answer on F3
 // and the positive one on F4, and a callback that receives the answer. Opened with Confirm, it
@@ -39,7 +38,7 @@ public:
     void SetDone(bool done) { fDone = done; }
     bool Done() const { return fDone; }
     bool OkClicked() const { return fOk; }
-    const std::string& Message() const { return fMessage.Text(); }
+    const std::string& Message() const { return fBox.fMessage.Text(); }
 
     // F4 and the data button answer yes, F3 and Exit answer no; F1, F2 and the arrows are
     // taken without effect. Any other event is declined.
@@ -49,9 +48,9 @@ public:
     // The box and the message over the picture of the screen beneath, clipped to the box.
     void Display(ADisplay& display) override;
 
-    const AScreenRect& OuterBox() const { return fOuterBox; }
-    const AScreenRect& InnerBox() const { return fInnerBox; }
-    const AScreenMultilineText& MessageText() const { return fMessage; }
+    const AScreenRect& OuterBox() const { return fBox.fOuterBox; }
+    const AScreenRect& InnerBox() const { return fBox.fInnerBox; }
+    const AScreenMultilineText& MessageText() const { return fBox.fMessage; }
 
 private:
     Callback fCallback = nullptr;
@@ -59,7 +58,5 @@ private:
     void* fSecond = nullptr;
     bool fOk = false;
     bool fDone = false;
-    AScreenRect fOuterBox;
-    AScreenRect fInnerBox;
-    AScreenMultilineText fMessage;
+    AMessageBox fBox;
 };

@@ -191,10 +191,7 @@ void AEditText::Draw(ADisplay& display)
     if (!IsDirty())
         return;
     AScreenWidget::Draw(display);
-    display.SetJustification(fJustification);
-    if (fTextHeight != kSizeTextToBounds)
-        display.SetTextHeight(fTextHeight);
-    display.SetTextStyle(fTextStyle);
+    ApplyTextSettings(display);
     ConvertEditBufferToText();
     const ADisplayState saved = display.State();
 

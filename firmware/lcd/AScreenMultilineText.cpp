@@ -18,10 +18,7 @@ void AScreenMultilineText::Draw(ADisplay& display)
     if (!IsDirty())
         return;
     AScreenWidget::Draw(display);
-    display.SetJustification(fJustification);
-    if (fTextHeight != kSizeTextToBounds)
-        display.SetTextHeight(fTextHeight);
-    display.SetTextStyle(fTextStyle);
+    ApplyTextSettings(display);
 
     ARect area = Bounds();
     const ADisplayState saved = display.State();

@@ -81,6 +81,14 @@ void AScreenText::SetTypeface(const std::string& typeface)
     SetDirty();
 }
 
+void AScreenText::ApplyTextSettings(ADisplay& display) const
+{
+    display.SetJustification(fJustification);
+    if (fTextHeight != kSizeTextToBounds)
+        display.SetTextHeight(fTextHeight);
+    display.SetTextStyle(fTextStyle);
+}
+
 void AScreenText::Draw(ADisplay& display)
 {
     if (!IsDirty())

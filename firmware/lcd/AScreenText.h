@@ -45,6 +45,9 @@ public:
     void Draw(ADisplay& display) override;
 
 protected:
+    // Sets the display to the text's justification, height (unless sized to the bounds) and style.
+    void ApplyTextSettings(ADisplay& display) const;
+
     std::string fText;
     DisplayJustify fJustification = kJustifyLeft;
     int fTextHeight = kSizeTextToBounds;

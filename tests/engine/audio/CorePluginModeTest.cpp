@@ -21,6 +21,21 @@ namespace
             std::exit(1);
         }
     }
+
+    // A fresh home and install whose user preferences choose the PortAudio driver.
+    struct PortAudioPreferences
+    {
+        PortAudioPreferences()
+        {
+            Platform::SetProgramFolder(install / "bin");
+            TestSupport::WriteTextFile(Platform::EngineUserPreferencesPath(),
+                                       "<vozozuzu_preferences><audio_engine><audio_driver>PortAudio</audio_driver>"
+                                       "</audio_engine></vozozuzu_preferences>");
+        }
+
+        TestSupport::TempHome home;
+        TestSupport::TempFolder install;
+    };
 }
 
 TEST(CorePluginModeDeathTest, LeavingPluginModeChoosesAutoForGood)
@@ -28,12 +43,7 @@ TEST(CorePluginModeDeathTest, LeavingPluginModeChoosesAutoForGood)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            TestSupport::TempHome home;
-            TestSupport::TempFolder install;
-            Platform::SetProgramFolder(install / "bin");
-            TestSupport::WriteTextFile(Platform::EngineUserPreferencesPath(),
-                                       "<vozozuzu_preferences><audio_engine><audio_driver>PortAudio</audio_driver>"
-                                       "</audio_engine></vozozuzu_preferences>");
+            PortAudioPreferences preferences;
             ExpectOrExit(Core::IsPluginMode(), "starts in plug-in mode");
             Core::DisablePluginMode();
             ExpectOrExit(!Core::IsPluginMode(), "left after the first call");
@@ -50,12 +60,7 @@ TEST(CorePluginModeDeathTest, WithoutLeavingTheFilesChoiceStays)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            TestSupport::TempHome home;
-            TestSupport::TempFolder install;
-            Platform::SetProgramFolder(install / "bin");
-            TestSupport::WriteTextFile(Platform::EngineUserPreferencesPath(),
-                                       "<vozozuzu_preferences><audio_engine><audio_driver>PortAudio</audio_driver>"
-                                       "</audio_engine></vozozuzu_preferences>");
+            PortAudioPreferences preferences;
             ExpectOrExit(Core::IsPluginMode(), "plug-in mode");
             ExpectOrExit(D2Urod::Preferences::getInstance()->m_sAudioDriver == "PortAudio", "driver from the file");
             std::exit(0);

@@ -4,8 +4,8 @@
 
 #include "engine/audio/ADSR.h"
 #include "engine/audio/ASampleData.h"
-#include "engine/audio/AudioOutput.h"
 #include "engine/audio/EngineTime.h"
+#include "engine/audio/NullDriver.h"
 #include "engine/audio/Sample.h"
 #include "engine/audio/Sampler.h"
 #include "engine/audio/Vozozuzu.h"
@@ -26,24 +26,12 @@ namespace SamplerTest
     using namespace D2Urod;
 
     // A driver that never runs: it only carries the rate and the transport record.
-    class StubOutput : public AudioOutput
+    class StubOutput : public NullDriver
     {
     public:
-        explicit StubOutput(unsigned rate = 44100) : fRate(rate) {}
-        int init(unsigned) override { return 0; }
-        int connect() override { return 0; }
-        void disconnect() override {}
+        explicit StubOutput(unsigned rate = 44100) : NullDriver(nullptr, nullptr), fRate(rate) {}
         unsigned getBufferSize() override { return 256; }
         unsigned getSampleRate() override { return fRate; }
-        float* getOut_L() override { return nullptr; }
-        float* getOut_R() override { return nullptr; }
-        float* getIn_L() override { return nullptr; }
-        float* getIn_R() override { return nullptr; }
-        void updateTransportInfo() override {}
-        void play() override {}
-        void stop() override {}
-        int StartStream() override { return 0; }
-        int StopStream() override { return 0; }
         void locate(unsigned long frame) override { m_transport.m_nFrames = static_cast<uint32_t>(frame); }
         void setBpm(float bpm) override { m_transport.m_nBPM = bpm; }
 

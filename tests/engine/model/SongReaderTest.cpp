@@ -142,6 +142,15 @@ TEST_F(SongReaderTest, UnreadableFilesGiveNoSong)
     EXPECT_FALSE(Read(SongXml("<name>no instruments</name>")));           // no "instrumentList"
 }
 
+TEST_F(SongReaderTest, VersionIsKeptAlsoWhenTheSongIsRefused)
+{
+    const std::string path = fFolder / "refused.d2song";
+    ASSERT_TRUE(TestSupport::WriteTextFile(path, SongXml("<version>0.9.4-dev</version>")));
+    SongReader reader(fUser, fFactory);
+    EXPECT_EQ(reader.readSong(path), nullptr);
+    EXPECT_EQ(reader.get_version(), "0.9.4-dev");
+}
+
 TEST_F(SongReaderTest, InstrumentsAndTheirSamples)
 {
     WriteWav(fFolder / "user/samples/clap.wav", 100);

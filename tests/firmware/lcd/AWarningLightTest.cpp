@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "MessageCounter.h"
 #include "WidgetTestSupport.h"
 #include "firmware/core/ABroadcaster.h"
 #include "firmware/core/AListener.h"
@@ -24,15 +25,7 @@ using WidgetTest::IsColour;
 
 namespace
 {
-    // Counts broadcasts of one id, from any thread.
-    class MessageCounter : public AListener
-    {
-    public:
-        explicit MessageCounter(BroadcastMessageId id) { ABroadcaster::AddListenerForMessage(id, this); }
-        ~MessageCounter() override { ABroadcaster::RemoveListener(this); }
-        void ListenerMessage(const MessageInfo&) override { ++fCount; }
-        std::atomic<int> fCount{0};
-    };
+    using TestSupport::MessageCounter;
 
     void Broadcast(BroadcastMessageId id)
     {

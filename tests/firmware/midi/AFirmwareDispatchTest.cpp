@@ -2,6 +2,8 @@
 
 #include "firmware/core/AFirmware.h"
 
+#include "MessageCounter.h"
+
 #include "firmware/core/ABroadcaster.h"
 #include "firmware/core/AEventAction.h"
 #include "firmware/core/AFileMessage.h"
@@ -126,14 +128,7 @@ namespace
         Log& fLog;
     };
 
-    class MessageCounter : public AListener
-    {
-    public:
-        explicit MessageCounter(BroadcastMessageId id) { ABroadcaster::AddListenerForMessage(id, this); }
-        ~MessageCounter() override { ABroadcaster::RemoveListener(this); }
-        void ListenerMessage(const MessageInfo&) override { ++fCount; }
-        std::atomic<int> fCount{0};
-    };
+    using TestSupport::MessageCounter;
 
     AFirmwareEvent EventOf(FirmwareEventType type, const void* data = nullptr, FirmwareEventModifiers modifiers = 0)
     {

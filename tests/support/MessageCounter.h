@@ -1,0 +1,19 @@
+#pragma once
+
+#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/AListener.h"
+
+#include <atomic>
+
+namespace TestSupport
+{
+    // Counts broadcasts of one id, from any thread, while it lives.
+    class MessageCounter : public AListener
+    {
+    public:
+        explicit MessageCounter(BroadcastMessageId id) { ABroadcaster::AddListenerForMessage(id, this); }
+        ~MessageCounter() override { ABroadcaster::RemoveListener(this); }
+        void ListenerMessage(const MessageInfo&) override { ++fCount; }
+        std::atomic<int> fCount{0};
+    };
+}
