@@ -11,6 +11,7 @@ namespace
 void ALedManager::RegisterLed(const char* name, ABlinkable* lamp)
 {
     const std::string key = name != nullptr ? name : "";
+    const std::lock_guard<std::mutex> guard(fLock);
     if (fLeds.count(key) != 0)
         throw ALedIdCollisionException(key);
     fLeds.emplace(key, lamp);
@@ -18,6 +19,7 @@ void ALedManager::RegisterLed(const char* name, ABlinkable* lamp)
 
 void ALedManager::UnregisterLed(const ABlinkable* lamp)
 {
+    const std::lock_guard<std::mutex> guard(fLock);
     for (auto it = fLeds.begin(); it != fLeds.end(); ++it)
     {
         if (it->second == lamp)
@@ -32,6 +34,7 @@ ABlinkable* ALedManager::Find(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
+    const std::lock_guard<std::mutex> guard(fLock);
     const auto it = fLeds.find(name);
     return it != fLeds.end() ? it->second : nullptr;
 }

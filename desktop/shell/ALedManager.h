@@ -1,12 +1,15 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 
 class ABlinkable;
 
 // The registry that connects LED names ("Play", "pad3", "track5", ...) to the lamps the
 // front panel shows. Names no lamp registered are ignored: calls report false.
+// The panel registers lamps on the GUI thread while the firmware, timer and GUI threads light
+// them, so the name table has a lock; it is not held while a lamp shows its state.
 class ALedManager
 {
 public:
@@ -32,5 +35,6 @@ public:
 private:
     ABlinkable* Find(const char* name) const;
 
-    std::map<std::string, ABlinkable*> fLeds;
+    mutable std::mutex fLock;
+    std::map<std::string, ABlinkable*> fLeds; // guarded by fLock
 };

@@ -1,5 +1,7 @@
 #include "engine/audio/AMutex.h"
 
+#include <cerrno>
+
 namespace D2Urod
 {
 AMutex::AMutex(int type)
@@ -14,25 +16,40 @@ AMutex::AMutex(int type)
 
 AMutex::~AMutex()
 {
-    // Release a hold the destroying thread may still have. Only the kinds that check
-    // their owner are asked: for them unlocking a free mutex just fails.
-    if (m_nType == PTHREAD_MUTEX_RECURSIVE || m_nType == PTHREAD_MUTEX_ERRORCHECK)
-        (void)Unlock();
+    // Release the holds the destroying thread may still have.
+    while (m_owner.load() == std::this_thread::get_id() && m_nDepth > 0)
+        Unlock();
     pthread_mutex_destroy(&m_mutex);
+}
+
+void AMutex::Taken()
+{
+    m_owner.store(std::this_thread::get_id());
+    ++m_nDepth;
 }
 
 int AMutex::Lock()
 {
-    return pthread_mutex_lock(&m_mutex);
+    const int result = pthread_mutex_lock(&m_mutex);
+    if (result == 0)
+        Taken();
+    return result;
 }
 
 int AMutex::TryLock()
 {
-    return pthread_mutex_trylock(&m_mutex);
+    const int result = pthread_mutex_trylock(&m_mutex);
+    if (result == 0)
+        Taken();
+    return result;
 }
 
 int AMutex::Unlock()
 {
+    if (m_owner.load() != std::this_thread::get_id() || m_nDepth == 0)
+        return EPERM;
+    if (--m_nDepth == 0)
+        m_owner.store(std::thread::id());
     return pthread_mutex_unlock(&m_mutex);
 }
 }

@@ -4,7 +4,7 @@
 #include "engine/model/Note.h"
 #include "firmware/core/AImplementationException.h"
 
-#include <cstdlib>
+#include <limits>
 #include <sstream>
 
 ANoteMessage::ANoteMessage()
@@ -60,7 +60,19 @@ int ANoteMessage::NoteInstrumentId() const
     const auto& instrument = fNote->get_instrument();
     if (!instrument)
         return 0;
-    return std::atoi(instrument->get_id().c_str());
+    // The id's leading decimal digits: no blanks, no sign; a value too large stays at the
+    // largest int.
+    int value = 0;
+    for (const char c : instrument->get_id())
+    {
+        if (c < '0' || c > '9')
+            break;
+        const int digit = c - '0';
+        if (value > (std::numeric_limits<int>::max() - digit) / 10)
+            return std::numeric_limits<int>::max();
+        value = value * 10 + digit;
+    }
+    return value;
 }
 
 std::string ANoteMessage::MessageString() const

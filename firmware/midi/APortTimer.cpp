@@ -20,6 +20,9 @@ APortTimer::~APortTimer()
         fClients.clear();
     }
     Stop();
+    // A tick that stopped the timer itself may still be ending on the timer thread.
+    if (!OnTickThread())
+        const std::lock_guard<std::mutex> tick(fTickMutex);
 }
 
 void APortTimer::AddTimerClient(APortTimeClient* client, unsigned long period)
@@ -96,8 +99,10 @@ bool APortTimer::PortTimeStarted() const
 void APortTimer::Start()
 {
     const std::lock_guard<std::mutex> run(fRunMutex);
-    if (fRunning && PortTimeStarted())
+    if ((fRunning || fPortTimeIdle) && PortTimeStarted())
     {
+        fRunning = true;
+        fPortTimeIdle = false;
         fStartTime = Pt_Time();
         return;
     }
@@ -125,9 +130,10 @@ bool APortTimer::Running() const
 
 void APortTimer::StopLocked()
 {
-    if (!fRunning)
+    if (!fRunning && !fPortTimeIdle)
         return;
     fRunning = false;
+    fPortTimeIdle = false;
     StopPortTime();
 }
 
@@ -148,6 +154,13 @@ void APortTimer::StopIfIdle(bool fromTick)
         const juce::ScopedLock lock(fClientLock);
         if (!fClients.empty())
             return;
+    }
+    if (fromTick)
+    {
+        // PortTime's thread cannot stop (join) itself; it idles until the next start or stop.
+        fRunning = false;
+        fPortTimeIdle = true;
+        return;
     }
     StopLocked();
 }

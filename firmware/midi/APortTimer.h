@@ -93,6 +93,9 @@ private:
     // Serialises starting and stopping; never taken by a tick while it holds other locks.
     mutable std::mutex fRunMutex;
     bool fRunning = false; // guarded by fRunMutex
+    // PortTime still runs after a tick stopped the timer: its thread cannot join itself, so
+    // the next start reuses it and the next stop from another thread ends it.
+    bool fPortTimeIdle = false; // guarded by fRunMutex
     // One tick at a time, even across a stop and restart.
     std::mutex fTickMutex;
     // The client being notified right now, and the thread doing it.

@@ -10,7 +10,9 @@
 
 #include <map>
 #include <memory>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -159,6 +161,40 @@ TEST_F(LedRegistryTest, UtilityHelpersNameTheLamps)
     EXPECT_FALSE(lamps["pad0"]->IsLit());
     Utility::LightPad(3, true, 0);
     Utility::LightTrackButton(4, true, 0);
+}
+
+// The firmware and timer threads look lamps up while the panel registers and removes lamps on
+// the GUI thread.
+TEST_F(LedRegistryTest, LookupsWhileLampsComeAndGoOnAnotherThread)
+{
+    TestLamp& thru = Lamp("thru");
+    TestLamp& other = Lamp("other");
+    fLeds.UnregisterLed(&other);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> found{0};
+    std::thread lookups([&] {
+        while (!done.load())
+        {
+            if (fLeds.BlinkLed("thru", false))
+                ++found;
+            fLeds.LedIsLit("pad7");
+        }
+    });
+    // Both sides do a good share of their work at the same time.
+    for (int i = 0; i < 2000 || found.load() < 500; ++i)
+    {
+        const std::string name = "pad" + std::to_string(i % 13);
+        fLeds.RegisterLed(name.c_str(), &other);
+        fLeds.UnregisterLed(&other);
+    }
+    done = true;
+    lookups.join();
+
+    EXPECT_GT(found.load(), 0);
+    EXPECT_FALSE(thru.IsLit());
+    EXPECT_FALSE(fLeds.LedIsLit("pad7"));
+    fLeds.RegisterLed("other", &other);
 }
 
 TEST(LedHelpers, DoNothingWithoutARegistry)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -161,6 +162,25 @@ TEST(ANoteMessageTest, AccessorsAndText)
 
     ANoteMessage letters(MakeNote("kick", 0, 5));
     EXPECT_EQ(letters.NoteInstrumentId(), 0);
+}
+
+TEST(ANoteMessageTest, InstrumentIdIsTheLeadingDigits)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"12", 12},
+        {"007", 7},
+        {"12 kick", 12},
+        {"kick 12", 0},
+        {"", 0},
+        {"-5", 0},
+        {"+5", 0},
+        {" 5", 0},
+        {"/store/Kits/metronome.wav", 0},
+        {"2147483647", std::numeric_limits<int>::max()},
+        {"99999999999", std::numeric_limits<int>::max()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ANoteMessage(MakeNote(c.first, 0, -1)).NoteInstrumentId(), c.second) << '"' << c.first << '"';
 }
 
 TEST(ANoteMessageTest, EmptyMessageThrowsWithItsText)

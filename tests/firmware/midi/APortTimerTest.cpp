@@ -268,8 +268,11 @@ TEST(APortTimerTest, TheLastClientLeavingInsideATickStopsTheTimerWhenTheTickEnds
     timer.AddTimerClient(&client, 1);
     timer.NotifyClients(1);
     EXPECT_EQ(0, stopsDuringCall);
-    EXPECT_EQ(1, timer.fStops.load());
     EXPECT_FALSE(timer.Running());
+    // The timer thread cannot end itself: PortTime is ended by the next stop from elsewhere.
+    EXPECT_EQ(0, timer.fStops.load());
+    timer.Stop();
+    EXPECT_EQ(1, timer.fStops.load());
 
     // Leaving and coming back inside the same call keeps the timer running.
     client.fOnFire = [&] {
