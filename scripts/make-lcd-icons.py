@@ -114,10 +114,6 @@ def union(*shapes):
     return lambda x, y: any(s(x, y) for s in shapes)
 
 
-def minus(a, b):
-    return lambda x, y: a(x, y) and not b(x, y)
-
-
 def intersect(a, b):
     return lambda x, y: a(x, y) and b(x, y)
 

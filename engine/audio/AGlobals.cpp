@@ -77,6 +77,22 @@ namespace
     {
         return state == kEngineStateReady || state == kEngineStatePlaying;
     }
+
+    // Ticks of a group of patterns played together: the length of its first pattern, or a
+    // bar of 192 ticks when there is none or it has no length.
+    int GroupLength(const PatternList* group)
+    {
+        const Pattern* first = group != nullptr ? group->get(0) : nullptr;
+        const int length = first != nullptr ? static_cast<int>(first->get_lenght()) : 192;
+        return length > 0 ? length : 192;
+    }
+
+    // Appends every pattern of `source` to `target`.
+    void AppendPatterns(PatternList* target, const PatternList* source)
+    {
+        for (unsigned i = 0; i < source->get_size(); ++i)
+            target->add(source->get(static_cast<int>(i)));
+    }
 }
 
 float getGaussian(float deviation)
@@ -1047,12 +1063,8 @@ int AGlobals::FollowSong(int tick)
         {
             m_nPatternPos = position;
             m_pCurrentPatternList->clear();
-            PatternList* group = (*song->get_pattern_group_vector())[position];
-            if (group != nullptr)
-            {
-                for (unsigned i = 0; i < group->get_size(); ++i)
-                    m_pCurrentPatternList->add(group->get(static_cast<int>(i)));
-            }
+            if (const PatternList* group = (*song->get_pattern_group_vector())[position])
+                AppendPatterns(m_pCurrentPatternList, group);
             result = 2;
         }
         m_nPatternStartTick = patternStart;
@@ -1060,22 +1072,16 @@ int AGlobals::FollowSong(int tick)
     }
     else
     {
-        auto patternLength = [this]() {
-            Pattern* first = m_pCurrentPatternList->get(0);
-            const int length = first != nullptr ? static_cast<int>(first->get_lenght()) : 192;
-            return length > 0 ? length : 192;
-        };
-        int length = patternLength();
+        int length = GroupLength(m_pCurrentPatternList);
         if (m_nPatternStartTick == -1 || tick >= m_nPatternStartTick + length)
         {
             if (m_pNextPatterns->get_size() > 0)
             {
                 m_pCurrentPatternList->clear();
-                for (unsigned i = 0; i < m_pNextPatterns->get_size(); ++i)
-                    m_pCurrentPatternList->add(m_pNextPatterns->get(static_cast<int>(i)));
+                AppendPatterns(m_pCurrentPatternList, m_pNextPatterns);
                 m_pNextPatterns->clear();
                 result = 2;
-                length = patternLength();
+                length = GroupLength(m_pCurrentPatternList);
             }
             m_nPatternStartTick = tick;
         }
@@ -1095,14 +1101,9 @@ int AGlobals::FindPatternInTick(int tick, bool loopMode, int* patternStartTick)
             output->stop();
         return -1;
     }
-    auto groupLength = [](PatternList* group) {
-        Pattern* first = group != nullptr ? group->get(0) : nullptr;
-        const int length = first != nullptr ? static_cast<int>(first->get_lenght()) : 192;
-        return length > 0 ? length : 192;
-    };
     int total = 0;
     for (PatternList* group : *sequence)
-        total += groupLength(group);
+        total += GroupLength(group);
     m_nSongSizeInTicks = total;
     if (tick >= total)
     {
@@ -1113,7 +1114,7 @@ int AGlobals::FindPatternInTick(int tick, bool loopMode, int* patternStartTick)
     int groupStart = 0;
     for (size_t i = 0; i < sequence->size(); ++i)
     {
-        const int length = groupLength((*sequence)[i]);
+        const int length = GroupLength((*sequence)[i]);
         if (tick < groupStart + length)
         {
             *patternStartTick = groupStart;

@@ -6,6 +6,7 @@
 #include "engine/audio/AStereoMultiModeFilter.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/EngineLock.h"
 #include "engine/audio/EngineTime.h"
 #include "engine/audio/LowPassFilter.h"
 #include "engine/audio/Sample.h"
@@ -43,6 +44,19 @@ namespace D2Urod
         inline float LimitUnit(float x)
         {
             return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+        }
+
+        // Moves the playing voices that match into `finished` and closes the gaps.
+        template <typename Matches>
+        void RetireVoices(std::vector<boost::shared_ptr<Note>>& playing, std::vector<boost::shared_ptr<Note>>& finished,
+                          Matches matches)
+        {
+            for (boost::shared_ptr<Note>& voice : playing)
+            {
+                if (voice && matches(voice))
+                    finished.push_back(std::move(voice));
+            }
+            playing.erase(std::remove(playing.begin(), playing.end(), boost::shared_ptr<Note>()), playing.end());
         }
     }
 
@@ -298,13 +312,8 @@ namespace D2Urod
     void Sampler::StopInstrumentLocked(const boost::shared_ptr<Instrument>& instrument)
     {
         const ANoteInstrumentIs playsInstrument{instrument.get()};
-        for (boost::shared_ptr<Note>& voice : m_playingNotes)
-        {
-            if (voice && (!instrument || playsInstrument(voice)))
-                m_finishedVoices.push_back(std::move(voice));
-        }
-        m_playingNotes.erase(std::remove(m_playingNotes.begin(), m_playingNotes.end(), boost::shared_ptr<Note>()),
-                             m_playingNotes.end());
+        RetireVoices(m_playingNotes, m_finishedVoices,
+                     [&](const boost::shared_ptr<Note>& voice) { return !instrument || playsInstrument(voice); });
     }
 
     void Sampler::stop_playing_all_notes()
@@ -324,14 +333,7 @@ namespace D2Urod
 
     void Sampler::StopTrackLocked(int track)
     {
-        const ANoteTrackIs onTrack{track};
-        for (boost::shared_ptr<Note>& voice : m_playingNotes)
-        {
-            if (onTrack(voice))
-                m_finishedVoices.push_back(std::move(voice));
-        }
-        m_playingNotes.erase(std::remove(m_playingNotes.begin(), m_playingNotes.end(), boost::shared_ptr<Note>()),
-                             m_playingNotes.end());
+        RetireVoices(m_playingNotes, m_finishedVoices, ANoteTrackIs{track});
     }
 
     void Sampler::ReleaseFinishedVoices()
@@ -901,22 +903,19 @@ namespace D2Urod
 
     void Sampler::preview_instrument(const boost::shared_ptr<Instrument>& instrument)
     {
-        AudioEngine* engine = AudioEngine::get_instance();
-        engine->lock("Sampler::previewInstrument");
+        EngineLock guard("Sampler::previewInstrument");
         stop_playing_notes(m_pPreviewInstrument);
         m_pPreviewInstrument = instrument;
         boost::shared_ptr<Note> note(new Note(instrument, boost::shared_ptr<InstrumentLayer>(), 0, 1.0f, 0.5f, 0.5f,
                                               192, 0.0f));
         note_on(note);
-        engine->unlock();
     }
 
     void Sampler::preview_sample(const boost::shared_ptr<Sample>& sample)
     {
         if (!sample)
             return;
-        AudioEngine* engine = AudioEngine::get_instance();
-        engine->lock("Sampler::previewSample");
+        EngineLock guard("Sampler::previewSample");
         boost::shared_ptr<InstrumentLayer> layer = m_pPreviewInstrument->get_layer(0);
         if (layer)
         {
@@ -930,6 +929,5 @@ namespace D2Urod
         boost::shared_ptr<Note> note(new Note(m_pPreviewInstrument, layer, 0, 1.0f, 0.5f, 0.5f, 192, 0.0f));
         stop_playing_notes(m_pPreviewInstrument);
         note_on(note);
-        engine->unlock();
     }
 }

@@ -803,7 +803,7 @@ void Vozozuzu::addRealtimeNote(int instrumentIndex, float velocity, float pan_l,
     Pattern* target = nullptr;
     const int selected = getSelectedPatternNumber();
     PatternList* patterns = song->get_pattern_list();
-    if (selected != -1 && patterns != nullptr && selected >= 0 && static_cast<unsigned>(selected) < patterns->get_size())
+    if (patterns != nullptr && selected >= 0 && static_cast<unsigned>(selected) < patterns->get_size())
         target = patterns->get(selected);
     boost::shared_ptr<Instrument> instrument = instruments->get(static_cast<unsigned>(instrumentIndex));
 

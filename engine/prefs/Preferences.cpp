@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 
 namespace D2Urod
@@ -72,6 +73,8 @@ namespace
     const char* const kPatternEditorColors[] = {"backgroundColor", "alternateRowColor", "selectedRowColor",
                                                 "textColor", "noteColor", "lineColor", "line1Color",
                                                 "line2Color", "line3Color", "line4Color", "line5Color"};
+    const int kSongEditorColorCount = static_cast<int>(std::size(kSongEditorColors));
+    const int kPatternEditorColorCount = static_cast<int>(std::size(kPatternEditorColors));
 
     D2RGBColor* SongEditorColor(UIStyle& style, int index)
     {
@@ -216,7 +219,6 @@ void Preferences::loadPreferences(bool bGlobal)
     if (root == nullptr)
         return;
 
-    LocalFileMng::readXmlString(root, "version", "");
     ReadBool(root, "restoreLastSong", m_bRestoreLastSong);
     ReadBool(root, "hearNewNotes", m_bHearNewNotes);
     ReadBool(root, "recordEvents", m_bRecordEvents);
@@ -326,7 +328,7 @@ WindowProperties Preferences::readWindowProperties(const TiXmlNode* parent, cons
 void Preferences::writeWindowProperties(TiXmlNode* parent, const std::string& windowName, const WindowProperties& prop)
 {
     TiXmlElement window(windowName.c_str());
-    LocalFileMng::writeXmlString(&window, "visible", prop.visible ? "true" : "false");
+    LocalFileMng::writeXmlBool(&window, "visible", prop.visible);
     LocalFileMng::writeXmlString(&window, "x", std::to_string(prop.x));
     LocalFileMng::writeXmlString(&window, "y", std::to_string(prop.y));
     LocalFileMng::writeXmlString(&window, "width", std::to_string(prop.width));
@@ -338,12 +340,12 @@ void Preferences::readUIStyle(const TiXmlNode* node)
 {
     if (const TiXmlNode* songEditor = node->FirstChild("songEditor"))
     {
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kSongEditorColorCount; ++i)
             ReadColor(songEditor, kSongEditorColors[i], *SongEditorColor(*m_pDefaultUIStyle, i));
     }
     if (const TiXmlNode* patternEditor = node->FirstChild("patternEditor"))
     {
-        for (int i = 0; i < 11; ++i)
+        for (int i = 0; i < kPatternEditorColorCount; ++i)
             ReadColor(patternEditor, kPatternEditorColors[i], *PatternEditorColor(*m_pDefaultUIStyle, i));
     }
 }
@@ -352,11 +354,11 @@ void Preferences::writeUIStyle(TiXmlNode* parent)
 {
     TiXmlElement style("UI_Style");
     TiXmlElement songEditor("songEditor");
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kSongEditorColorCount; ++i)
         LocalFileMng::writeXmlString(&songEditor, kSongEditorColors[i], SongEditorColor(*m_pDefaultUIStyle, i)->toStringFmt());
     style.InsertEndChild(songEditor);
     TiXmlElement patternEditor("patternEditor");
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < kPatternEditorColorCount; ++i)
         LocalFileMng::writeXmlString(&patternEditor, kPatternEditorColors[i], PatternEditorColor(*m_pDefaultUIStyle, i)->toStringFmt());
     style.InsertEndChild(patternEditor);
     parent->InsertEndChild(style);

@@ -8,8 +8,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <iostream>
-
 AImageManager* AFirmware::fImageManagerSingleton = nullptr;
 ALedManager* AFirmware::fLedManagerSingleton = nullptr;
 

@@ -93,16 +93,7 @@ APadSampleChange::APadSampleChange(int padIndex, const AHardwareFile& file)
 
 APadSampleChange::APadSampleChange(const APadSampleChange& other) = default;
 
-APadSampleChange& APadSampleChange::operator=(const APadSampleChange& other)
-{
-    if (this != &other)
-    {
-        AMessage::operator=(other);
-        fPadIndex = other.fPadIndex;
-        fSampleFile = other.fSampleFile;
-    }
-    return *this;
-}
+APadSampleChange& APadSampleChange::operator=(const APadSampleChange& other) = default;
 
 APadSampleChange::~APadSampleChange() = default;
 

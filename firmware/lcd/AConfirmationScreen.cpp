@@ -105,12 +105,17 @@ bool AConfirmationScreen::HandleEventImpl(const AFirmwareEvent& event)
     return true;
 }
 
-void AConfirmationScreen::End()
+void AConfirmationScreen::Finish()
 {
     Remove();
     SetDone(true);
     CallCallback();
     ClearCallbackInfo();
+}
+
+void AConfirmationScreen::End()
+{
+    Finish();
     delete this;
 }
 

@@ -52,6 +52,10 @@ public:
     const AScreenRect& InnerBox() const { return fBox.fInnerBox; }
     const AScreenMultilineText& MessageText() const { return fBox.fMessage; }
 
+protected:
+    // End without the delete: removes the screen, sets done, calls back, clears the callback.
+    void Finish();
+
 private:
     Callback fCallback = nullptr;
     void* fFirst = nullptr;

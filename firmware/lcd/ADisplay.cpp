@@ -85,13 +85,18 @@ juce::Font MakeFont(const std::string& typeface, int height, int style)
     return juce::Font(family, h, style);
 }
 
-// Firmware strings are UTF-8; anything that is not valid UTF-8 (an old file
-// name, say) is taken as Latin-1 rather than dropped.
 bool IsEmpty(const ARect& r)
 {
     return r.Width() <= 0 || r.Height() <= 0;
 }
 
+juce::Rectangle<int> ToJuce(const ARect& r)
+{
+    return {r.Left(), r.Top(), r.Width(), r.Height()};
+}
+
+// Firmware strings are UTF-8; anything that is not valid UTF-8 (an old file
+// name, say) is taken as Latin-1 rather than dropped.
 juce::String ToJuceString(const std::string& text)
 {
     if (juce::CharPointer_UTF8::isValidString(text.data(), static_cast<int>(text.size())))
@@ -154,7 +159,7 @@ void ADisplay::FrameRect(const ARect& r)
     fGraphics.setColour(DisplayColor(fState.fColor));
     if (IsEmpty(r))
         return;
-    fGraphics.drawRect(r.Left(), r.Top(), r.Width(), r.Height(), fState.fLineWidth);
+    fGraphics.drawRect(ToJuce(r), fState.fLineWidth);
 }
 
 void ADisplay::FillRect(const ARect& r)
@@ -162,7 +167,7 @@ void ADisplay::FillRect(const ARect& r)
     fGraphics.setColour(DisplayColor(fState.fColor));
     if (IsEmpty(r))
         return;
-    fGraphics.fillRect(r.Left(), r.Top(), r.Width(), r.Height());
+    fGraphics.fillRect(ToJuce(r));
 }
 
 void ADisplay::EraseRect(const ARect& r)
@@ -170,7 +175,7 @@ void ADisplay::EraseRect(const ARect& r)
     fGraphics.setColour(DisplayColor(fState.fEraseColor));
     if (IsEmpty(r))
         return;
-    fGraphics.fillRect(r.Left(), r.Top(), r.Width(), r.Height());
+    fGraphics.fillRect(ToJuce(r));
 }
 
 void ADisplay::Ellipse(const ARect& r)
@@ -178,8 +183,7 @@ void ADisplay::Ellipse(const ARect& r)
     fGraphics.setColour(DisplayColor(fState.fColor));
     if (IsEmpty(r))
         return;
-    fGraphics.drawEllipse(static_cast<float>(r.Left()), static_cast<float>(r.Top()), static_cast<float>(r.Width()),
-                          static_cast<float>(r.Height()), static_cast<float>(fState.fLineWidth));
+    fGraphics.drawEllipse(ToJuce(r).toFloat(), static_cast<float>(fState.fLineWidth));
 }
 
 void ADisplay::FillEllipse(const ARect& r)
@@ -187,8 +191,7 @@ void ADisplay::FillEllipse(const ARect& r)
     fGraphics.setColour(DisplayColor(fState.fColor));
     if (IsEmpty(r))
         return;
-    fGraphics.fillEllipse(static_cast<float>(r.Left()), static_cast<float>(r.Top()), static_cast<float>(r.Width()),
-                          static_cast<float>(r.Height()));
+    fGraphics.fillEllipse(ToJuce(r).toFloat());
 }
 
 void ADisplay::FillTriangle(float x1, float y1, float x2, float y2, float x3, float y3)
@@ -232,8 +235,7 @@ void ADisplay::DrawImage(const AImage& image, const ARect& source, const ARect& 
 
 void ADisplay::DrawImage(const AImage& image, const ARect& destination)
 {
-    const ASize size = image.Size();
-    DrawImage(image.GetImage(), ARect(0, 0, size.fWidth, size.fHeight), destination);
+    DrawImage(image.GetImage(), ARect(APoint(0, 0), image.Size()), destination);
 }
 
 void ADisplay::ApplyTextStateToGraphics()
@@ -245,15 +247,13 @@ void ADisplay::ApplyTextStateToGraphics()
 void ADisplay::DrawText(const ARect& r, const std::string& text)
 {
     ApplyTextStateToGraphics();
-    fGraphics.drawText(ToJuceString(text), r.Left(), r.Top(), r.Width(), r.Height(),
-                       juce::Justification(fState.fJustification), true);
+    fGraphics.drawText(ToJuceString(text), ToJuce(r), juce::Justification(fState.fJustification), true);
 }
 
 void ADisplay::DrawMultilineText(const ARect& r, const std::string& text)
 {
     ApplyTextStateToGraphics();
-    fGraphics.drawFittedText(ToJuceString(text), r.Left(), r.Top(), r.Width(), r.Height(),
-                             juce::Justification(fState.fJustification), 10, 0.7f);
+    fGraphics.drawFittedText(ToJuceString(text), ToJuce(r), juce::Justification(fState.fJustification), 10, 0.7f);
 }
 
 int ADisplay::StringWidth(const std::string& text)
@@ -273,12 +273,12 @@ void ADisplay::RestoreSavedClipRegion()
 
 void ADisplay::ReduceClipRegion(const ARect& r)
 {
-    fGraphics.reduceClipRegion(r.Left(), r.Top(), r.Width(), r.Height());
+    fGraphics.reduceClipRegion(ToJuce(r));
 }
 
 void ADisplay::ExcludeClipBounds(const ARect& r)
 {
-    fGraphics.excludeClipRegion(juce::Rectangle<int>(r.Left(), r.Top(), r.Width(), r.Height()));
+    fGraphics.excludeClipRegion(ToJuce(r));
 }
 
 ARect ADisplay::ClipBounds() const

@@ -67,7 +67,7 @@ void AGaugePanel::SetColor(int index, DisplayColors color)
 void AGaugePanel::ResetColors()
 {
     for (auto& gauge : fGauges)
-        gauge->SetColor(static_cast<DisplayColors>(AScreenGauge::kDefaultColor));
+        gauge->SetColor(AScreenGauge::kDefaultColor);
 }
 
 void AGaugePanel::FillFromCenter(int index, bool fromCenter)

@@ -89,10 +89,7 @@ AImageManager::AImageManager()
         fImages[image.fName] = std::make_pair(image.fData, image.fSize);
 }
 
-AImageManager::~AImageManager()
-{
-    fImages.clear();
-}
+AImageManager::~AImageManager() = default;
 
 juce::Image* AImageManager::GetImageWithName(std::string name)
 {

@@ -11,8 +11,7 @@ AImageWidget::AImageWidget(const AImageWidget& other)
     : AScreenWidget(other.Bounds(), other.Parent(), kDisplayColorNavy, kDisplayColorBlack, kDisplayColorWhite),
       fImage(std::string())
 {
-    if (this != &other)
-        *this = other;
+    *this = other;
 }
 
 AImageWidget& AImageWidget::operator=(const AImageWidget& other)

@@ -84,8 +84,11 @@ void ALevelMeter::Draw(ADisplay& display)
     display.SetLineWidth(1);
     for (int i = 0; i < kNumSegments; ++i)
     {
-        for (const ARect* segment : {&fLeftSegments[i], &fRightSegments[i]})
-            display.FrameRect(ARect(segment->Left() - 1, segment->Top() - 1, segment->Width() + 2, segment->Height() + 2));
+        for (ARect frame : {fLeftSegments[i], fRightSegments[i]})
+        {
+            frame.Expand(1);
+            display.FrameRect(frame);
+        }
     }
 
     const ARect* const channels[2] = {fLeftSegments, fRightSegments};

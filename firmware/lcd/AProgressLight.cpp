@@ -1,7 +1,6 @@
 #include "firmware/lcd/AProgressLight.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "firmware/core/ABroadcaster.h"
 #include "firmware/lcd/ADisplay.h"
@@ -68,7 +67,6 @@ void AProgressLight::Draw(ADisplay& display)
     AScreenWidget::Draw(display);
     if (IsOn())
     {
-        const ADisplayState state = display.State();
         const ARect& bounds = Bounds();
         const int side = std::min(bounds.Width(), bounds.Height());
         const int shrink = static_cast<int>(side * 0.5 + side * (0.5 - static_cast<double>(fHue.load())));
@@ -94,7 +92,6 @@ void AProgressLight::Draw(ADisplay& display)
         graphics.setColour(CurrentColour());
         graphics.fillEllipse(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                              static_cast<float>(height));
-        display.SetState(state);
     }
     ClearDirty();
 }

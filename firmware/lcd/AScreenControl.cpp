@@ -1,7 +1,6 @@
 #include "firmware/lcd/AScreenControl.h"
 
 #include <cmath>
-#include <limits>
 
 #include "firmware/lcd/AScreenControlListener.h"
 

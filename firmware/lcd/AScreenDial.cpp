@@ -72,7 +72,6 @@ void AScreenDial::Draw(ADisplay& display)
     if (!IsDirty())
         return;
     AScreenControl::Draw(display);
-    ApplyColors(display);
     display.Ellipse(fCircle);
     display.MoveTo(fCenter);
     display.LineTo(fIndicatorEnd);

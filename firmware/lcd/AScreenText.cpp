@@ -95,11 +95,8 @@ void AScreenText::Draw(ADisplay& display)
         return;
     AScreenWidget::Draw(display);
     const ADisplayState saved = display.State();
-    display.SetJustification(fJustification);
-    if (fTextHeight != kSizeTextToBounds)
-        display.SetTextHeight(fTextHeight);
+    ApplyTextSettings(display);
     display.SetTypeface(fTypeface);
-    display.SetTextStyle(fTextStyle);
 
     const ARect& bounds = Bounds();
     ARect area(bounds.Left() + 2, bounds.Top(), bounds.Width() - 4, bounds.Height());

@@ -66,8 +66,5 @@ void AWaitScreen::End()
         AConfirmationScreen::End();
         return;
     }
-    Remove();
-    SetDone(true);
-    CallCallback();
-    ClearCallbackInfo();
+    Finish();
 }

@@ -1,11 +1,12 @@
 #include "firmware/storage/ADirectory.h"
 
+#include "firmware/core/Utility.h"
 #include "platform/PlatformPaths.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -57,13 +58,9 @@ std::string ADirectory::PreferencesDirectory()
 
 ADirectory::FileInfoList& ADirectory::FileList()
 {
-    fFileList.clear();
-    DIR* directory = opendir(fPath.c_str());
-    if (directory == nullptr)
-        return fFileList;
-    while (const dirent* entry = readdir(directory))
-        fFileList.emplace_back(entry->d_name);
-    closedir(directory);
+    std::vector<std::string> names;
+    Utility::ReadDirectory(fPath, std::back_inserter(names), 0, std::string());
+    fFileList = FileInfoList(names.begin(), names.end());
     return fFileList;
 }
 

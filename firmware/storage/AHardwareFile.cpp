@@ -1,16 +1,12 @@
 #include "firmware/storage/AHardwareFile.h"
 
-#include <cctype>
+#include "firmware/core/Utility.h"
 
 namespace
 {
     std::string MakePathConsistent(std::string path)
     {
-        for (char& c : path)
-        {
-            if (c == '\\')
-                c = AHardwareFile::kPathDelimiter;
-        }
+        path = Utility::ReplaceChars(path, "\\", "/");
         if (!path.empty() && path.front() == AHardwareFile::kPathDelimiter)
             path.erase(0, 1);
         if (!path.empty() && path.back() == AHardwareFile::kPathDelimiter)
@@ -37,18 +33,8 @@ std::string AHardwareFile::GetAbsolutePath() const
 
 bool operator==(const AHardwareFile& a, const AHardwareFile& b)
 {
-    if (a.GetFilesystem() != b.GetFilesystem())
-        return false;
-    const std::string& left = a.GetRelativePath();
-    const std::string& right = b.GetRelativePath();
-    if (left.size() != right.size())
-        return false;
-    for (std::string::size_type i = 0; i < left.size(); ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(left[i])) != std::tolower(static_cast<unsigned char>(right[i])))
-            return false;
-    }
-    return true;
+    return a.GetFilesystem() == b.GetFilesystem() &&
+           Utility::LowerCase(a.GetRelativePath()) == Utility::LowerCase(b.GetRelativePath());
 }
 
 bool operator!=(const AHardwareFile& a, const AHardwareFile& b)

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -77,17 +77,17 @@ namespace
     class OtherDevices
     {
     public:
-        explicit OtherDevices(const std::string& asoundrc = std::string()) : fOld(std::getenv("HOME"))
+        explicit OtherDevices(const std::string& asoundrc = std::string())
         {
-            if (!asoundrc.empty())
-                TestSupport::WriteTextFile(fFolder / ".asoundrc", asoundrc);
-            setenv("HOME", fFolder.Path().c_str(), 1);
+            const std::string path = fHome / ".asoundrc";
+            if (asoundrc.empty())
+                std::remove(path.c_str());
+            else
+                TestSupport::WriteTextFile(path, asoundrc);
         }
-        ~OtherDevices() { setenv("HOME", fOld.c_str(), 1); }
 
     private:
-        TestSupport::TempFolder fFolder;
-        std::string fOld;
+        TestSupport::TempHome fHome;
     };
 
     // A default device that plays and records nothing, and no other device.

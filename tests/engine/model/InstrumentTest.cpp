@@ -20,10 +20,7 @@ namespace
         return boost::shared_ptr<Instrument>(new Instrument("", name, new ADSR(0, 0, 1, 1000)));
     }
 
-    boost::shared_ptr<InstrumentLayer> MakeLayer(unsigned frames = 100)
-    {
-        return boost::shared_ptr<InstrumentLayer>(new InstrumentLayer(ModelFixtures::MakeSample(frames)));
-    }
+    using ModelFixtures::MakeLayer;
 }
 
 TEST(InstrumentTest, NewInstrumentHasDefaultsAndNoLayers)

@@ -2,6 +2,7 @@
 
 #include "engine/audio/ASampleData.h"
 #include "engine/audio/Sample.h"
+#include "engine/model/InstrumentLayer.h"
 #include "firmware/modes/sample/ASampleFile.h"
 #include "firmware/storage/AHardwareFile.h"
 
@@ -23,5 +24,11 @@ namespace ModelFixtures
             new D2Urod::ASampleData(static_cast<int>(frames), 44100, left, nullptr, false, 0, frames));
         return boost::shared_ptr<D2Urod::Sample>(
             new D2Urod::Sample(frames, ASampleFile(AHardwareFile(name, AFilesystem())), data));
+    }
+
+    // A layer over a fresh MakeSample.
+    inline boost::shared_ptr<D2Urod::InstrumentLayer> MakeLayer(unsigned frames = 100)
+    {
+        return boost::shared_ptr<D2Urod::InstrumentLayer>(new D2Urod::InstrumentLayer(MakeSample(frames)));
     }
 }

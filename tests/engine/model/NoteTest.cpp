@@ -23,10 +23,7 @@ namespace
         return boost::shared_ptr<Instrument>(new Instrument("12", "tom", new ADSR(5, 6, 0.7f, 800)));
     }
 
-    boost::shared_ptr<InstrumentLayer> MakeLayer(unsigned frames = 100)
-    {
-        return boost::shared_ptr<InstrumentLayer>(new InstrumentLayer(ModelFixtures::MakeSample(frames)));
-    }
+    using ModelFixtures::MakeLayer;
 }
 
 TEST(NoteFactoryTest, HandsOutSlotsUntilDryThenReusesTheReturnedOne)

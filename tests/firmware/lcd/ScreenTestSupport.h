@@ -3,15 +3,14 @@
 // Test doubles of the screen-stack tests: a concrete screen, a recording event handler and a
 // counter of forced LCD redraws.
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
 
+#include "MessageCounter.h"
 #include "firmware/core/ABroadcaster.h"
 #include "firmware/core/AFirmwareEvent.h"
 #include "firmware/core/AFirmwareEventHandler.h"
-#include "firmware/core/AListener.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/lcd/AScreen.h"
 
@@ -84,19 +83,10 @@ namespace ScreenTest
     };
 
     // Counts kMsgForceRedraw broadcasts while it lives.
-    class ForceRedrawCounter : public AListener
+    class ForceRedrawCounter : public TestSupport::MessageCounter
     {
     public:
-        ForceRedrawCounter() { ABroadcaster::AddListenerForMessage(kMsgForceRedraw, this); }
-        ~ForceRedrawCounter() override { ABroadcaster::RemoveListener(this); }
-
-        void ListenerMessage(const MessageInfo& info) override
-        {
-            if (info.fId == kMsgForceRedraw)
-                ++fCount;
-        }
-
-        std::atomic<int> fCount{0};
+        ForceRedrawCounter() : MessageCounter(kMsgForceRedraw) {}
     };
 
     inline AFirmwareEvent Event(FirmwareEventType type, intptr_t data = 0, FirmwareEventModifiers modifiers = 0)

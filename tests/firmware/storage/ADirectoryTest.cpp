@@ -106,7 +106,9 @@ TEST(ADirectoryTest, MissingFolderListsNothing)
 {
     TestSupport::TempFolder temp;
     ADirectory never(temp / "missing");
-    EXPECT_TRUE(never.FileListEnd() == never.FileListBegin());
+    // FileListBegin re-reads the folder, so it is asked first.
+    const auto neverBegin = never.FileListBegin();
+    EXPECT_TRUE(never.FileListEnd() == neverBegin);
     EXPECT_TRUE(never.FileList().empty());
 
     // A folder that held entries and then went away lists nothing on the next read.
@@ -114,7 +116,8 @@ TEST(ADirectoryTest, MissingFolderListsNothing)
     ASSERT_TRUE(gone.Make(""));
     EXPECT_EQ(gone.FileList().size(), 2u);
     fs::remove(temp / "gone");
-    EXPECT_TRUE(gone.FileListEnd() == gone.FileListBegin());
+    const auto goneBegin = gone.FileListBegin();
+    EXPECT_TRUE(gone.FileListEnd() == goneBegin);
 }
 
 TEST(ADirectoryTest, HomeAndPreferencesFollowTheEnvironment)
