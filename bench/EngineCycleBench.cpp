@@ -2,12 +2,12 @@
 // 0, 16 and 64 sounding voices. Besides the time per iteration it reports the time per
 // buffer in microseconds and as a fraction of the buffer's real-time duration.
 
-#include "engine/audio/ADSR.h"
-#include "engine/audio/ASampleData.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/audio/Sample.h"
-#include "engine/audio/Sampler.h"
-#include "engine/audio/Vozozuzu.h"
+#include "engine/sampler/ADSR.h"
+#include "engine/samples/ASampleData.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/samples/Sample.h"
+#include "engine/sampler/Sampler.h"
+#include "engine/core/Vozozuzu.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/Note.h"

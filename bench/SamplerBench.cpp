@@ -6,13 +6,13 @@
 // same second through the reference loop. Counters: voice-seconds rendered per CPU-second
 // for both, and sampler ÷ reference.
 
-#include "engine/audio/ADSR.h"
-#include "engine/audio/AMultiModeFilter.h"
-#include "engine/audio/ASampleData.h"
-#include "engine/audio/EngineTime.h"
-#include "engine/audio/NullDriver.h"
-#include "engine/audio/Sample.h"
-#include "engine/audio/Sampler.h"
+#include "engine/sampler/ADSR.h"
+#include "engine/sampler/AMultiModeFilter.h"
+#include "engine/samples/ASampleData.h"
+#include "engine/core/EngineTime.h"
+#include "engine/drivers/NullDriver.h"
+#include "engine/samples/Sample.h"
+#include "engine/sampler/Sampler.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/Note.h"

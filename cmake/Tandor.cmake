@@ -6,7 +6,7 @@ set(TANDOR_SOURCE_FOLDERS
   firmware/core firmware/lcd firmware/midi firmware/storage
   firmware/modes/kit firmware/modes/pattern firmware/modes/effects
   firmware/modes/sample firmware/modes/song firmware/modes/system
-  engine/model engine/prefs engine/audio engine/effects
+  engine/model engine/prefs engine/core engine/drivers engine/sampler engine/samples engine/effects
   desktop/shell desktop/settings)
 
 # Settings every one of our targets compiles with.
@@ -42,16 +42,22 @@ function(tandor_add_library)
   target_link_libraries(tandor PUBLIC tandor_common)
 endfunction()
 
-# tandor_add_tests(<name> [FOLDERS folder ...] [LABELS label ...])
+# tandor_add_tests(<name> [FOLDERS folder ...] [SOURCES file ...] [LABELS label ...])
 # One GoogleTest program from the *.cpp files beside the calling CMakeLists.txt.
-# FOLDERS names the source folders it links (all of them when left out).
+# FOLDERS names the source folders it links (all of them when left out); SOURCES adds
+# shared fixture sources from elsewhere, whose folders join the include path.
 function(tandor_add_tests name)
-  cmake_parse_arguments(T "" "" "FOLDERS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "FOLDERS;SOURCES;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${T_SOURCES})
+  foreach(extra ${T_SOURCES})
+    get_filename_component(extra_dir "${extra}" ABSOLUTE)
+    get_filename_component(extra_dir "${extra_dir}" DIRECTORY)
+    target_include_directories(${name} PRIVATE "${extra_dir}")
+  endforeach()
   if(T_FOLDERS)
     set(libs)
     foreach(folder ${T_FOLDERS})

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/audio/AObjectPool.h"
+#include "engine/core/AObjectPool.h"
 #include "engine/model/Note.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/audio/ADSR.h"
-#include "engine/audio/Object.h"
+#include "engine/sampler/ADSR.h"
+#include "engine/core/Object.h"
 
 #include <boost/shared_ptr.hpp>
 

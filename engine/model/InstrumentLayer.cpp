@@ -1,6 +1,6 @@
 #include "engine/model/InstrumentLayer.h"
 
-#include "engine/audio/Sample.h"
+#include "engine/samples/Sample.h"
 
 namespace D2Urod
 {

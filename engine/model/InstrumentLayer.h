@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/audio/LowPassFilter.h"
-#include "engine/audio/Object.h"
+#include "engine/sampler/LowPassFilter.h"
+#include "engine/core/Object.h"
 #include "firmware/storage/AHardwareFile.h"
 
 #include <boost/shared_ptr.hpp>

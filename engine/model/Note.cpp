@@ -1,7 +1,7 @@
 #include "engine/model/Note.h"
 
-#include "engine/audio/AObjectPoolStorage.h"
-#include "engine/audio/Sample.h"
+#include "engine/core/AObjectPoolStorage.h"
+#include "engine/samples/Sample.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 

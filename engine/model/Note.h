@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/audio/ADSR.h"
-#include "engine/audio/AStereoMultiModeFilter.h"
-#include "engine/audio/LowPassFilter.h"
-#include "engine/audio/Object.h"
+#include "engine/sampler/ADSR.h"
+#include "engine/sampler/AStereoMultiModeFilter.h"
+#include "engine/sampler/LowPassFilter.h"
+#include "engine/core/Object.h"
 #include "engine/model/ARefCountedObject.h"
 
 #include <boost/shared_ptr.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/audio/Object.h"
+#include "engine/core/Object.h"
 
 #include <vector>
 

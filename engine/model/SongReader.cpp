@@ -1,7 +1,7 @@
 #include "engine/model/SongReader.h"
 
-#include "engine/audio/ADSR.h"
-#include "engine/audio/Sample.h"
+#include "engine/sampler/ADSR.h"
+#include "engine/samples/Sample.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"

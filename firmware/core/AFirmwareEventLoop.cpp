@@ -5,7 +5,7 @@
 #include "firmware/core/AFirmware.h"
 
 #include "firmware/core/Utility.h"
-#include "engine/audio/Core.h"
+#include "engine/core/Core.h"
 #include "firmware/core/ABroadcaster.h"
 #include "firmware/core/AEnvelope.h"
 #include "firmware/core/ATandorException.h"

@@ -1,7 +1,7 @@
 #include "firmware/core/AVozozuzuEventBroadcaster.h"
 
-#include "engine/audio/Core.h"
-#include "engine/audio/EventQueue.h"
+#include "engine/core/Core.h"
+#include "engine/core/EventQueue.h"
 #include "firmware/core/ABroadcaster.h"
 #include "firmware/core/AErrorMessage.h"
 #include "firmware/core/AFirmware.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/audio/ASampleData.h"
-#include "engine/audio/Sample.h"
+#include "engine/samples/ASampleData.h"
+#include "engine/samples/Sample.h"
 #include "engine/model/InstrumentLayer.h"
 #include "firmware/modes/sample/ASampleFile.h"
 #include "firmware/storage/AHardwareFile.h"

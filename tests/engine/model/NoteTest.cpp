@@ -1,6 +1,6 @@
 #include "ModelFixtures.h"
 
-#include "engine/audio/ADSR.h"
+#include "engine/sampler/ADSR.h"
 #include "engine/model/ANoteFactory.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"

@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "engine/audio/Sample.h"
+#include "engine/samples/Sample.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"

@@ -1,4 +1,4 @@
-#include "engine/audio/ADSR.h"
+#include "engine/sampler/ADSR.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"

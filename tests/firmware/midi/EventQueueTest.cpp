@@ -1,4 +1,4 @@
-#include "engine/audio/EventQueue.h"
+#include "engine/core/EventQueue.h"
 
 #include "firmware/core/AIntMessage.h"
 

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "firmware/core/AEnvelope.h"
+
+#include <cstdint>
+#include <mutex>
+
+namespace D2Urod
+{
+    // Codes of the events the engine posts to the firmware.
+    enum EventType : int32_t
+    {
+        kEventNone = 0,
+        kEventStateChanged = 1,
+        kEventPatternChanged = 2,
+        kEventPatternModified = 3,
+        kEventSelectedPatternChanged = 4,
+        kEventSelectedInstrumentChanged = 5,
+        kEventProcessOverrun = 7,
+        kEventNotePlayed = 8,
+        kEventError = 9,
+        kEventBeat = 10
+    };
+
+    // One queued event: its code and its payload.
+    struct Event
+    {
+        EventType type = kEventNone;
+        AEnvelope message;
+    };
+
+    // The ring of 30 events through which the engine tells the firmware what happened. Any
+    // thread posts; one reader (the firmware's engine-event poller) takes them out, oldest
+    // first. Posting never fails, allocates nothing and waits only for the queue's mutex.
+    //
+    // When 30 events are unread, a further post drops the oldest unread one (its payload is
+    // released) so that the rest keep their order; every dropped event is counted
+    // (overrun_count) for the reader to report.
+    class EventQueue : public Object
+    {
+    public:
+        static constexpr int kSlotCount = 30;
+
+        // The one queue of the process, made on first use.
+        static EventQueue* get_instance();
+        // Empties the queue and its counts, releasing every waiting payload. The queue object
+        // itself stays, so a reader holding it is never left with a freed object.
+        static void delete_instance();
+
+        ~EventQueue() override;
+
+        void push_event(EventType type, const AEnvelope& message);
+        // The oldest unread event, or one of type kEventNone with an empty envelope.
+        Event pop_event();
+        // Discards every unread event, releasing the payloads.
+        void clear_queue();
+        // Events waiting to be read.
+        int pending_count();
+        // Events dropped by overruns since the queue was made or emptied by delete_instance.
+        uint32_t overrun_count();
+
+        // The queue's mutex, for callers that must keep the queue still.
+        void Lock();
+        void Unlock();
+        // Takes the mutex when it is free; false at once otherwise.
+        bool TryLock();
+
+    private:
+        EventQueue() = default;
+        // Moves every unread payload out (to be released after the lock) and empties the ring.
+        void take_all(Event* into, int& count);
+
+        std::mutex m_mutex;
+        int m_nFirst = 0;   // slot of the oldest unread event
+        int m_nCount = 0;   // unread events, 0 to kSlotCount
+        uint32_t m_nOverruns = 0;
+        Event m_slots[kSlotCount];
+    };
+}

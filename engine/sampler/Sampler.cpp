@@ -1,0 +1,933 @@
+#include "engine/sampler/Sampler.h"
+
+#include "engine/sampler/ADSR.h"
+#include "engine/core/AControlEvent.h"
+#include "engine/core/AGlobals.h"
+#include "engine/sampler/AStereoMultiModeFilter.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/drivers/AudioOutput.h"
+#include "engine/core/EngineLock.h"
+#include "engine/core/EngineTime.h"
+#include "engine/sampler/LowPassFilter.h"
+#include "engine/samples/Sample.h"
+#include "engine/sampler/SampleLoop.h"
+#include "engine/core/Vozozuzu.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/LadspaFX.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/InstrumentLayer.h"
+#include "engine/model/Note.h"
+#include "engine/model/Song.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace D2Urod
+{
+    namespace
+    {
+        const int kControllerPitchWheel = 1;
+        const int kControllerModulation = 2;
+        // Room for control events and voices, so that adding them on the audio thread does
+        // not allocate.
+        const size_t kReservedControlEvents = 1024;
+        const size_t kReservedVoices = 1024;
+        const size_t kReservedDeferred = 512;
+        const double kSemitoneBase = 1.0594630943593;
+
+        inline bool IsTrack(int track)
+        {
+            return track >= 0 && track < Sampler::kTrackCount;
+        }
+
+        inline float LimitUnit(float x)
+        {
+            return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+        }
+
+        // Moves the playing voices that match into `finished` and closes the gaps.
+        template <typename Matches>
+        void RetireVoices(std::vector<boost::shared_ptr<Note>>& playing, std::vector<boost::shared_ptr<Note>>& finished,
+                          Matches matches)
+        {
+            for (boost::shared_ptr<Note>& voice : playing)
+            {
+                if (voice && matches(voice))
+                    finished.push_back(std::move(voice));
+            }
+            playing.erase(std::remove(playing.begin(), playing.end(), boost::shared_ptr<Note>()), playing.end());
+        }
+    }
+
+    bool ANoteTrackIs::operator()(const boost::shared_ptr<Note>& note) const
+    {
+        return note && note->TrackNumber() == track;
+    }
+
+    bool ANoteInstrumentIs::operator()(const boost::shared_ptr<Note>& note) const
+    {
+        return note && note->get_instrument().get() == instrument;
+    }
+
+    float Sampler::sSqrtTable[Sampler::kTableSize];
+    float Sampler::sSineTable[Sampler::kTableSize];
+
+    // Gains of one layer for the current buffer.
+    struct Sampler::LayerGains
+    {
+        float mainL = 0.0f;
+        float mainR = 0.0f;
+        float sendL = 0.0f;
+        float sendR = 0.0f;
+    };
+
+    void Sampler::BuildTables()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            for (int i = 0; i < kTableSize; ++i)
+            {
+                const double x = static_cast<double>(i) / 127.0;
+                sSqrtTable[i] = static_cast<float>(std::sqrt(x));
+                sSineTable[i] = static_cast<float>(std::sin(x * 3.14159265358979323846 / 2.0));
+            }
+        });
+    }
+
+    float Sampler::Sqrt(float x)
+    {
+        return sSqrtTable[static_cast<int>(LimitUnit(x) * 127.0f)];
+    }
+
+    float Sampler::HalfPiSine(float x)
+    {
+        return sSineTable[static_cast<int>(LimitUnit(x) * 127.0f)];
+    }
+
+    unsigned Sampler::ReadPitchBendRange()
+    {
+        // The system settings' pitch-bend range, at its default.
+        return 12;
+    }
+
+    Sampler::Sampler()
+        : Object()
+        , m_pMainOut_L(new float[kMaxBufferFrames]())
+        , m_pMainOut_R(new float[kMaxBufferFrames]())
+        , m_pInputSum(new float[kMaxBufferFrames]())
+    {
+        for (int t = 0; t < kTrackCount; ++t)
+        {
+            m_fTrackPitch[t] = 0.0f;
+            for (int k = 0; k < 3; ++k)
+                m_fTrackFilterOffsets[t][k] = 0.0f;
+        }
+        for (int b = 0; b < kSendBusCount; ++b)
+            m_fInputFxSend[b] = 1.0f;
+        m_playingNotes.reserve(kReservedVoices);
+        m_pendingControlEvents.reserve(kReservedControlEvents);
+        m_appliedControlEvents.reserve(kReservedControlEvents);
+        m_finishedVoices.reserve(kReservedVoices);
+        m_releasingVoices.reserve(kReservedVoices);
+        m_deferred.reserve(kReservedDeferred);
+        m_fPitchBendRange = static_cast<float>(ReadPitchBendRange());
+
+        m_pPreviewInstrument.reset(new Instrument("", "preview", new ADSR(0.0f, 0.0f, 1.0f, 1000.0f)));
+        m_pPreviewInstrument->set_volume(0.8f);
+
+        BuildTables();
+    }
+
+    Sampler::~Sampler()
+    {
+        m_playingNotes.clear();
+        m_pendingControlEvents.clear();
+        m_pPreviewInstrument.reset();
+        delete[] m_pMainOut_L;
+        delete[] m_pMainOut_R;
+        delete[] m_pInputSum;
+    }
+
+    void Sampler::set_audio_output(AudioOutput* output)
+    {
+        m_pAudioOutput = output;
+    }
+
+    void Sampler::lock(const char*)
+    {
+        if (!m_voiceLock.try_lock())
+            m_voiceLock.lock();
+    }
+
+    void Sampler::unlock()
+    {
+        m_voiceLock.unlock();
+    }
+
+    void Sampler::SetInputBuffers(float* left, float* right)
+    {
+        m_pInput_L = left;
+        m_pInput_R = right;
+    }
+
+    bool Sampler::LockOrDefer(const DeferredOperation& operation)
+    {
+        if (!AudioEngine::IsAudioThread())
+        {
+            lock("Sampler");
+            return true;
+        }
+        if (m_voiceLock.try_lock())
+            return true;
+        if (m_deferred.size() < m_deferred.capacity())
+            m_deferred.push_back(operation);
+        else
+            ++m_nDroppedOperations;
+        return false;
+    }
+
+    void Sampler::ApplyDeferredOperations()
+    {
+        for (const DeferredOperation& operation : m_deferred)
+        {
+            switch (operation.kind)
+            {
+            case DeferredOperation::kNoteOn:
+                NoteOnLocked(operation.note);
+                break;
+            case DeferredOperation::kNoteOff:
+                NoteOffLocked(operation.note);
+                break;
+            case DeferredOperation::kStopInstrument:
+                StopInstrumentLocked(operation.instrument);
+                break;
+            case DeferredOperation::kStopTrack:
+                StopTrackLocked(operation.track);
+                break;
+            case DeferredOperation::kControlEvent:
+                m_pendingControlEvents.push_back(operation.event);
+                break;
+            }
+        }
+        m_deferred.clear();
+    }
+
+    bool Sampler::note_on(const boost::shared_ptr<Note>& note)
+    {
+        if (!note || !note->get_instrument())
+            return false;
+        if (LockOrDefer(DeferredOperation{DeferredOperation::kNoteOn, note, {}, {}, 0}))
+        {
+            NoteOnLocked(note);
+            unlock();
+        }
+        return true;
+    }
+
+    void Sampler::NoteOnLocked(const boost::shared_ptr<Note>& note)
+    {
+        const boost::shared_ptr<Instrument>& instrument = note->get_instrument();
+        const int muteGroup = instrument->get_mute_group();
+        const int track = note->TrackNumber();
+        if (muteGroup != -1)
+        {
+            // Newest first.
+            for (auto voice = m_playingNotes.rbegin(); voice != m_playingNotes.rend(); ++voice)
+            {
+                Note* playing = voice->get();
+                if (playing == nullptr)
+                    continue;
+                const boost::shared_ptr<Instrument>& other = playing->get_instrument();
+                if (!other || other == instrument || other->get_mute_group() != muteGroup
+                    || playing->TrackNumber() != track)
+                    continue;
+                const double delay = static_cast<double>(static_cast<int64_t>(note->m_nStartFrame)
+                                                         - static_cast<int64_t>(playing->m_nStartFrame))
+                    - static_cast<double>(playing->get_layers_sample_frames_played_position());
+                playing->m_envelope.release(delay > 0.0 ? static_cast<float>(delay) : 0.0f);
+            }
+        }
+        m_playingNotes.push_back(note);
+    }
+
+    void Sampler::note_off(const boost::shared_ptr<Note>& note, bool takeLock)
+    {
+        if (!note || !note->get_instrument())
+            return;
+        if (!takeLock)
+        {
+            NoteOffLocked(note);
+            return;
+        }
+        if (LockOrDefer(DeferredOperation{DeferredOperation::kNoteOff, note, {}, {}, 0}))
+        {
+            NoteOffLocked(note);
+            unlock();
+        }
+    }
+
+    void Sampler::NoteOffLocked(const boost::shared_ptr<Note>& note)
+    {
+        const std::string& id = note->get_instrument()->get_id();
+        const int track = note->TrackNumber();
+        const float tickSize = TickSize();
+        // Oldest first.
+        for (auto voice = m_playingNotes.begin(); voice != m_playingNotes.end(); ++voice)
+        {
+            Note* playing = voice->get();
+            if (playing == nullptr || playing->TrackNumber() != track)
+                continue;
+            const boost::shared_ptr<Instrument>& instrument = playing->get_instrument();
+            if (!instrument || instrument->get_id() != id)
+                continue;
+            const float releaseLength = playing->m_envelope.GetRelease();
+            const float played = playing->get_layers_sample_frames_played_position();
+            double delay = static_cast<double>(static_cast<int64_t>(note->m_nStartFrame)
+                                               - static_cast<int64_t>(playing->m_nStartFrame))
+                - static_cast<double>(played);
+            if (delay < 0.0)
+                delay = 0.0;
+            playing->m_envelope.release(static_cast<float>(delay));
+            const int mode = instrument->get_trigger_mode();
+            if (mode == Instrument::kTriggerGate || mode == Instrument::kTriggerOneShotGate)
+            {
+                // Without a tempo there is no tick size: the voice then ends with its release.
+                const double frames = static_cast<double>(played) + releaseLength + delay;
+                playing->set_lenght(tickSize > 0.0f ? static_cast<int>(frames / tickSize) : 0);
+            }
+        }
+    }
+
+    void Sampler::stop_playing_notes(const boost::shared_ptr<Instrument>& instrument)
+    {
+        if (LockOrDefer(DeferredOperation{DeferredOperation::kStopInstrument, {}, instrument, {}, 0}))
+        {
+            StopInstrumentLocked(instrument);
+            unlock();
+            ReleaseFinishedVoices();
+        }
+    }
+
+    void Sampler::StopInstrumentLocked(const boost::shared_ptr<Instrument>& instrument)
+    {
+        const ANoteInstrumentIs playsInstrument{instrument.get()};
+        RetireVoices(m_playingNotes, m_finishedVoices,
+                     [&](const boost::shared_ptr<Note>& voice) { return !instrument || playsInstrument(voice); });
+    }
+
+    void Sampler::stop_playing_all_notes()
+    {
+        stop_playing_notes(boost::shared_ptr<Instrument>());
+    }
+
+    void Sampler::StopPlayingNotesOnTrack(int track)
+    {
+        if (LockOrDefer(DeferredOperation{DeferredOperation::kStopTrack, {}, {}, {}, track}))
+        {
+            StopTrackLocked(track);
+            unlock();
+            ReleaseFinishedVoices();
+        }
+    }
+
+    void Sampler::StopTrackLocked(int track)
+    {
+        RetireVoices(m_playingNotes, m_finishedVoices, ANoteTrackIs{track});
+    }
+
+    void Sampler::ReleaseFinishedVoices()
+    {
+        // The voices were moved aside under the lock; whoever took them releases them now,
+        // outside it.
+        if (AudioEngine::IsAudioThread())
+        {
+            // Without the lock they wait for the next buffer.
+            if (!m_voiceLock.try_lock())
+                return;
+            m_releasingVoices.swap(m_finishedVoices);
+            m_voiceLock.unlock();
+            m_releasingVoices.clear();
+            return;
+        }
+        std::vector<boost::shared_ptr<Note>> finished;
+        lock("Sampler::ReleaseFinishedVoices");
+        finished.swap(m_finishedVoices);
+        m_finishedVoices.reserve(kReservedVoices);
+        unlock();
+    }
+
+    int Sampler::NumPlayingNotes()
+    {
+        lock("Sampler::NumPlayingNotes");
+        const int count = static_cast<int>(m_playingNotes.size());
+        unlock();
+        return count;
+    }
+
+    void Sampler::AddControlEvent(const boost::shared_ptr<AControlEvent>& event)
+    {
+        if (!event)
+            return;
+        if (LockOrDefer(DeferredOperation{DeferredOperation::kControlEvent, {}, {}, event, 0}))
+        {
+            m_pendingControlEvents.push_back(event);
+            unlock();
+        }
+    }
+
+    void Sampler::ResetControlValuesOnTrack(int track)
+    {
+        if (IsTrack(track))
+            m_fTrackPitch[track] = 0.0f;
+    }
+
+    void Sampler::ResetControlValues()
+    {
+        for (int t = 0; t < kTrackCount; ++t)
+            ResetControlValuesOnTrack(t);
+    }
+
+    float Sampler::TrackPitchOffset(int track) const
+    {
+        return IsTrack(track) ? m_fTrackPitch[track].load() : 0.0f;
+    }
+
+    float Sampler::TrackFilterFrequencyOffset(int track) const
+    {
+        return IsTrack(track) ? m_fTrackFilterOffsets[track][0].load() : 0.0f;
+    }
+
+    void Sampler::SetGlobalPitchBend(float position)
+    {
+        const float range = static_cast<float>(ReadPitchBendRange());
+        m_fPitchBendRange = range;
+        m_fPitchBend = range * position * 2.0f - range;
+    }
+
+    void Sampler::SetInputFxSend(int bus, float level)
+    {
+        if (bus >= 0 && bus < kSendBusCount)
+            m_fInputFxSend[bus] = level;
+    }
+
+    float Sampler::GetInputFxSend(int bus) const
+    {
+        return (bus >= 0 && bus < kSendBusCount) ? m_fInputFxSend[bus].load() : 0.0f;
+    }
+
+    uint32_t Sampler::CurrentFrame() const
+    {
+        AudioOutput* output = m_pAudioOutput.load();
+        Vozozuzu* engine = Vozozuzu::instance_if_any();
+        if (engine != nullptr && engine->getState() != kEngineStatePlaying)
+            return static_cast<uint32_t>(engine->getRealtimeFrames());
+        return output != nullptr ? output->m_transport.m_nFrames : 0u;
+    }
+
+    uint64_t Sampler::TotalFrames() const
+    {
+        AudioOutput* output = m_pAudioOutput.load();
+        return output != nullptr ? static_cast<uint64_t>(output->m_transport.m_nFrames) : 0u;
+    }
+
+    bool Sampler::ExportRunningOffline() const
+    {
+        Vozozuzu* engine = Vozozuzu::instance_if_any();
+        return engine != nullptr && engine->IsNrtExportRunning();
+    }
+
+    float Sampler::OutputRate() const
+    {
+        AudioOutput* output = m_pAudioOutput.load();
+        const unsigned rate = output != nullptr ? output->getSampleRate() : 0u;
+        return rate > 0 ? static_cast<float>(rate) : 44100.0f;
+    }
+
+    float Sampler::TickSize() const
+    {
+        AudioOutput* output = m_pAudioOutput.load();
+        return output != nullptr ? output->m_transport.m_nTickSize : 0.0f;
+    }
+
+    void Sampler::UpdateBusesForBuffer()
+    {
+        Effects* effects = Effects::getInstance();
+        for (int b = 0; b < kSendBusCount; ++b)
+        {
+            SendBus& bus = m_sends[b];
+            bus = SendBus();
+            LadspaFX* first = effects != nullptr ? effects->getLadspaFX(b, 0) : nullptr;
+            if (first == nullptr || !first->isEnabled())
+                continue;
+            LadspaFX* second = effects->getLadspaFX(b, 1);
+            bus.first = first;
+            bus.left = first->m_pBuffer_L;
+            bus.right = second != nullptr ? second->m_pBuffer_L : first->m_pBuffer_R;
+            bus.volume = first->getVolume();
+            if (bus.left == nullptr || bus.right == nullptr)
+                bus.first = nullptr;
+        }
+        // While the extra effect runs, voices and input reach the sends only.
+        m_bMainOutMuted = m_sends[2].first != nullptr;
+    }
+
+    void Sampler::process(unsigned frames, float cycleStart, float budget, Song* song)
+    {
+        AudioOutput* output = m_pAudioOutput.load();
+        if (output == nullptr)
+            return;
+        if (frames > kMaxBufferFrames)
+            frames = kMaxBufferFrames;
+
+        std::fill(m_pMainOut_L, m_pMainOut_L + frames, 0.0f);
+        std::fill(m_pMainOut_R, m_pMainOut_R + frames, 0.0f);
+
+        m_nCurrentFrame = CurrentFrame();
+        m_fOutputRate = OutputRate();
+        m_fTickSize = TickSize();
+        UpdateBusesForBuffer();
+
+        const uint64_t totalFrames = TotalFrames();
+        const bool offline = ExportRunningOffline();
+        // Voices are never dropped during the first second, nor in an offline export.
+        const uint64_t safeFrames = static_cast<uint64_t>(m_fOutputRate);
+        const float limit = 0.95f * budget;
+
+        // The audio thread never waits for the voice lock: when another thread holds it this
+        // very moment, the voices skip one buffer.
+        if (m_voiceLock.try_lock())
+        {
+            ApplyDeferredOperations();
+            m_appliedControlEvents.swap(m_pendingControlEvents);
+            for (const boost::shared_ptr<AControlEvent>& event : m_appliedControlEvents)
+            {
+                const int track = event->TrackNumber();
+                if (!IsTrack(track))
+                    continue;
+                if (event->ControllerID() == kControllerPitchWheel)
+                    m_fTrackPitch[track] = event->Value();
+                else if (event->ControllerID() == kControllerModulation)
+                    m_fTrackFilterOffsets[track][0] = event->Value();
+            }
+
+            // Newest first; finished and dropped voices leave the list in one pass at the end.
+            bool removed = false;
+            for (auto voice = m_playingNotes.rbegin(); voice != m_playingNotes.rend(); ++voice)
+            {
+                if (!*voice)
+                {
+                    removed = true;
+                    continue;
+                }
+                if (elapsedTimeMs(cycleStart) >= limit && !offline && totalFrames > safeFrames)
+                {
+                    m_finishedVoices.push_back(std::move(*voice));
+                    removed = true;
+                    continue;
+                }
+                Note* note = voice->get();
+                if (__render_note(*voice, frames, song) == 1)
+                {
+                    const boost::shared_ptr<Instrument>& instrument = note->get_instrument();
+                    if (instrument && instrument->get_trigger_mode() == Instrument::kTriggerGate
+                        && note->get_lenght() == -1)
+                    {
+                        if (note->m_envelope.state() == ADSR::kIdle)
+                            note->m_envelope.reset();
+                    }
+                    else
+                    {
+                        m_finishedVoices.push_back(std::move(*voice));
+                        removed = true;
+                    }
+                }
+            }
+            if (removed)
+            {
+                m_playingNotes.erase(std::remove(m_playingNotes.begin(), m_playingNotes.end(), boost::shared_ptr<Note>()),
+                                     m_playingNotes.end());
+            }
+            m_releasingVoices.swap(m_finishedVoices);
+            m_voiceLock.unlock();
+            // Released outside the voice lock: notes and events go back to their pools.
+            m_appliedControlEvents.clear();
+            m_releasingVoices.clear();
+        }
+
+        if (elapsedTimeMs(cycleStart) < limit || totalFrames < safeFrames)
+            renderInput(frames);
+    }
+
+    int Sampler::__render_note(const boost::shared_ptr<Note>& notePtr, unsigned long frames, Song* song)
+    {
+        Note* note = notePtr.get();
+        if (note == nullptr)
+            return 1;
+        Instrument* instrument = note->get_instrument().get();
+        if (instrument == nullptr)
+            return 1;
+
+        const uint32_t current = m_nCurrentFrame;
+        const uint32_t start = note->m_nStartFrame + static_cast<uint32_t>(note->m_nTimingOffset);
+        unsigned long offset = 0;
+        if (start > current)
+        {
+            offset = start - current;
+            if (offset >= frames)
+                offset = 0;
+        }
+        offset += note->m_nFrameOffset;
+        note->m_nFrameOffset = 0;
+        if (offset >= frames)
+        {
+            // Starts in a later buffer.
+            note->m_nFrameOffset = static_cast<uint32_t>(offset - frames);
+            return 0;
+        }
+        const unsigned long framesToRender = frames - offset;
+
+        const int track = note->TrackNumber();
+        const bool onTrack = IsTrack(track);
+        const bool muted = instrument->is_muted() || (song != nullptr && song->m_bIsMuted);
+        const float velocity = note->get_velocity();
+        const float masterVolume = m_fMasterVolume;
+        const float bend = m_fPitchBend;
+        const float trackPitch = onTrack ? m_fTrackPitch[track].load() : 0.0f;
+
+        bool allFinished = true;
+        for (int i = 0; i < Instrument::MAX_LAYERS; ++i)
+        {
+            const boost::shared_ptr<InstrumentLayer>& layer = instrument->get_layer(i);
+            if (!layer || !note->ValidLayer(i))
+                continue;
+            ADSR& envelope = note->m_envelope;
+            if (envelope.state() != ADSR::kAttack && envelope.get_value(0.0f) == 0.0f)
+                continue;
+            if (velocity < layer->get_start_velocity() || velocity > layer->get_end_velocity())
+                continue;
+            Sample* sample = layer->get_sample().get();
+            if (sample == nullptr)
+                continue;
+            if (note->get_sample_frames_played(layer) >= static_cast<float>(sample->get_n_frames()))
+                continue;
+
+            LayerGains gains;
+            if (!muted)
+            {
+                gains.sendL = masterVolume * velocity * Sqrt(note->get_pan_l()) * layer->get_gain()
+                    * Sqrt(layer->get_pan_l()) * instrument->get_gain();
+                gains.mainL = gains.sendL * instrument->get_volume();
+                gains.sendR = masterVolume * velocity * Sqrt(note->get_pan_r()) * layer->get_gain()
+                    * Sqrt(layer->get_pan_r()) * instrument->get_gain();
+                gains.mainR = gains.sendR * instrument->get_volume();
+            }
+
+            const float pitch = note->get_pitch() + layer->get_pitch() + bend + trackPitch;
+            if (onTrack)
+            {
+                // The track filter works at the output's rate.
+                AStereoMultiModeFilter* trackFilter = note->get_track_filter(layer);
+                if (trackFilter != nullptr && trackFilter->Left().GetSampleRate() != m_fOutputRate)
+                    trackFilter->SetSampleRate(m_fOutputRate);
+                note->OffsetTrackFilterParams(m_fTrackFilterOffsets[track][0], m_fTrackFilterOffsets[track][1],
+                                              m_fTrackFilterOffsets[track][2]);
+            }
+            note->set_layer(layer);
+
+            int result;
+            if (pitch == 0.0f && static_cast<float>(sample->get_sample_rate()) == m_fOutputRate)
+                result = __render_note_no_resample(sample, note, frames, static_cast<unsigned>(offset), gains, song);
+            else
+                result = __render_note_resample(sample, note, frames, static_cast<unsigned>(offset), gains,
+                                                layer->get_pitch(), song);
+            if (result == 0)
+                allFinished = false;
+        }
+
+        note->m_fFramesRendered += static_cast<float>(framesToRender);
+
+        if (!allFinished)
+            return 0;
+
+        int result = 1;
+        const int length = note->get_lenght();
+        if (length != -1)
+        {
+            if (static_cast<float>(length) * m_fTickSize > note->m_fFramesRendered)
+                result = 0;
+            else
+                note->m_fFramesRendered = 0.0f;
+        }
+        if (instrument->get_trigger_mode() != Instrument::kTriggerOneShotGate)
+            note->reset_sample_positions();
+        return result;
+    }
+
+    struct Sampler::LayerSetup
+    {
+        ASourcePair source;
+        ADestinationPair destinations[kDestinationCount];
+        ARenderStages stages;
+        Note::LayerInfo* info;
+        bool looping;
+        long startFrame;
+        long endFrame;
+        long loopStart;
+        long loopEnd;
+    };
+
+    bool Sampler::SetUpLayer(Sample* sample, Note* note, const LayerGains& gains, LayerSetup& setup) const
+    {
+        const boost::shared_ptr<InstrumentLayer>& layer = note->get_layer();
+        setup.info = note->InfoForLayer(layer);
+        if (setup.info == nullptr)
+            return false;
+
+        setup.source.left = sample->get_data_l();
+        setup.source.right = sample->get_data_r(false);
+
+        setup.destinations[0] =
+            ADestinationPair{m_bMainOutMuted ? nullptr : m_pMainOut_L, m_pMainOut_R, gains.mainL, gains.mainR};
+        for (int b = 0; b < kSendBusCount; ++b)
+        {
+            const SendBus& send = m_sends[b];
+            const float level = send.first != nullptr ? note->CombinedEffectSend(b) * send.volume : 0.0f;
+            const float gainL = level * gains.sendL;
+            const float gainR = level * gains.sendR;
+            if (send.first == nullptr || gainL + gainR == 0.0f)
+                setup.destinations[1 + b] = ADestinationPair{nullptr, nullptr, 0.0f, 0.0f};
+            else
+                setup.destinations[1 + b] = ADestinationPair{send.left, send.right, gainL, gainR};
+        }
+
+        LowPassFilter& lowPass = setup.info->lowPassFilter;
+        setup.stages.useLowPass = lowPass.GetCutoff() != 1.0f || lowPass.GetResonance() != 0.0f;
+        setup.stages.lowPass = &lowPass;
+        setup.stages.useTrackFilter = note->TrackNumber() >= 0 && note->TrackNumber() < kTrackCount;
+        setup.stages.trackFilter = &setup.info->trackFilter;
+        setup.stages.useEnvelope = true;
+        setup.stages.envelope = &note->m_envelope;
+
+        const Instrument* instrument = note->get_instrument().get();
+        setup.startFrame = static_cast<long>(sample->get_start_frame());
+        setup.endFrame = static_cast<long>(sample->get_end_frame());
+        setup.loopStart = static_cast<long>(sample->LoopStartFrame());
+        setup.loopEnd = static_cast<long>(sample->LoopEndFrame());
+        setup.looping = sample->Looped() && instrument->get_trigger_mode() == Instrument::kTriggerGate
+            && setup.startFrame < setup.loopEnd && setup.loopStart < setup.loopEnd
+            && setup.loopEnd <= static_cast<long>(sample->get_total_frames());
+        return true;
+    }
+
+    int Sampler::NoteLengthResult(Note* note, int result) const
+    {
+        const int length = note->get_lenght();
+        if (length != -1 && note->m_fFramesRendered >= static_cast<float>(length) * m_fTickSize
+            && note->m_envelope.release(0.0f) == 0.0f)
+            return 1;
+        return result;
+    }
+
+    int Sampler::__render_note_no_resample(Sample* sample, Note* note, unsigned long frames, unsigned offset,
+                                           const LayerGains& gains, Song*)
+    {
+        LayerSetup setup;
+        if (!SetUpLayer(sample, note, gains, setup))
+            return 1;
+
+        const long count = setup.endFrame - setup.startFrame;
+        const long position = static_cast<long>(setup.info->framePosition);
+        const long room = static_cast<long>(frames) - static_cast<long>(offset);
+        int result;
+
+        if (!setup.looping)
+        {
+            long available = count - position;
+            if (available > room)
+            {
+                available = room;
+                result = 0;
+            }
+            else
+            {
+                result = 1;
+            }
+            if (available > 0)
+                SampleLoop(setup.source, setup.destinations, static_cast<unsigned long>(available),
+                           static_cast<unsigned long>(setup.startFrame + position), offset, setup.stages);
+            setup.info->framePosition += static_cast<float>(std::max(0l, available));
+        }
+        else
+        {
+            // A looped gate layer plays its loop seamlessly for as long as the voice lasts.
+            const long loopLength = setup.loopEnd - setup.loopStart;
+            long source = setup.startFrame + position;
+            if (source >= setup.loopEnd)
+                source = setup.loopStart + (source - setup.loopStart) % loopLength;
+            long output = offset;
+            long remaining = room;
+            while (remaining > 0)
+            {
+                const long n = std::min(remaining, setup.loopEnd - source);
+                SampleLoop(setup.source, setup.destinations, static_cast<unsigned long>(n),
+                           static_cast<unsigned long>(source), static_cast<unsigned long>(output), setup.stages);
+                source += n;
+                output += n;
+                remaining -= n;
+                if (source >= setup.loopEnd)
+                    source = setup.loopStart;
+            }
+            setup.info->framePosition = static_cast<float>(source - setup.startFrame);
+            result = 0;
+        }
+
+        return NoteLengthResult(note, result);
+    }
+
+    int Sampler::__render_note_resample(Sample* sample, Note* note, unsigned long frames, unsigned offset,
+                                        const LayerGains& gains, float layerPitch, Song*)
+    {
+        LayerSetup setup;
+        if (!SetUpLayer(sample, note, gains, setup))
+            return 1;
+
+        const int track = note->TrackNumber();
+        const float pitch = note->get_pitch() + layerPitch + m_fPitchBend + (IsTrack(track) ? m_fTrackPitch[track].load() : 0.0f);
+        const double step = std::pow(kSemitoneBase, static_cast<double>(pitch))
+            * static_cast<double>(static_cast<float>(sample->get_sample_rate())) / static_cast<double>(m_fOutputRate);
+        const long room = static_cast<long>(frames) - static_cast<long>(offset);
+        const float played = setup.info->framePosition;
+        int result;
+
+        if (!setup.looping)
+        {
+            const float available = static_cast<float>(setup.endFrame - setup.startFrame) - played;
+            const double needed = static_cast<double>(room) * step;
+            result = static_cast<double>(available) > needed ? 0 : 1;
+            long outputFrames = room;
+            if (needed > static_cast<double>(available))
+            {
+                outputFrames = static_cast<long>(std::ceil(static_cast<double>(available) / step));
+                if (outputFrames > room)
+                {
+                    outputFrames = room;
+                    result = 0;
+                }
+            }
+            if (outputFrames > 0)
+                ResampleLoop(setup.source, setup.destinations, static_cast<unsigned long>(outputFrames),
+                             static_cast<double>(setup.startFrame) + static_cast<double>(played), offset,
+                             static_cast<unsigned long>(setup.endFrame), step, setup.stages);
+            setup.info->framePosition += static_cast<float>(static_cast<double>(std::max(0l, outputFrames)) * step);
+        }
+        else
+        {
+            const double loopStart = static_cast<double>(setup.loopStart);
+            const double loopEnd = static_cast<double>(setup.loopEnd);
+            const double loopLength = loopEnd - loopStart;
+            double position = static_cast<double>(setup.startFrame) + static_cast<double>(played);
+            if (position >= loopEnd)
+                position = loopStart + std::fmod(position - loopStart, loopLength);
+            long output = offset;
+            long remaining = room;
+            while (remaining > 0)
+            {
+                long n = static_cast<long>(std::ceil((loopEnd - position) / step));
+                n = std::max(1l, std::min(n, remaining));
+                ResampleLoop(setup.source, setup.destinations, static_cast<unsigned long>(n), position,
+                             static_cast<unsigned long>(output), static_cast<unsigned long>(setup.loopEnd), step,
+                             setup.stages, setup.loopStart);
+                position += static_cast<double>(n) * step;
+                output += n;
+                remaining -= n;
+                while (position >= loopEnd)
+                    position -= loopLength;
+            }
+            setup.info->framePosition = static_cast<float>(position - static_cast<double>(setup.startFrame));
+            result = 0;
+        }
+
+        return NoteLengthResult(note, result);
+    }
+
+    void Sampler::renderInput(unsigned long frames)
+    {
+        float* inputLeft = m_pInput_L.load();
+        float* inputRight = m_pInput_R.load();
+        if (!m_bExternalInputEnabled || inputLeft == nullptr || inputRight == nullptr)
+            return;
+        if (frames > kMaxBufferFrames)
+            frames = kMaxBufferFrames;
+
+        const float pan = m_fInputPan;
+        const int configuration = m_nInputConfiguration;
+        const float master = m_fMasterVolume;
+        float dryL = master;
+        float dryR = master;
+        ASourcePair source{inputLeft, inputRight};
+        if (configuration == kInputLeftPlusRight)
+        {
+            dryL *= HalfPiSine(0.5f - pan / 2.0f) * Sqrt(1.0f - pan);
+            dryR *= HalfPiSine(pan / 2.0f) * Sqrt(pan);
+            // Summed into the sampler's own buffer: the driver's input stays as it came.
+            for (unsigned long k = 0; k < frames; ++k)
+                m_pInputSum[k] = inputLeft[k] + inputRight[k];
+            source = ASourcePair{m_pInputSum, nullptr};
+        }
+        else
+        {
+            dryL *= HalfPiSine(0.5f - (pan - 0.5f)) * Sqrt(1.0f - pan);
+            dryR *= HalfPiSine((pan - 0.5f) + 0.5f) * Sqrt(pan);
+            if (configuration == kInputLeft)
+                source = ASourcePair{inputLeft, nullptr};
+            else if (configuration == kInputRight)
+                source = ASourcePair{inputRight, nullptr};
+        }
+
+        const float gain = m_fInputGain;
+        ADestinationPair destinations[kDestinationCount];
+        destinations[0] = ADestinationPair{m_bMainOutMuted ? nullptr : m_pMainOut_L, m_pMainOut_R, gain * dryL, gain * dryR};
+        for (int b = 0; b < kSendBusCount; ++b)
+        {
+            const SendBus& bus = m_sends[b];
+            const float send = bus.first != nullptr ? m_fInputFxSend[b] * bus.volume * gain : 0.0f;
+            if (bus.first == nullptr || send == 0.0f)
+                destinations[1 + b] = ADestinationPair{nullptr, nullptr, 0.0f, 0.0f};
+            else
+                destinations[1 + b] = ADestinationPair{bus.left, bus.right, send, send};
+        }
+        const ARenderStages stages{false, nullptr, false, nullptr, false, nullptr};
+        SampleLoop(source, destinations, frames, 0, 0, stages);
+    }
+
+    void Sampler::preview_instrument(const boost::shared_ptr<Instrument>& instrument)
+    {
+        EngineLock guard("Sampler::previewInstrument");
+        stop_playing_notes(m_pPreviewInstrument);
+        m_pPreviewInstrument = instrument;
+        boost::shared_ptr<Note> note(new Note(instrument, boost::shared_ptr<InstrumentLayer>(), 0, 1.0f, 0.5f, 0.5f,
+                                              192, 0.0f));
+        note_on(note);
+    }
+
+    void Sampler::preview_sample(const boost::shared_ptr<Sample>& sample)
+    {
+        if (!sample)
+            return;
+        EngineLock guard("Sampler::previewSample");
+        boost::shared_ptr<InstrumentLayer> layer = m_pPreviewInstrument->get_layer(0);
+        if (layer)
+        {
+            layer->set_sample(sample);
+        }
+        else
+        {
+            layer.reset(new InstrumentLayer(sample));
+            m_pPreviewInstrument->set_layer(layer, 0);
+        }
+        boost::shared_ptr<Note> note(new Note(m_pPreviewInstrument, layer, 0, 1.0f, 0.5f, 0.5f, 192, 0.0f));
+        stop_playing_notes(m_pPreviewInstrument);
+        note_on(note);
+    }
+}

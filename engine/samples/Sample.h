@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/samples/ASampleData.h"
+#include "engine/core/Object.h"
+#include "firmware/modes/sample/ASampleFile.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <vector>
+
+namespace D2Urod
+{
+    class ASampleOperation;
+
+    // A view onto one sample file: the used range (start to end frame), the loop and a
+    // waveform overview, over decoded frames shared with the sample cache and with copies.
+    class Sample : public Object
+    {
+    public:
+        // Minimum and maximum of one stretch of frames, each mapped from -1..1 to 0..1.
+        struct OverviewPair
+        {
+            OverviewPair(float min, float max) : fMin(min), fMax(max) {}
+            float fMin;
+            float fMax;
+        };
+        typedef std::vector<OverviewPair> Overview;
+
+        // Registers the data in the cache, or adopts the data the cache already holds for the file.
+        Sample(unsigned frames, const ASampleFile& file, const boost::shared_ptr<ASampleData>& data);
+        // Shares the other's data; does not touch the cache.
+        Sample(const Sample& other);
+        ~Sample() override;
+
+        Sample& operator=(const Sample&) = delete;
+
+        int get_sample_rate() const { return m_nSampleRate; }
+        unsigned get_total_frames() const { return m_nTotalFrames; }
+        unsigned get_start_frame() const { return m_nStartFrame; }
+        unsigned get_end_frame() const { return m_nEndFrame; }
+        unsigned get_n_frames() const { return m_nEndFrame - m_nStartFrame; }
+        // Size of the used range in bytes, as two float channels.
+        unsigned long get_size() const { return static_cast<unsigned long>(get_n_frames()) * 8ul; }
+
+        const ASampleFile& GetFile() const { return m_file; }
+        void SetFile(const ASampleFile& file) { m_file = file; }
+
+        const boost::shared_ptr<ASampleData>& GetData() const { return m_data; }
+        float* get_data_l() const;
+        // The right channel; with mono true a mono sample gives its left channel instead of null.
+        float* get_data_r(bool mono) const;
+
+        // Each changes nothing when the range would be empty, reversed or longer than the sample.
+        void set_start_end_frame(unsigned start, unsigned end);
+        void set_start_frame(unsigned frame);
+        void set_end_frame(unsigned frame);
+
+        bool Looped() const;
+        unsigned LoopStartFrame() const;
+        unsigned LoopEndFrame() const;
+        unsigned GetLoopedFrameCount() const { return m_nLoopEnd - m_nLoopStart; }
+        // The loop comes from the file; these accept a value and change nothing.
+        void SetLoopStartFrame(unsigned) {}
+        void SetLoopEndFrame(unsigned) {}
+        void SetLooped(bool) {}
+
+        float Peak() const;
+        unsigned GetAutoTrimStart(float dB) const;
+        unsigned GetAutoTrimEnd(float dB) const;
+
+        // Overview of the left channel over `length` frames from `begin`, about `points`
+        // pairs; rebuilt only when begin or length change.
+        void CreateOverview(int points, int begin, int length);
+        Overview::const_iterator OverviewBegin() const { return m_overview.begin(); }
+        Overview::const_iterator OverviewEnd() const { return m_overview.end(); }
+        size_t OverviewSize() const { return m_overview.size(); }
+
+        // Applies an edit to the shared frames in memory (every sample sharing them sees it).
+        void Transform(ASampleOperation& operation);
+
+        // Writes the whole sample, through the operation when one is given, as a WAV file of
+        // the sample's name beside its file, at the system's sampling bit depth. True when
+        // the file was written; the sample then names that WAV file.
+        bool Save(ASampleOperation* operation);
+
+        // A new sample decoded from the file (or made from its cached data); null when the
+        // file is refused. Throws AFileException when the file cannot be read.
+        static Sample* load(const ASampleFile& file);
+        static Sample* load_wave(const ASampleFile& file);
+        static Sample* load_flac(const ASampleFile& file);
+
+        // The crossing nearest to `frame` in either channel (b is the right channel, or the
+        // left again for mono).
+        static unsigned FindClosestZero(unsigned frame, const float* a, const float* b, unsigned count);
+        static bool AddSampleDataToCache(const ASampleFile& file, const boost::shared_ptr<ASampleData>& data);
+        static boost::shared_ptr<ASampleData> CachedSampleData(const ASampleFile& file);
+        static void RemoveSampleDataFromCache(const ASampleFile& file);
+
+    private:
+        boost::shared_ptr<ASampleData> m_data;
+        int m_nSampleRate;
+        ASampleFile m_file;
+        unsigned m_nTotalFrames;
+        unsigned m_nStartFrame;
+        unsigned m_nEndFrame;
+        unsigned m_nLoopStart;
+        unsigned m_nLoopEnd;
+        Overview m_overview;
+        int m_nOverviewLength;
+        int m_nOverviewBegin;
+        // The file under which the data sits in the cache (SetFile and Save leave it).
+        ASampleFile m_cacheFile;
+    };
+}

@@ -1,0 +1,266 @@
+#include "EngineFixture.h"
+
+#include "TempHome.h"
+
+#include "engine/core/AGlobals.h"
+#include "engine/drivers/AudioOutput.h"
+#include "engine/drivers/PortAudioDriver.h"
+#include "engine/core/Vozozuzu.h"
+#include "engine/prefs/Preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+using namespace D2Urod;
+using EngineTest::PostedEvent;
+using EngineTest::TakeEvents;
+
+// The ALSA null devices take buffers as fast as they are filled, so these tests open a
+// stream only long enough to see a few buffers.
+namespace
+{
+    struct Callbacks
+    {
+        static int Process(unsigned frames, void* arg)
+        {
+            auto* self = static_cast<Callbacks*>(arg);
+            if (frames > self->largestBlock)
+                self->largestBlock = frames;
+            if (self->driver->m_transport.m_nFramesPerBlock != static_cast<int32_t>(frames))
+                ++self->blockSizeMismatches;
+            if (self->driver->getIn_L() == nullptr)
+                ++self->withoutInput;
+            ++self->calls;
+            return 0;
+        }
+
+        // Waits (a few seconds at most) until `count` more buffers have been rendered.
+        bool WaitForCalls(int count)
+        {
+            const int target = calls + count;
+            for (int i = 0; i < 5000 && calls < target; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return calls >= target;
+        }
+
+        PortAudioDriver* driver = nullptr;
+        std::atomic<int> calls{0};
+        std::atomic<int> withoutInput{0};
+        std::atomic<int> blockSizeMismatches{0};
+        std::atomic<unsigned> largestBlock{0};
+    };
+
+    class PortAudioDriverTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineTest::UseDriver("PortAudio");
+            fDriver = std::make_unique<PortAudioDriver>(&Callbacks::Process, &fCallbacks);
+            fCallbacks.driver = fDriver.get();
+            fDriver->init(512);
+        }
+        void TearDown() override { fDriver->disconnect(); }
+
+        Callbacks fCallbacks;
+        std::unique_ptr<PortAudioDriver> fDriver;
+    };
+
+    // Points HOME for a while at a folder whose ALSA configuration is `asoundrc`; without
+    // one there is no device at all.
+    class OtherDevices
+    {
+    public:
+        explicit OtherDevices(const std::string& asoundrc = std::string())
+        {
+            const std::string path = fHome / ".asoundrc";
+            if (asoundrc.empty())
+                std::remove(path.c_str());
+            else
+                TestSupport::WriteTextFile(path, asoundrc);
+        }
+
+    private:
+        TestSupport::TempHome fHome;
+    };
+
+    // A default device that plays and records nothing, and no other device.
+    const char* const kOutputOnly = "pcm.!default {\n"
+                                    "    type asym\n"
+                                    "    playback.pcm {\n"
+                                    "        type null\n"
+                                    "    }\n"
+                                    "}\n";
+}
+
+TEST_F(PortAudioDriverTest, DefaultDevicesRunUntilDisconnected)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, fDriver->connect("default", "default"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string::npos, log.find("unavailable")) << log;
+    EXPECT_TRUE(fDriver->HasStream());
+    EXPECT_TRUE(fDriver->IsRunning());
+    EXPECT_TRUE(fCallbacks.WaitForCalls(3));
+    EXPECT_EQ(0, fCallbacks.withoutInput);
+
+    fDriver->disconnect();
+    EXPECT_FALSE(fDriver->HasStream());
+    const int calls = fCallbacks.calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls, fCallbacks.calls);
+}
+
+TEST_F(PortAudioDriverTest, MissingDevicesFallBackToTheDefaults)
+{
+    struct Case
+    {
+        const char* input;
+        const char* output;
+        int expected;
+    };
+    const Case cases[] = {
+        {"default", "no such output", 3},
+        {"no such input", "default", 2},
+        {"no such input", "no such output", 4},
+        {"nulldev", "nulldev", 0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.expected, fDriver->connect(c.input, c.output)) << c.input << " / " << c.output;
+        EXPECT_TRUE(fDriver->IsRunning()) << c.input << " / " << c.output;
+        fDriver->disconnect();
+    }
+}
+
+TEST_F(PortAudioDriverTest, OutputOnlyAndNoDevicesAtAll)
+{
+    EXPECT_EQ(0, fDriver->connect("none", "default"));
+    EXPECT_TRUE(fCallbacks.WaitForCalls(3));
+    EXPECT_EQ(fCallbacks.calls, fCallbacks.withoutInput);
+    fDriver->disconnect();
+
+    EXPECT_EQ(0, fDriver->connect("none", "none"));
+    EXPECT_FALSE(fDriver->HasStream());
+    EXPECT_EQ(1, fDriver->StartStream());
+
+    OtherDevices none;
+    EXPECT_EQ(5, fDriver->connect("default", "default"));
+    EXPECT_FALSE(fDriver->HasStream());
+    EXPECT_EQ(std::vector<std::string>{"none"}, fDriver->GetOutputDeviceList());
+}
+
+TEST_F(PortAudioDriverTest, AnOutputOnlyDeviceIsTheDefaultOutput)
+{
+    OtherDevices outputOnly(kOutputOnly);
+    EXPECT_EQ(0, fDriver->connect("default", "default"));
+    EXPECT_TRUE(fDriver->IsRunning());
+    EXPECT_TRUE(fCallbacks.WaitForCalls(3));
+    EXPECT_EQ(fCallbacks.calls, fCallbacks.withoutInput);
+    fDriver->disconnect();
+    // A named input that is not there is still reported.
+    EXPECT_EQ(2, fDriver->connect("a microphone", "default"));
+    EXPECT_TRUE(fDriver->IsRunning());
+}
+
+TEST_F(PortAudioDriverTest, BufferSizeReopensOnlyOnAChange)
+{
+    // Without a stream nothing is kept.
+    EXPECT_EQ(0, fDriver->setBufferSize(256));
+    EXPECT_EQ(512u, fDriver->getBufferSize());
+
+    ASSERT_EQ(0, fDriver->connect("default", "default"));
+    EXPECT_EQ(0, fDriver->setBufferSize(512));
+    EXPECT_EQ(512u, fDriver->getBufferSize());
+    EXPECT_EQ(0, fDriver->setBufferSize(256));
+    EXPECT_EQ(256u, fDriver->getBufferSize());
+    EXPECT_TRUE(fDriver->IsRunning());
+    EXPECT_TRUE(fCallbacks.WaitForCalls(3));
+    EXPECT_EQ(0, fDriver->setSampleRate(48000));
+    EXPECT_EQ(48000u, fDriver->getSampleRate());
+    EXPECT_TRUE(fDriver->IsRunning());
+}
+
+TEST_F(PortAudioDriverTest, EachCallbackRendersTheFramesAskedFor)
+{
+    // Blocks beyond the engine's largest buffer are rendered in pieces, and the engine's
+    // transport always knows the size of the piece in work.
+    D2Urod::Preferences::getInstance()->m_nBufferSize = 8192;
+    Callbacks callbacks;
+    PortAudioDriver driver(&Callbacks::Process, &callbacks);
+    callbacks.driver = &driver;
+    ASSERT_EQ(8192u, driver.getBufferSize());
+    ASSERT_EQ(0, driver.connect("default", "default"));
+    EXPECT_TRUE(callbacks.WaitForCalls(4));
+    driver.disconnect();
+    EXPECT_EQ(PortAudioDriver::kMaxBlockFrames, callbacks.largestBlock);
+    EXPECT_EQ(0, callbacks.blockSizeMismatches);
+}
+
+TEST_F(PortAudioDriverTest, StopStreamEndsTheCallbacksOfTheEngine)
+{
+    ASSERT_EQ(0, fDriver->connect("default", "default"));
+    EXPECT_TRUE(fCallbacks.WaitForCalls(2));
+    EXPECT_EQ(0, fDriver->StopStream());
+    EXPECT_FALSE(fDriver->IsRunning());
+    const int calls = fCallbacks.calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls, fCallbacks.calls);
+    EXPECT_EQ(0, fDriver->StartStream());
+    EXPECT_TRUE(fCallbacks.WaitForCalls(2));
+}
+
+TEST_F(PortAudioDriverTest, DeviceListsAndRates)
+{
+    const std::vector<std::string> outputs = fDriver->GetOutputDeviceList();
+    ASSERT_FALSE(outputs.empty());
+    EXPECT_EQ("none", outputs.back());
+    EXPECT_NE(outputs.end(), std::find(outputs.begin(), outputs.end(), "default"));
+    EXPECT_EQ("none", fDriver->GetInputDeviceList().back());
+
+    ASSERT_EQ(0, fDriver->connect("default", "default"));
+    const std::vector<uint32_t> rates = fDriver->GetSupportedSampleRates();
+    EXPECT_FALSE(rates.empty());
+    std::vector<uint32_t> candidates(std::begin(PortAudioDriver::sampleRates), std::end(PortAudioDriver::sampleRates));
+    for (uint32_t rate : rates)
+        EXPECT_NE(candidates.end(), std::find(candidates.begin(), candidates.end(), rate)) << rate;
+    EXPECT_TRUE(std::is_sorted(rates.begin(), rates.end()));
+}
+
+TEST(PortAudioEngineTest, TheEngineRunsOnTheDeviceWithARealtimeBudget)
+{
+    EngineTest::UseDriver("PortAudio");
+    TakeEvents();
+    Vozozuzu* engine = Vozozuzu::get_instance();
+    ASSERT_EQ("PortAudioDriver", engine->getAudioOutput()->get_class_name());
+    engine->setSong(EngineTest::NewSong());
+    EXPECT_TRUE(engine->GetGlobals()->IsRealtimeOutput());
+    for (int i = 0; i < 5000 && engine->getMaxProcessTime() == 0.0f; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Twice the duration of a 512-frame buffer at 44100 Hz, in milliseconds.
+    EXPECT_FLOAT_EQ(1000.0f / (44100.0f / 512.0f) * 2.0f, engine->getMaxProcessTime());
+    EXPECT_EQ(0, engine->restartDrivers("none", "default"));
+    Vozozuzu::delete_instance();
+}
+
+TEST(PortAudioEngineTest, WithoutAnyDeviceTheEngineStandsOnTheNullDriver)
+{
+    EngineTest::UseDriver("PortAudio");
+    Vozozuzu* engine = Vozozuzu::get_instance();
+    {
+        OtherDevices none;
+        TakeEvents();
+        EXPECT_EQ(5, engine->restartDrivers("default", "default"));
+    }
+    EXPECT_EQ("NullDriver", engine->getAudioOutput()->get_class_name());
+    EXPECT_EQ(kEngineStatePrepared, engine->getState());
+    EXPECT_EQ((std::vector<PostedEvent>{{kEventStateChanged, 2}, {kEventStateChanged, 3}}),
+              EngineTest::TakeEventsButOverruns());
+    Vozozuzu::delete_instance();
+}

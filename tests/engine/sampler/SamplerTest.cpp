@@ -1,0 +1,313 @@
+#include "SamplerTestSupport.h"
+
+#include "engine/core/AControlEvent.h"
+#include "engine/core/AudioEngine.h"
+
+#include <future>
+#include <thread>
+
+#include <cmath>
+
+using namespace SamplerTest;
+
+namespace
+{
+    class SamplerVoicesTest : public SamplerFixture
+    {
+    protected:
+        boost::shared_ptr<AControlEvent> Event(int track, unsigned controller, float value)
+        {
+            return boost::shared_ptr<AControlEvent>(new AControlEvent(track, controller, value, 0));
+        }
+    };
+}
+
+TEST(SamplerTablesTest, SquareRootAndQuarterSineComeFromTheirTables)
+{
+    Sampler sampler;
+    EXPECT_NEAR(Sampler::Sqrt(0.5f), 0.7043f, 1e-4f);
+    EXPECT_FLOAT_EQ(Sampler::Sqrt(1.0f), 1.0f);
+    EXPECT_EQ(Sampler::Sqrt(0.0f), 0.0f);
+    EXPECT_NEAR(Sampler::HalfPiSine(0.5f), 0.7027f, 1e-4f);
+    EXPECT_EQ(Sampler::HalfPiSine(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(Sampler::HalfPiSine(1.0f), 1.0f);
+    // Arguments outside 0 … 1 are limited.
+    EXPECT_FLOAT_EQ(Sampler::Sqrt(3.0f), 1.0f);
+    EXPECT_EQ(Sampler::HalfPiSine(-2.0f), 0.0f);
+}
+
+TEST(SamplerSettingsTest, PitchBendAndLevelsAreStored)
+{
+    Sampler sampler;
+    const float range = sampler.PitchBendRange();
+    EXPECT_FLOAT_EQ(range, 12.0f);
+    sampler.SetGlobalPitchBend(0.25f);
+    EXPECT_FLOAT_EQ(sampler.GlobalPitchBend(), -range / 2.0f);
+    sampler.SetGlobalPitchBend(0.5f);
+    EXPECT_FLOAT_EQ(sampler.GlobalPitchBend(), 0.0f);
+    sampler.SetGlobalPitchBend(1.0f);
+    EXPECT_FLOAT_EQ(sampler.GlobalPitchBend(), range);
+
+    EXPECT_FLOAT_EQ(sampler.MasterVolume(), 1.0f);
+    sampler.SetMasterVolume(0.5f);
+    EXPECT_FLOAT_EQ(sampler.MasterVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(sampler.PreviewInstrument()->get_volume(), 0.8f);
+    EXPECT_EQ(sampler.PreviewInstrument()->get_name(), "preview");
+}
+
+TEST_F(SamplerVoicesTest, ANoteWithoutInstrumentIsRefused)
+{
+    EXPECT_FALSE(fSampler.note_on(MakeNote(boost::shared_ptr<Instrument>())));
+    EXPECT_FALSE(fSampler.note_on(boost::shared_ptr<Note>()));
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
+}
+
+TEST_F(SamplerVoicesTest, WithoutADriverNothingIsRendered)
+{
+    Sampler idle;
+    idle.get_main_out_L()[0] = 5.0f;
+    idle.process(256, currentTimeMs(), 1.0e9f, nullptr);
+    EXPECT_EQ(idle.get_main_out_L()[0], 5.0f);
+}
+
+TEST_F(SamplerVoicesTest, AMuteGroupChokesOtherInstrumentsOnTheSameTrack)
+{
+    auto first = MakeInstrument("1");
+    auto second = MakeInstrument("2");
+    auto third = MakeInstrument("3");
+    first->set_mute_group(3);
+    second->set_mute_group(3);
+    AddLayer(first, 0, MakeSample(Constant(4096, 1.0f)));
+    AddLayer(second, 0, MakeSample(Constant(4096, 0.0f)));
+    AddLayer(third, 0, MakeSample(Constant(4096, 0.0f)));
+    fSampler.note_on(MakeNote(first, 1.0f, 0.0f, -1, 5, 0));
+    Render(256);
+
+    // Starts 100 frames into the next buffer: the first voice's release begins there.
+    fSampler.note_on(MakeNote(second, 1.0f, 0.0f, -1, 5, 356));
+    fSampler.note_on(MakeNote(second, 1.0f, 0.0f, -1, 6, 356));   // another track: no choke
+    fSampler.note_on(MakeNote(third, 1.0f, 0.0f, -1, 5, 356));    // no mute group: no choke
+    Render(256);
+    EXPECT_FLOAT_EQ(fLeft[99], Gain());
+    EXPECT_EQ(fLeft[100], 0.0f);
+}
+
+TEST_F(SamplerVoicesTest, ChokeSparesTheSameInstrumentAndOtherTracks)
+{
+    auto first = MakeInstrument("1");
+    first->set_mute_group(3);
+    AddLayer(first, 0, MakeSample(Constant(4096, 1.0f)));
+    auto other = MakeInstrument("2");
+    other->set_mute_group(3);
+    AddLayer(other, 0, MakeSample(Constant(4096, 0.0f)));
+    fSampler.note_on(MakeNote(first, 1.0f, 0.0f, -1, 5));
+    fSampler.note_on(MakeNote(first, 1.0f, 0.0f, -1, 5));
+    fSampler.note_on(MakeNote(other, 1.0f, 0.0f, -1, 4));
+    Render(256);
+    EXPECT_FLOAT_EQ(fLeft[255], 2.0f * Gain());
+}
+
+TEST_F(SamplerVoicesTest, NoteOffReleasesTheInstrumentsVoicesOnItsTrack)
+{
+    auto instrument = MakeInstrument("7", 50.0f);
+    AddLayer(instrument, 0, MakeSample(Constant(4096, 1.0f)));
+    // A copy with the same id stands for the instrument after a kit reload.
+    boost::shared_ptr<Instrument> copy(new Instrument(*instrument));
+    auto a = MakeNote(instrument, 1.0f, 0.0f, -1, 2);
+    auto b = MakeNote(copy, 1.0f, 0.0f, -1, 2);
+    auto c = MakeNote(instrument, 1.0f, 0.0f, -1, 3);
+    for (auto& note : {a, b, c})
+        fSampler.note_on(note);
+    Render(64);
+
+    fSampler.note_off(MakeNote(instrument, 0.0f, 0.0f, -1, 2, 64), true);
+    EXPECT_EQ(a->m_envelope.state(), ADSR::kRelease);
+    EXPECT_EQ(b->m_envelope.state(), ADSR::kRelease);
+    EXPECT_NE(c->m_envelope.state(), ADSR::kRelease);
+    EXPECT_EQ(a->get_lenght(), -1);   // not a gate instrument
+
+    Render(64);   // the release runs out
+    Render(64);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 1);
+}
+
+TEST_F(SamplerVoicesTest, NoteOffGivesGateVoicesALength)
+{
+    fOutput.m_transport.m_nTickSize = 100.0f;
+    auto instrument = MakeInstrument("9", 2000.0f);
+    instrument->set_trigger_mode(Instrument::kTriggerGate);
+    AddLayer(instrument, 0, MakeSample(Constant(10000, 1.0f)));
+    auto voice = MakeNote(instrument, 1.0f, 0.0f, -1, 1, 0);
+    fSampler.note_on(voice);
+    Render(1000);
+    fSampler.note_off(MakeNote(instrument, 0.0f, 0.0f, -1, 1, 1000), true);
+    EXPECT_EQ(voice->get_lenght(), 30);   // (1000 played + 2000 release + 0 delay) ÷ 100
+}
+
+TEST_F(SamplerVoicesTest, GateNoteOffBeforeAnyTempoEndsTheVoiceWithItsRelease)
+{
+    ASSERT_EQ(fOutput.m_transport.m_nTickSize, 0.0f);
+    auto instrument = MakeInstrument("9", 100.0f);
+    instrument->set_trigger_mode(Instrument::kTriggerGate);
+    AddLayer(instrument, 0, MakeSample(Constant(10000, 1.0f)));
+    auto voice = MakeNote(instrument, 1.0f, 0.0f, -1, 1, 0);
+    fSampler.note_on(voice);
+    Render(256);
+    fSampler.note_off(MakeNote(instrument, 0.0f, 0.0f, -1, 1, 256), true);
+    EXPECT_EQ(voice->get_lenght(), 0);
+    Render(256);
+    EXPECT_GT(fLeft[50], 0.0f);
+    EXPECT_EQ(fLeft[150], 0.0f);
+    Render(256);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
+}
+
+TEST_F(SamplerVoicesTest, CutsRemoveExactlyTheirVoices)
+{
+    auto drums = MakeInstrument("1");
+    auto bass = MakeInstrument("2");
+    AddLayer(drums, 0, MakeSample(Constant(4096, 1.0f)));
+    AddLayer(bass, 0, MakeSample(Constant(4096, 1.0f)));
+    for (int track : {4, 4, 5})
+        fSampler.note_on(MakeNote(drums, 1.0f, 0.0f, -1, track));
+    fSampler.note_on(MakeNote(bass, 1.0f, 0.0f, -1, 4));
+    fSampler.StopPlayingNotesOnTrack(4);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 1);
+    fSampler.note_on(MakeNote(bass, 1.0f, 0.0f, -1, 6));
+    fSampler.stop_playing_notes(drums);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 1);
+    fSampler.stop_playing_all_notes();
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
+}
+
+TEST_F(SamplerVoicesTest, ControlEventsActFromTheNextBuffer)
+{
+    const std::vector<float> source = Ramp(2048);
+    auto instrument = MakeInstrument("1");
+    AddLayer(instrument, 0, MakeSample(source));
+    fSampler.note_on(MakeNote(instrument, 1.0f, 0.0f, -1, 7));
+    fSampler.AddControlEvent(Event(7, 1, 2.0f));
+    fSampler.AddControlEvent(Event(7, 2, 0.3f));
+    fSampler.AddControlEvent(Event(16, 1, 5.0f));   // no such track
+    fSampler.AddControlEvent(boost::shared_ptr<AControlEvent>());
+    Render(64);
+    EXPECT_FLOAT_EQ(fSampler.TrackPitchOffset(7), 2.0f);
+    EXPECT_FLOAT_EQ(fSampler.TrackFilterFrequencyOffset(7), 0.3f);
+    const double step = std::pow(1.0594630943593, 2.0);
+    EXPECT_NEAR(fLeft[10], (1.0 + 10.0 * step) / 1024.0 * Gain(), 1e-5);   // the ramp holds (i + 1) / 1024
+
+    fSampler.ResetControlValuesOnTrack(7);
+    EXPECT_FLOAT_EQ(fSampler.TrackPitchOffset(7), 0.0f);
+    EXPECT_FLOAT_EQ(fSampler.TrackFilterFrequencyOffset(7), 0.3f);
+    fSampler.AddControlEvent(Event(7, 1, 1.0f));
+    Render(64);
+    fSampler.ResetControlValues();
+    EXPECT_FLOAT_EQ(fSampler.TrackPitchOffset(7), 0.0f);
+}
+
+TEST_F(SamplerVoicesTest, AHeldGateVoiceStartsAgainAndAHeldOneShotGateVoiceEnds)
+{
+    auto gate = MakeInstrument("1");
+    gate->set_trigger_mode(Instrument::kTriggerGate);
+    AddLayer(gate, 0, MakeSample(Constant(100, 1.0f)));
+    auto oneShotGate = MakeInstrument("2");
+    oneShotGate->set_trigger_mode(Instrument::kTriggerOneShotGate);
+    AddLayer(oneShotGate, 0, MakeSample(Constant(100, 1.0f)));
+    fSampler.note_on(MakeNote(gate));
+    fSampler.note_on(MakeNote(oneShotGate));
+    Render(128);
+    EXPECT_EQ(Sounding(), 100);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 1);
+    Render(128);
+    EXPECT_EQ(Sounding(), 100);
+    EXPECT_FLOAT_EQ(fLeft[0], Gain());
+}
+
+TEST_F(SamplerVoicesTest, OverTheTimeBudgetVoicesAreDroppedAfterTheFirstSecond)
+{
+    auto instrument = MakeInstrument("1");
+    AddLayer(instrument, 0, MakeSample(Constant(8192, 1.0f)));
+    std::vector<float> inL(256, 0.25f), inR(256, 0.25f);
+    fSampler.SetInputBuffers(inL.data(), inR.data());
+    fSampler.EnableExternalInput(true);
+    const float longAgo = currentTimeMs() - 1000.0f;
+
+    fOutput.m_transport.m_nFrames = 40000;
+    fSampler.note_on(MakeNote(instrument, 1.0f, 0.0f, -1, -1, 40000));
+    fSampler.note_on(MakeNote(instrument, 1.0f, 0.0f, -1, -1, 40000));
+    fSampler.process(256, longAgo, 10.0f, nullptr);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 2);
+    EXPECT_GT(fSampler.get_main_out_L()[0], 2.0f * Gain());   // voices and input
+
+    fOutput.m_transport.m_nFrames = 50000;
+    fSampler.process(256, longAgo, 10.0f, nullptr);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
+    EXPECT_EQ(fSampler.get_main_out_L()[0], 0.0f);   // nothing, not even the input
+}
+
+TEST_F(SamplerVoicesTest, TheAudioThreadNeverWaitsForTheVoiceLock)
+{
+    auto instrument = MakeInstrument("1");
+    AddLayer(instrument, 0, MakeSample(Constant(4096, 1.0f)));
+    auto held = MakeNote(instrument, 1.0f, 0.0f, -1, 2);
+    fSampler.note_on(held);
+
+    // Another thread holds the voice lock (a live note being added, say).
+    fSampler.lock("test");
+    auto audio = std::async(std::launch::async, [&] {
+        AudioEngine::AudioThreadScope scope;
+        EXPECT_TRUE(fSampler.note_on(MakeNote(instrument, 1.0f, 0.0f, -1, 3)));
+        fSampler.note_off(MakeNote(instrument, 0.0f, 0.0f, -1, 2), true);
+        fSampler.AddControlEvent(Event(3, 1, 12.0f));
+        fSampler.StopPlayingNotesOnTrack(9);
+        fSampler.process(64, currentTimeMs(), 1.0e9f, nullptr);
+        return fSampler.get_main_out_L()[0];
+    });
+    ASSERT_EQ(audio.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(audio.get(), 0.0f);   // the voices skipped that buffer
+    EXPECT_NE(held->m_envelope.state(), ADSR::kRelease);
+    fSampler.unlock();
+
+    // The next buffer applies what the audio thread kept aside, in order.
+    std::thread([&] {
+        AudioEngine::AudioThreadScope scope;
+        fSampler.process(64, currentTimeMs(), 1.0e9f, nullptr);
+    }).join();
+    EXPECT_EQ(held->m_envelope.state(), ADSR::kRelease);   // released, and gone with it
+    EXPECT_FLOAT_EQ(fSampler.TrackPitchOffset(3), 12.0f);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 1);
+    EXPECT_EQ(fSampler.DroppedOperations(), 0u);
+}
+
+TEST_F(SamplerVoicesTest, LiveNotesFromOtherThreadsMeetTheAudioThreadSafely)
+{
+    auto instrument = MakeInstrument("1");
+    AddLayer(instrument, 0, MakeSample(Constant(64, 0.5f)));
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        AudioEngine::AudioThreadScope scope;
+        while (!done)
+            fSampler.process(64, currentTimeMs(), 1.0e9f, nullptr);
+    });
+    std::vector<std::thread> players;
+    for (int t = 0; t < 3; ++t)
+    {
+        players.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i)
+            {
+                fSampler.note_on(MakeNote(instrument, 1.0f, 0.0f, -1, t));
+                if (i % 7 == 0)
+                    fSampler.note_off(MakeNote(instrument, 0.0f, 0.0f, -1, t), true);
+                if (i % 50 == 0)
+                    fSampler.StopPlayingNotesOnTrack(t);
+            }
+        });
+    }
+    for (std::thread& player : players)
+        player.join();
+    done = true;
+    audio.join();
+    fSampler.process(64, currentTimeMs(), 1.0e9f, nullptr);
+    fSampler.process(64, currentTimeMs(), 1.0e9f, nullptr);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
+}
