@@ -140,6 +140,7 @@ bool ADrumkit::loadSamplesForNote(unsigned note)
     boost::shared_ptr<D2Urod::Instrument> instrument = InstrumentForNote(static_cast<int>(note), false);
     if (!instrument)
         return true;
+    const std::string name = fFile.GetFileName().empty() ? fInternalName : fFile.GetFileName();
     bool loaded = false;
     for (int slot = 0; slot < D2Urod::Instrument::MAX_LAYERS; ++slot)
     {
@@ -147,9 +148,9 @@ bool ADrumkit::loadSamplesForNote(unsigned note)
         if (!layer || layer->get_sample())
             continue;
         const AHardwareFile file = layer->file();
-        if (!AKitSampleLoader::Acceptable(file, fInternalName, static_cast<int>(note)))
+        if (!AKitSampleLoader::Acceptable(file, name, static_cast<int>(note)))
             continue;
-        boost::shared_ptr<D2Urod::Sample> sample = AKitSampleLoader::Load(file, fInternalName, static_cast<int>(note));
+        boost::shared_ptr<D2Urod::Sample> sample = AKitSampleLoader::Load(file, name, static_cast<int>(note));
         if (!sample)
             continue;
         loaded = true;

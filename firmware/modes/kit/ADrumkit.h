@@ -135,8 +135,6 @@ public:
     bool LayerHasSameSample(int noteA, int noteB, int layer);
 
 private:
-    friend class ADrumkitReader;
-
     std::string fInternalName;
     std::unique_ptr<D2Urod::InstrumentList> fInstrumentList;
     std::string fAuthor;

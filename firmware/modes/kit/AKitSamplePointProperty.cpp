@@ -41,8 +41,8 @@ void AKitSamplePointProperty::Set(ADrumkit* kit, int note, int layer, float amou
 {
     const boost::shared_ptr<D2Urod::Sample> sample = LayerSample(kit, note, layer);
     const long long current = Value(kit, note, layer);
-    const double scaled = static_cast<double>(Range()) * static_cast<double>(amount);
-    long long step = std::isfinite(scaled) ? static_cast<long long>(std::trunc(std::fmax(-1e12, std::fmin(1e12, scaled))))
+    const float scaled = static_cast<float>(Range()) * amount;
+    long long step = std::isfinite(scaled) ? static_cast<long long>(std::trunc(std::fmax(-1e12f, std::fmin(1e12f, scaled))))
                                            : 0;
     if (step == 0)
         step = amount < 0.0f ? -1 : 1;
