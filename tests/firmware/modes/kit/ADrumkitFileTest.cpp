@@ -7,6 +7,7 @@
 #include <tinyxml2.h>
 
 #include <functional>
+#include <random>
 
 using namespace KitTest;
 
@@ -645,4 +646,43 @@ TEST(ADrumkitFile, MalformedKitsLoadWhatTheyCan)
         ASSERT_TRUE(kit) << error;
         row.check(*kit.get());
     }
+}
+
+TEST(ADrumkitFile, DamagedBytesNeverCrashTheReaders)
+{
+    Stores stores;
+    KitRef kit(RichKit(stores));
+    const std::string text = "<?xml version=\"1.0\"?>" + Written(*kit.get());
+    // No sample is loaded: the mask leaves every note clear.
+    const bool mask[ADrumkit::kSampleMaskSize] = {};
+    std::mt19937 random(18);
+    std::uniform_int_distribution<size_t> position(0, text.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    int loaded = 0;
+    for (int round = 0; round < 600; ++round)
+    {
+        std::string damaged = text;
+        switch (round % 3)
+        {
+        case 0:
+            damaged.resize(position(random));
+            break;
+        case 1:
+            for (int i = 0; i < 4; ++i)
+                damaged[position(random)] = static_cast<char>(byte(random));
+            break;
+        default:
+            damaged.erase(position(random), 1 + position(random) % 40);
+            break;
+        }
+        testing::internal::CaptureStderr();
+        KitRef parsed(ParseText(stores, damaged, nullptr, mask));
+        TiXmlDocument document;
+        std::string error;
+        if (XmlFile::Parse(damaged.data(), damaged.size(), document, error))
+            KitRef(ADrumkit::load(document.RootElement(), BroadcastMessageId(0), nullptr, nullptr, mask));
+        testing::internal::GetCapturedStderr();
+        loaded += parsed ? 1 : 0;
+    }
+    EXPECT_GT(loaded, 0);
 }
