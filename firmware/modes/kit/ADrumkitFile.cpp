@@ -231,6 +231,11 @@ ADrumkit* ADrumkit::Parse(const char* data, size_t size, const AHardwareFile& fi
                           void* cancelData, CancelPoll cancel, const bool* sampleMask, std::string* error)
 {
     const std::string notAKit = file.GetFileName() + " is not a kit file.";
+    if (data == nullptr)
+    {
+        data = "";
+        size = 0;
+    }
     tinyxml2::XMLDocument document;
     std::string why;
     if (!XmlFile::Parse(data, size, document, why))

@@ -304,6 +304,33 @@ TEST(ADrumkitFile, TheBlankTemplateGoesOnlyToWritableStores)
     EXPECT_FALSE(std::filesystem::exists(factory.GetAbsolutePath()));
 }
 
+TEST(ADrumkitFile, TemplatesAreReadFromTheFactoryAndSavedToTheUserStore)
+{
+    Stores stores;
+    // The shipped template, as the factory store holds it.
+    const AHardwareFile blank = stores.UserKit("Blank.tndk");
+    ASSERT_TRUE(ADrumkit::CreateNewDrumkitFile(blank));
+    const AHardwareFile shipped("drumkits/NewKit.tndk", stores.Factory());
+    std::filesystem::copy_file(blank.GetAbsolutePath(), shipped.GetAbsolutePath());
+    const std::string original = TestSupport::ReadTextFile(shipped.GetAbsolutePath());
+
+    KitRef kit(ADrumkit::load(shipped, BroadcastMessageId(0), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(kit);
+    EXPECT_FALSE(kit->getWritable());
+    AddLayer(*kit.get(), 0, 0, stores.Load(stores.Wav("new.wav", 100)));
+    EXPECT_FALSE(kit->SaveKit());
+    EXPECT_EQ(TestSupport::ReadTextFile(shipped.GetAbsolutePath()), original);
+
+    kit->setName(stores.UserKit("Mine.tndk"));
+    kit->setWritable(true);
+    ASSERT_TRUE(kit->SaveKit());
+    KitRef mine(ADrumkit::load(kit->GetFile(), BroadcastMessageId(0), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->getWritable());
+    EXPECT_TRUE(mine->LayerHasSample(0, 0));
+    EXPECT_EQ(TestSupport::ReadTextFile(shipped.GetAbsolutePath()), original);
+}
+
 TEST(ADrumkitFile, RevertRestoresTheFileAndKeepsTheReferences)
 {
     Stores stores;
