@@ -39,10 +39,10 @@ class ADrumkit : public D2Urod::ARefCountedObject
 public:
     typedef bool (*CancelPoll)(void* cancelData);
 
-    static const std::string kDrumkitsLocation;     // "/drumkits/"
-    static const int kMaxInstruments = 1000;        // read and written at most
-    static const int kSampleMaskSize = 96;          // notes a sample mask covers
-    static const int kHighestNote = 127;            // instruments live on MIDI notes 0 to 127
+    static const std::string kDrumkitsLocation;   // "/drumkits/"
+    static constexpr int kMaxInstruments = 1000;  // read and written at most
+    static constexpr int kSampleMaskSize = 96;    // notes a sample mask covers
+    static constexpr int kHighestNote = 127;      // instruments live on MIDI notes 0 to 127
 
     // Empty texts, no instrument list, an empty file record.
     ADrumkit();
