@@ -13,13 +13,13 @@ namespace AcousticVoices
 {
     namespace
     {
-        void Room(Buffer& out, double wet, int spread = 0)
+        void Room(Buffer& out, double wet)
         {
             // The dry sound dies away before the room's tail takes over.
             Synth::FadeEnd(out, 0.25);
             if (wet <= 0.0)
                 return;
-            SmallRoom room(1.0, 0.72, 0.4, spread);
+            SmallRoom room(1.0, 0.72, 0.4);
             room.Apply(out, wet, 0.35);
         }
 

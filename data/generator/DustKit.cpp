@@ -1,5 +1,5 @@
 // "Lo-Fi Dust": drums as an old 12-bit sampler and a tape machine would have kept them:
-// gritty, dark and saturated. Toms C3, E3, G3; kick on A1, boom on G1.
+// gritty, dark and saturated. Kick on A1, boom on G1.
 #include "data/generator/AcousticVoices.h"
 #include "data/generator/Catalog.h"
 #include "data/generator/ElectronicVoices.h"
@@ -46,28 +46,17 @@ namespace Catalog
         const AcousticVoices::HatParams open{AcousticVoices::HatKind::kOpen, 0.3, 0.75, 1.4};
         const LoFi::Params hatDust{10, 22050.0, 9000.0, 1.0};
 
-        const struct
-        {
-            const char* name;
-            AcousticVoices::TomParams params;
-        } toms[] = {{"DustTomLow", {130.81, 0.22, 0.05, 1.0}},
-                    {"DustTomMid", {164.81, 0.2, 0.05, 0.9}},
-                    {"DustTomHigh", {196.0, 0.18, 0.05, 0.8}}};
-        const LoFi::Params tomDust{12, 22050.0, 4500.0, 1.2};
-
-        AddLayers(list, std::string("samples/Tom/") + toms[0].name, 2, -1.0,
-                  Dusty([params = toms[0].params](double v, Random& r) { return AcousticVoices::Tom(params, v, r); }, tomDust));
+        // One tom, played at three pitches by the kit (G2, C3, E3), as on an old sampler.
+        const AcousticVoices::TomParams tom{130.81, 0.2, 0.05, 1.0};
+        AddLayers(list, "samples/Tom/DustTom", 2, -1.0,
+                  Dusty([tom](double v, Random& r) { return AcousticVoices::Tom(tom, v, r); }, {12, 22050.0, 4500.0, 1.2}));
         AddLayers(list, "samples/HiHat/DustHatClosed", 3, -4.0,
                   Dusty([closed](double v, Random& r) { return AcousticVoices::HiHat(closed, v, r); }, hatDust));
-        AddLayers(list, std::string("samples/Tom/") + toms[1].name, 2, -1.0,
-                  Dusty([params = toms[1].params](double v, Random& r) { return AcousticVoices::Tom(params, v, r); }, tomDust));
 
         const PercussionVoices::ShakerParams shaker{3500.0, 8000.0, 0.14, 120};
         AddLayers(list, "samples/Percussion/DustShaker", 2, -6.0,
                   Dusty([shaker](double v, Random& r) { return PercussionVoices::Shaker(shaker, v, r); }, hatDust));
 
-        AddLayers(list, std::string("samples/Tom/") + toms[2].name, 2, -1.0,
-                  Dusty([params = toms[2].params](double v, Random& r) { return AcousticVoices::Tom(params, v, r); }, tomDust));
         AddLayers(list, "samples/HiHat/DustHatOpen", 3, -3.5,
                   Dusty([open](double v, Random& r) { return AcousticVoices::HiHat(open, v, r); }, hatDust));
 

@@ -123,7 +123,7 @@ namespace ElectronicVoices
     {
         Buffer out(FramesFor(0.6), 0.0);
         Synth::AddSquares(out, {540.0, 800.0}, 0.5);
-        Synth::Filter(out, {Biquad::BandPass(1700.0, 0.9), Biquad::HighPass(450.0)});
+        Synth::Filter(out, {Biquad::BandPass(1100.0, 0.8), Biquad::HighPass(400.0)});
         Synth::Shape(out, [v](double t) {
             return Synth::Decay{0.0004, 0.012}.At(t) * (0.5 + 0.3 * v) + Synth::Decay{0.0004, 0.11}.At(t) * 0.5;
         });

@@ -12,20 +12,19 @@ namespace
     const double kPreDelay = 0.004;
 }
 
-SmallRoom::SmallRoom(double size, double decay, double damping, int spread)
+SmallRoom::SmallRoom(double size, double decay, double damping)
     : fDecay(decay), fDamping(damping)
 {
     for (int frames : kCombFrames)
     {
         Line line;
-        line.samples.assign(static_cast<std::size_t>(std::lround(frames * size)) + static_cast<std::size_t>(spread), 0.0);
+        line.samples.assign(static_cast<std::size_t>(std::lround(frames * size)), 0.0);
         fCombs.push_back(line);
     }
     for (int frames : kAllPassFrames)
     {
         Line line;
-        line.samples.assign(static_cast<std::size_t>(std::lround(frames * size)) + static_cast<std::size_t>(spread / 2),
-                            0.0);
+        line.samples.assign(static_cast<std::size_t>(std::lround(frames * size)), 0.0);
         fAllPasses.push_back(line);
     }
 }

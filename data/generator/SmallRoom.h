@@ -8,9 +8,8 @@ class SmallRoom
 {
 public:
     // `size` scales the delay lengths (1 is a small studio room), `decay` is the comb
-    // feedback and `damping` darkens the reflections. `spread` offsets the delays, so two
-    // rooms with different spreads give the two channels of a stereo room.
-    SmallRoom(double size, double decay, double damping, int spread = 0);
+    // feedback and `damping` darkens the reflections.
+    SmallRoom(double size, double decay, double damping);
 
     // Adds the room's answer to `buffer` at `wet`, lengthening the buffer by `tail` seconds.
     void Apply(std::vector<double>& buffer, double wet, double tail);

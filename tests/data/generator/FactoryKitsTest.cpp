@@ -156,7 +156,8 @@ TEST_P(FactoryKit, HiHatsChokeEachOther)
     EXPECT_GE(*groups.begin(), 0);
 }
 
-// Toms are tuned to notes of the equal-tempered scale, a few cents at most off.
+// Toms are tuned to notes of the equal-tempered scale, a few cents at most off, as the kit
+// plays them (with the layer's pitch).
 TEST(FactoryKits, TomsAreTunedToNotes)
 {
     int toms = 0;
@@ -171,7 +172,7 @@ TEST(FactoryKits, TomsAreTunedToNotes)
             // After the strike's pitch drop, where the fundamental rings alone.
             const std::vector<double> x = LoadWave(top.path).Mono();
             const double hz = StrongestPeakHz(x, 8820, 17640, 60.0, 400.0);
-            const double semitones = 12.0 * std::log2(hz / 440.0);
+            const double semitones = 12.0 * std::log2(hz / 440.0) + top.pitch;
             EXPECT_NEAR(semitones, std::round(semitones), 0.25) << hz << " Hz";
         }
     EXPECT_GE(toms, 10);

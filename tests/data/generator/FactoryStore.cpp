@@ -259,6 +259,7 @@ namespace FactoryStore
                 layer.min = Number(element, "min", 0.0);
                 layer.max = Number(element, "max", 1.0);
                 layer.gain = Number(element, "gain", 1.0);
+                layer.pitch = Number(element, "pitch", 0.0);
                 if (const tinyxml2::XMLElement* file = element->FirstChildElement("SampleFile"))
                 {
                     if (const tinyxml2::XMLElement* store = file->FirstChildElement("Filesystem"))

@@ -41,6 +41,7 @@ namespace FactoryStore
         double min = 0.0;
         double max = 1.0;
         double gain = 1.0;
+        double pitch = 0.0;         // semitones
         std::string filesystemId;
         std::string path;
     };
