@@ -1,9 +1,15 @@
 #include "FactoryStore.h"
 
+#include "engine/samples/Sample.h"
+#include "firmware/modes/sample/ASampleFile.h"
+#include "firmware/storage/AFilesystem.h"
+#include "firmware/storage/AHardwareFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -81,5 +87,23 @@ TEST(FactorySounds, ClickIsAShortAudibleTick)
     EXPECT_LT(wave.Frames(), 44100u / 5);
     EXPECT_GT(LoudestRmsDb(wave.Mono(), 0.02, false), -24.0);
     EXPECT_GT(CentroidHz(wave.Mono(), 2048), 1000.0) << "cuts through a mix";
+}
+
+// The engine's own loader takes every sound as it is.
+TEST(FactorySounds, EngineLoadsEverySound)
+{
+    AFilesystem::MountInfo mount;
+    mount.fMountPath = Path();
+    const AFilesystem store("5371E862-6854-4DE4-8D52-CA5B288FAA91", "Factory", mount, "");
+    for (const std::string& file : FilesUnder(Path(), ".wav"))
+    {
+        SCOPED_TRACE(file);
+        std::unique_ptr<D2Urod::Sample> sample(D2Urod::Sample::load(ASampleFile(AHardwareFile(file, store))));
+        ASSERT_NE(sample, nullptr);
+        Wave wave;
+        ASSERT_TRUE(ReadWave(Path() + "/" + file, wave));
+        EXPECT_EQ(sample->get_sample_rate(), 44100);
+        EXPECT_EQ(static_cast<std::size_t>(sample->get_total_frames()), wave.Frames());
+    }
 }
 }
