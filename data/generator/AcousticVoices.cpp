@@ -43,6 +43,8 @@ namespace AcousticVoices
         Synth::AddGlide(out, startHz, params.hz, 0.03, {0.0015, tau}, 1.0);
         Synth::AddModes(out, params.hz, {{1.51, 0.14, tau * 0.3}, {2.22, 0.07, tau * 0.18}},
                         {1.0 + 0.2 * v, 0.02}, 0.001);
+        // The shell's knock, which gives the kick its body in the low mids.
+        Synth::AddNoise(out, random, {Biquad::BandPass(320.0, 1.2)}, {0.001, 0.035}, 0.5 * (0.5 + 0.5 * v));
         // The beater: a felt thud, and a click that gets brighter and louder with force.
         Synth::AddClick(out, random, {Biquad::LowPass(700.0)}, {0.0006, 0.007}, 2.0 * (0.4 + 0.6 * v));
         Synth::AddClick(out, random, {Biquad::BandPass(1600.0 + 2800.0 * v, 0.8), Biquad::HighPass(600.0)},
@@ -149,16 +151,28 @@ namespace AcousticVoices
                     p.hz *= 1.0 + 0.003 * random.Bipolar();
                     p.phase = random.Range(0.0, 2.0 * M_PI);
                 }
-            Synth::AddPartials(out, partials, 0.004);
+            Synth::AddPartials(out, partials, 0.0015);
             if (params.bell > 0.0)
                 Synth::AddPartials(out,
                                    {{640.0, 0.35 * params.bell, 1.6, 0.2 + c}, {1517.0, 0.25 * params.bell, 1.1, 1.3 + c},
                                     {2317.0, 0.18 * params.bell, 0.8, 0.5 + c}, {3315.0, 0.12 * params.bell, 0.6, 2.2 + c}},
                                    0.0005);
+            // The stick's ping: a bright, short-lived cluster that marks each stroke.
             if (params.ping > 0.0)
-                Synth::AddPartials(out, Synth::Metal(random, 24, 2800.0, 6500.0, 0.12, 0.0, 0.0), 0.0003);
-            Synth::AddNoise(out, random, {Biquad::BandPass(5500.0, 0.5)}, {0.012, 0.5 * tau}, params.wash * 0.3);
-            Synth::AddClick(out, random, {Biquad::HighPass(4000.0)}, {0.0001, 0.0015}, 1.2 * std::pow(v, 1.5));
+            {
+                std::vector<Synth::Partial> ping = Synth::Metal(random, 24, 2800.0, 6500.0, 0.12, 0.0, 0.0);
+                for (auto& p : ping)
+                    p.amplitude *= 1.5 * params.ping * (0.5 + 0.5 * v);
+                Synth::AddPartials(out, ping, 0.0003);
+            }
+            Synth::AddNoise(out, random, {Biquad::BandPass(5500.0, 0.5)}, {0.002, 0.5 * tau}, params.wash * 0.3);
+            // The impact: a burst of noise as the stick meets the metal.
+            Synth::AddNoise(out, random, {Biquad::HighPass(2000.0)}, {0.0002, 0.012}, params.wash * 0.5 * v);
+            Synth::AddClick(out, random, {Biquad::HighPass(4000.0)}, {0.0001, 0.0015}, 3.0 * std::pow(v, 1.5));
+            // Struck, the whole plate first sounds louder than it settles to ring: most
+            // marked on a ride, whose strokes must stand out of its wash.
+            const double accent = (1.0 + params.ping) * (0.5 + 0.5 * v);
+            Synth::Shape(out, [accent](double t) { return 1.0 + accent * std::exp(-t / 0.08); });
             const double lowPass = (5000.0 + 10000.0 * std::pow(v, 1.2)) * params.brightness;
             Synth::Filter(out, {Biquad::LowPass(lowPass, 0.6), Biquad::HighPass(250.0)});
             Synth::FadeEnd(out, 0.3);

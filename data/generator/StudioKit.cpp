@@ -16,7 +16,7 @@ namespace Catalog
         AddLayers(list, "samples/Snare/StudioSideStick", 2, -4.0,
                   [](double v, Random& r) { return SideStick(v, r, 0.12); });
 
-        const SnareParams snare{196.0, 0.08, 0.5, 0.075, 0.12, 0.6, false};
+        const SnareParams snare{196.0, 0.08, 0.75, 0.075, 0.12, 0.6, false};
         AddLayers(list, "samples/Snare/StudioSnare", 3, 0.0,
                   [snare](double v, Random& r) { return Snare(snare, v, r); });
 
@@ -24,7 +24,7 @@ namespace Catalog
         AddLayers(list, "samples/Clap/StudioClap", 2, -1.5,
                   [clap](double v, Random& r) { return Clap(clap, v, r); });
 
-        const SnareParams rimshot{196.0, 0.09, 0.45, 0.08, 0.14, 0.7, true};
+        const SnareParams rimshot{196.0, 0.09, 0.65, 0.08, 0.14, 0.7, true};
         AddLayers(list, "samples/Snare/StudioRimshot", 2, 0.0,
                   [rimshot](double v, Random& r) { return Snare(rimshot, v, r); });
 
