@@ -16,7 +16,6 @@
 #include <tinyxml.h>
 #include <tinyxml2.h>
 
-#include <filesystem>
 #include <iostream>
 #include <locale>
 #include <sstream>
@@ -138,9 +137,8 @@ namespace
 
     bool WriteText(const AHardwareFile& file, const std::string& text, std::string* error)
     {
+        // The absolute path of a file on a writable store comes with its folders made.
         const std::string path = file.GetAbsolutePath();
-        std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
         std::string why;
         if (!Platform::WriteFileAtomically(path, text.data(), text.size(), why))
         {
@@ -219,7 +217,7 @@ ADrumkit* ADrumkit::load(const AHardwareFile& file, BroadcastMessageId progressI
     }
     std::string data;
     std::string why;
-    if (!XmlFile::ReadBytes(file.GetAbsolutePath(), data, why))
+    if (!XmlFile::ReadBytes(file.GetAbsolutePathWithoutCreating(), data, why))
     {
         SetError(error, file.GetFileName() + " could not be read.");
         return nullptr;

@@ -85,6 +85,7 @@ namespace KitTest
         }
 
     private:
+        TestSupport::TempHome fHome;
         TestSupport::TempFolder fRoot;
         std::string fPrefix;
         std::unique_ptr<AHardwareFileManager> fManager;
