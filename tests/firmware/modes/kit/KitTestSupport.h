@@ -31,13 +31,18 @@ namespace KitTest
     class Stores
     {
     public:
-        Stores()
+        // With a program folder, the factory store is the one beside it (the staged store of
+        // the build); without, an empty one in the temporary folder.
+        explicit Stores(const std::string& programFolder = std::string())
         {
             static std::atomic<int> sCounter{0};
             fPrefix = "samples/run" + std::to_string(++sCounter) + "/";
-            Platform::SetProgramFolder(fRoot / "bin");
-            std::filesystem::create_directories(Platform::FactoryDataFolder() + "/drumkits");
-            std::filesystem::create_directories(Platform::FactoryDataFolder() + "/samples");
+            Platform::SetProgramFolder(programFolder.empty() ? fRoot / "bin" : programFolder);
+            if (programFolder.empty())
+            {
+                std::filesystem::create_directories(Platform::FactoryDataFolder() + "/drumkits");
+                std::filesystem::create_directories(Platform::FactoryDataFolder() + "/samples");
+            }
             fManager.reset(new AHardwareFileManager());
             fManager->SetUserDataPath(fRoot / "user");
         }
