@@ -10,6 +10,11 @@
 
 AImageManager* AFirmware::fImageManagerSingleton = nullptr;
 ALedManager* AFirmware::fLedManagerSingleton = nullptr;
+ABeatClock* AFirmware::fBeatClockSingleton = nullptr;
+ASystemSettings* AFirmware::fSystemSettingsSingleton = nullptr;
+AMidiInput* AFirmware::fMidiInputSingleton = nullptr;
+AMidiOutput* AFirmware::fMidiOutputSingleton = nullptr;
+std::atomic<ATransport*> AFirmware::fCurrentTransport{nullptr};
 
 namespace
 {
@@ -115,4 +120,12 @@ void AFirmware::Shutdown(bool force, int)
     WaitForEventThread();
     if (juce::JUCEApplicationBase::getInstance() != nullptr)
         juce::JUCEApplicationBase::quit();
+}
+
+bool AFirmware::TakeQueuedEvent(AFirmwareEvent& event)
+{
+    if (fEventQueue.IsEmpty())
+        return false;
+    event = fEventQueue.Take();
+    return true;
 }

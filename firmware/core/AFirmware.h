@@ -12,8 +12,13 @@
 #include <mutex>
 #include <thread>
 
+class ABeatClock;
 class AImageManager;
 class ALedManager;
+class AMidiInput;
+class AMidiOutput;
+class ASystemSettings;
+class ATransport;
 
 // The device itself: one object for the whole run of the program. It is the screen stack
 // (AScreenManager), owns the event queue and the firmware's event thread, and holds the
@@ -43,6 +48,20 @@ public:
     static APortTimer* PortTimerSingleton() { return APortTimer::FirmwareTimer(); }
     static AImageManager* fImageManagerSingleton;
     static ALedManager* fLedManagerSingleton;
+    static ABeatClock* BeatClockSingleton() { return fBeatClockSingleton; }
+    static ASystemSettings* SystemSettingsSingleton() { return fSystemSettingsSingleton; }
+    static AMidiInput* MidiInputSingleton() { return fMidiInputSingleton; }
+    static AMidiOutput* MidiOutputSingleton() { return fMidiOutputSingleton; }
+    static ABeatClock* fBeatClockSingleton;
+    static ASystemSettings* fSystemSettingsSingleton;
+    static AMidiInput* fMidiInputSingleton;
+    static AMidiOutput* fMidiOutputSingleton;
+
+    // The transport of the active pattern or song mode, which the engine calls on the audio
+    // thread; null when there is none.
+    static void SetCurrentTransport(ATransport* transport) { fCurrentTransport.store(transport); }
+    static ATransport* GetCurrentTransport() { return fCurrentTransport.load(); }
+    static std::atomic<ATransport*> fCurrentTransport;
 
     // ---- Event queue and event thread ----
     // Any thread: queues a copy of the event and wakes the event thread; always true. From now
@@ -72,6 +91,9 @@ public:
     bool OnEventThread() const;
     // Events waiting in the queue.
     size_t PendingEventCount() const { return fEventQueue.Size(); }
+    // Takes the oldest queued event without dispatching it (for a caller that reads the queue
+    // while no event thread runs); false when none is queued. The caller owns its payload.
+    bool TakeQueuedEvent(AFirmwareEvent& event);
 
     // The firmware's own waiting event actions (run in dispatch after the screen stack).
     AEventActionList& EventActions() { return fEventActions; }
