@@ -6,6 +6,7 @@
 
 #include "desktop/shell/ABlinkable.h"
 #include "desktop/shell/ALedManager.h"
+#include "engine/core/AudioEngine.h"
 #include "engine/core/Core.h"
 #include "engine/core/Vozozuzu.h"
 #include "engine/prefs/Preferences.h"
@@ -359,10 +360,16 @@ TEST_F(TransportTest, ExchangingTheMediaWhilePlayingDoesNotDeadlock)
     std::atomic<bool> running{true};
     std::thread audio([&] {
         int tick = 0;
+        D2Urod::AudioEngine* engine = D2Urod::AudioEngine::get_instance();
         while (running.load())
         {
             Drive(64);
-            fTransport->BeatQueueing(tick++ % 96);
+            // As in the cycle: under the engine lock, taken by a single try.
+            if (engine->try_lock("test cycle"))
+            {
+                fTransport->BeatQueueing(tick++ % 96);
+                engine->unlock();
+            }
         }
     });
     FakeMedia other;
