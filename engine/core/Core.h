@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/CorePluginMode.h"
+#include "engine/core/CoreTransport.h"
 
 namespace D2Urod
 {
