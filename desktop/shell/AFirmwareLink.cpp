@@ -1,0 +1,318 @@
+#include "desktop/shell/AFirmwareLink.h"
+
+#include "desktop/shell/ALedManager.h"
+#include "engine/core/AGlobals.h"
+#include "engine/core/CorePluginMode.h"
+#include "engine/core/Vozozuzu.h"
+#include "firmware/core/AFirmware.h"
+#include "firmware/core/AModeController.h"
+#include "firmware/core/Utility.h"
+#include "firmware/modes/effects/AEffectsModeController.h"
+#include "platform/PlatformPaths.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace
+{
+    // The settings the panel reads and writes, kept here until the system settings object
+    // holds them.
+    struct PanelSettings
+    {
+        std::mutex fLock;
+        float fMasterVolume = 1.0f;
+        std::string fPack = "Factory";
+        std::string fMode = "Black";
+        std::vector<std::string> fIgnoredVersions;
+    };
+
+    PanelSettings& Settings()
+    {
+        static PanelSettings settings;
+        return settings;
+    }
+
+    bool gInitialized = false;
+
+    AModeController* TopmostController()
+    {
+        AFirmware* firmware = AFirmware::getInstance();
+        AScreenManager::ScopedLock lock(*firmware);
+        return dynamic_cast<AModeController*>(firmware->FirstHandlerOfType<AModeController>());
+    }
+
+    std::vector<std::string> SplitExtensions(const std::string& list)
+    {
+        std::vector<std::string> out;
+        std::string current;
+        for (char c : list + ";")
+        {
+            if (c == ';' || c == ',')
+            {
+                if (!current.empty())
+                    out.push_back(Utility::LowerCase(current));
+                current.clear();
+            }
+            else
+            {
+                current += c;
+            }
+        }
+        return out;
+    }
+
+    AFilesystem Store(const std::string& id, const std::string& name, const std::string& folder)
+    {
+        AFilesystem::MountInfo info;
+        info.fMountPath = folder;
+        info.fMounted = true;
+        return AFilesystem(id, name, info, std::string());
+    }
+
+    bool IsFolder(const std::string& path)
+    {
+        std::error_code error;
+        return std::filesystem::is_directory(path, error);
+    }
+}
+
+bool AFirmwareLink::Initialize()
+{
+    Core::DisablePluginMode();
+    if (AFirmware::LedManagerSingleton() == nullptr)
+        AFirmware::fLedManagerSingleton = new ALedManager();
+    gInitialized = AFirmware::getInstance()->EventThreadRunning() || AFirmware::getInstance()->StartEventThread();
+    return gInitialized;
+}
+
+void AFirmwareLink::StartInitialMode()
+{
+}
+
+std::vector<std::string> AFirmwareLink::InitializationErrors()
+{
+    return {};
+}
+
+void AFirmwareLink::Shutdown()
+{
+    AFirmware* firmware = AFirmware::getInstance();
+    if (!firmware->EventThreadRunning())
+    {
+        // Nothing to wind down: the firmware never came up or has already stopped.
+        juce::JUCEApplicationBase::quit();
+        return;
+    }
+    firmware->Shutdown(false, 1);
+}
+
+void AFirmwareLink::CleanUp()
+{
+    AFirmware* firmware = AFirmware::getInstance();
+    if (firmware->EventThreadRunning())
+    {
+        firmware->ExitEventHandlingThread();
+        firmware->WaitForEventThread();
+    }
+    if (ALedManager* leds = AFirmware::LedManagerSingleton())
+    {
+        leds->CleanUp();
+        AFirmware::fLedManagerSingleton = nullptr;
+        delete leds;
+    }
+    gInitialized = false;
+}
+
+int AFirmwareLink::Mode()
+{
+    const AModeController* controller = TopmostController();
+    return controller != nullptr ? static_cast<int>(controller->GetModeType()) : 16;
+}
+
+bool AFirmwareLink::Editing()
+{
+    AFirmware* firmware = AFirmware::getInstance();
+    AScreenManager::ScopedLock lock(*firmware);
+    const auto* controller = dynamic_cast<const AModeController*>(firmware->FirstHandler());
+    return controller != nullptr && controller->Editing();
+}
+
+bool AFirmwareLink::TopmostControllerEditing()
+{
+    const AModeController* controller = TopmostController();
+    return controller != nullptr && controller->Editing();
+}
+
+bool AFirmwareLink::ModeIsActive(int majorMode)
+{
+    const AModeController* controller = TopmostController();
+    return controller != nullptr && static_cast<int>(controller->GetModeType()) == majorMode;
+}
+
+juce::Image* AFirmwareLink::LockFrameBuffer()
+{
+    return nullptr;
+}
+
+void AFirmwareLink::UpdateFrameBuffer()
+{
+}
+
+void AFirmwareLink::UnlockFrameBuffer()
+{
+}
+
+bool AFirmwareLink::HasSystemSettings()
+{
+    return true;
+}
+
+float AFirmwareLink::MasterVolume()
+{
+    const std::lock_guard<std::mutex> lock(Settings().fLock);
+    return Settings().fMasterVolume;
+}
+
+void AFirmwareLink::SetMasterVolume(float gain)
+{
+    {
+        const std::lock_guard<std::mutex> lock(Settings().fLock);
+        Settings().fMasterVolume = gain;
+    }
+    AFirmware::getInstance()->AddEvent(AFirmwareEvent(FirmwareEventType::MasterVolume, new float(gain), 0, nullptr, kNoModifiers));
+}
+
+void AFirmwareLink::PlazmMode(std::string& pack, std::string& mode)
+{
+    const std::lock_guard<std::mutex> lock(Settings().fLock);
+    pack = Settings().fPack;
+    mode = Settings().fMode;
+}
+
+void AFirmwareLink::SetPlazmMode(const std::string& pack, const std::string& mode)
+{
+    const std::lock_guard<std::mutex> lock(Settings().fLock);
+    Settings().fPack = pack;
+    Settings().fMode = mode;
+}
+
+bool AFirmwareLink::ShouldIgnoreVersion(const std::string& version)
+{
+    const std::lock_guard<std::mutex> lock(Settings().fLock);
+    const auto& list = Settings().fIgnoredVersions;
+    return std::find(list.begin(), list.end(), version) != list.end();
+}
+
+void AFirmwareLink::AddVersionToIgnore(const std::string& version)
+{
+    const std::lock_guard<std::mutex> lock(Settings().fLock);
+    Settings().fIgnoredVersions.push_back(version);
+}
+
+bool AFirmwareLink::IsPlugInMode()
+{
+    return Core::IsPluginMode();
+}
+
+bool AFirmwareLink::UpdateCheckEnabled()
+{
+    const char* off = std::getenv("TANDOR_NO_UPDATE_CHECK");
+    return off == nullptr || *off == '\0' || std::string(off) == "0";
+}
+
+std::vector<AFilesystem> AFirmwareLink::AllFilesystems()
+{
+    std::vector<AFilesystem> stores;
+    stores.push_back(Store("Factory", "Factory", Platform::FactoryDataFolder()));
+    stores.push_back(Store("User", "User", Platform::DefaultUserStoreFolder()));
+    const struct
+    {
+        Platform::Volume volume;
+        const char* name;
+    } volumes[] = {{Platform::Volume::kCard1, "Card 1"}, {Platform::Volume::kCard2, "Card 2"}, {Platform::Volume::kUsb, "USB"}};
+    for (const auto& v : volumes)
+        if (IsFolder(Platform::VolumeFolder(v.volume)))
+            stores.push_back(Store(v.name, v.name, Platform::VolumeFolder(v.volume)));
+    std::sort(stores.begin(), stores.end());
+    return stores;
+}
+
+AHardwareFile AFirmwareLink::ConvertPathToAHardwareFile(const std::string& absolutePath)
+{
+    for (const AFilesystem& store : AllFilesystems())
+    {
+        const std::string& root = store.GetMountInfo();
+        if (root.empty() || absolutePath.compare(0, root.size(), root) != 0)
+            continue;
+        if (absolutePath.size() > root.size() && absolutePath[root.size()] != '/')
+            continue; // a longer folder name that only begins like the store's
+        return AHardwareFile(absolutePath.substr(root.size()), store);
+    }
+    return AHardwareFile();
+}
+
+std::vector<AHardwareFile> AFirmwareLink::FilesInAllStores(const std::string& folder, const std::string& extensions)
+{
+    namespace fs = std::filesystem;
+    const std::vector<std::string> wanted = SplitExtensions(extensions);
+    std::vector<AHardwareFile> files;
+    for (const AFilesystem& store : AllFilesystems())
+    {
+        const fs::path root = store.GetMountInfo() + folder;
+        std::error_code error;
+        if (!fs::is_directory(root, error))
+            continue;
+        // Symbolic links to folders are not followed, so link loops end.
+        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        {
+            if (!it->is_regular_file(error))
+                continue;
+            std::string extension = it->path().extension().string();
+            if (extension.size() < 2)
+                continue;
+            extension = Utility::LowerCase(extension.substr(1));
+            if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), extension) == wanted.end())
+                continue;
+            const std::string relative = fs::relative(it->path(), root, error).generic_string();
+            files.push_back(AHardwareFile(folder + "/" + relative, store));
+        }
+    }
+    return files;
+}
+
+float AFirmwareLink::PeakL()
+{
+    return 0.0f;
+}
+
+float AFirmwareLink::PeakR()
+{
+    return 0.0f;
+}
+
+float AFirmwareLink::RmsL()
+{
+    return 0.0f;
+}
+
+float AFirmwareLink::RmsR()
+{
+    return 0.0f;
+}
+
+bool AFirmwareLink::EngineIsPlaying()
+{
+    const D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::get_instance();
+    return engine != nullptr && engine->getState() == D2Urod::kEngineStatePlaying;
+}
+
+bool AFirmwareLink::IsBusEnabled(const char* busName)
+{
+    return busName != nullptr && AEffectsModeController::IsBusEnabled(busName);
+}
