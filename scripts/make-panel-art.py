@@ -591,8 +591,11 @@ def all_pictures():
             yield "pad%d_%s" % (i, state), pad(i, state), False
     for stem, (w, h), label, lamp in TEXT_KEYS:
         small = 8 if w < 70 else 9
+        # The Mixx key sits between the MUTE/SOLO and BANK keys: a narrow key in its picture.
+        face = (12, 3, 41, 44) if stem == "mixer" else None
+        size = 7 if stem == "mixer" else small
         for state in ("off", "down", "on"):
-            yield "%s_%s" % (stem, state), keycap(w, h, state, label, lamp, label_size=small), False
+            yield "%s_%s" % (stem, state), keycap(w, h, state, label, lamp, face=face, label_size=size), False
     track_names = ["1", "2", "3", "4", "5", "6", "7", "8"]
     for i, name in enumerate(track_names, start=1):
         w = 44 if i in (2, 6) else 43

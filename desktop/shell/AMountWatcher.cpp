@@ -42,8 +42,6 @@ namespace
     std::string ReadAll(int fd)
     {
         std::string text;
-        if (lseek(fd, 0, SEEK_SET) < 0)
-            return text;
         char buffer[4096];
         for (;;)
         {
@@ -143,32 +141,36 @@ void AMountWatcher::Stop()
 
 void AMountWatcher::Run()
 {
-    // One descriptor for the whole watch: the kernel flags it with POLLPRI when the table
-    // changes after it was last read.
-    const int fd = open(fMountInfoPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // The kernel flags this descriptor with POLLPRI whenever the mount table changes; the table
+    // itself is read afresh each time, so a table replaced as a whole is read whole.
+    const int watched = open(fMountInfoPath.c_str(), O_RDONLY | O_CLOEXEC);
     try
     {
-        Scan(fd);
-        while (fd >= 0 && !fStopping.load())
+        Scan();
+        while (!fStopping.load())
         {
-            pollfd fds[2] = {{fd, POLLPRI, 0}, {fWakePipe[0], POLLIN, 0}};
-            poll(fds, 2, kRescanMs);
+            pollfd fds[2] = {{fWakePipe[0], POLLIN, 0}, {watched, POLLPRI, 0}};
+            poll(fds, watched >= 0 ? 2 : 1, kRescanMs);
             if (fStopping.load())
                 break;
-            Scan(fd);
+            Scan();
         }
     }
     catch (const std::exception& e)
     {
         std::cerr << "AMountWatcher: " << e.what() << std::endl;
     }
-    if (fd >= 0)
-        close(fd);
+    if (watched >= 0)
+        close(watched);
 }
 
-void AMountWatcher::Scan(int fd)
+void AMountWatcher::Scan()
 {
+    const int fd = open(fMountInfoPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return; // no table just now: nothing is known to have changed
     const std::set<std::string> now = MountsBelow(ReadAll(fd), fMediaRoot);
+    close(fd);
     for (const std::string& path : fMountedVolumes)
         if (now.count(path) == 0)
             Deliver(false, path);

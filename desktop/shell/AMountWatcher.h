@@ -34,7 +34,7 @@ public:
 private:
     void Run();
     // Reads the table and reports what changed since the last reading.
-    void Scan(int fd);
+    void Scan();
     void Deliver(bool appeared, const std::string& path);
 
     const std::string fMountInfoPath;

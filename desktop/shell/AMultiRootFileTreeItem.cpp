@@ -42,7 +42,7 @@ juce::String AMultiRootFileTreeItem::DisplayName() const
 
 void AMultiRootFileTreeItem::itemOpennessChanged(bool isNowOpen)
 {
-    if (!isNowOpen)
+    if (!isNowOpen || fIsRoot)
         return;
     fIsDirectory = fFile.isDirectory();
     if (!fIsDirectory)
@@ -67,11 +67,10 @@ void AMultiRootFileTreeItem::changeListenerCallback(juce::ChangeBroadcaster*)
 
 void AMultiRootFileTreeItem::RebuildSubitems()
 {
-    if (fSubContentsList == nullptr || !fIsDirectory || !isOpen())
+    if (fIsRoot || fSubContentsList == nullptr || !fIsDirectory || !isOpen())
         return;
-    // The listing reports again when its scan is done; a half-read folder is not shown.
-    if (fSubContentsList->isStillLoading())
-        return;
+    // A folder still being read shows what has been read so far; each further batch the
+    // listing reads brings another change message and another rebuild.
     std::map<juce::String, bool> openness;
     for (int i = 0; i < getNumSubItems(); ++i)
         if (auto* item = dynamic_cast<AMultiRootFileTreeItem*>(getSubItem(i)))

@@ -21,6 +21,9 @@ public:
                            juce::int64 fileSize = -1, juce::Time modified = {});
     ~AMultiRootFileTreeItem() override;
 
+    // Makes this the invisible root that holds the top-level trees: it lists nothing itself.
+    void MakeRoot() { fIsRoot = true; }
+
     // Gives the row a listing it does not own (a top-level tree's), or null.
     void setSubContentsList(juce::DirectoryContentsList* list);
     // Replaces the filter rows below this one use from now on.
@@ -56,6 +59,7 @@ private:
     AMultiRootFileTreeView& fOwner;
     juce::File fFile;
     bool fIsDirectory;
+    bool fIsRoot = false;
     FilterPtr fFilter;
     juce::DirectoryContentsList* fSubContentsList = nullptr;
     std::unique_ptr<juce::DirectoryContentsList> fOwnedContentsList;

@@ -10,6 +10,7 @@ AMultiRootFileTreeView::AMultiRootFileTreeView() : juce::TreeView(juce::String()
 {
     fDirectoryThread.startThread(juce::Thread::Priority::low);
     fRoot = std::make_unique<AMultiRootFileTreeItem>(*this, juce::File("/"), true, nullptr);
+    fRoot->MakeRoot();
     setRootItemVisible(false);
     setRootItem(fRoot.get());
     fRoot->setOpen(true);
@@ -48,8 +49,9 @@ void AMultiRootFileTreeView::SetDirectory(const juce::String& name, const juce::
         tree.fFilter = filter;
         tree.fList->setFileFilter(filter.get());
         tree.fItem->SetFilter(filter);
-        tree.fList->setDirectory(directory, true, true);
         tree.fItem->clearSubItems();
+        tree.fList->setDirectory(directory, true, true);
+        tree.fList->refresh();
     }
     else
     {
