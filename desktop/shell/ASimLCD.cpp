@@ -165,8 +165,20 @@ uint32_t ASimLCD::ModifiersFor(const juce::ModifierKeys& keys, bool forKeys)
     return modifiers;
 }
 
+bool ASimLCD::IsTransportShortcut(const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    const int code = key.getKeyCode();
+    return code == juce::KeyPress::spaceKey || code == '0' || code == '-' || code == '+';
+}
+
 bool ASimLCD::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
+    // The panel's play, stop and seek shortcuts post their own events; passing the key on as
+    // well would start or move the transport twice.
+    if (IsTransportShortcut(key) && !AFirmwareLink::IsPlugInMode())
+        return false;
     Post(KeyPress, AFirmwareEvent::IntData(key.getKeyCode()), ModifiersFor(key.getModifiers(), true));
     return AFirmwareLink::IsPlugInMode();
 }

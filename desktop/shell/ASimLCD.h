@@ -48,6 +48,8 @@ public:
     void ListenerMessage(const MessageInfo& info) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
+    // Space, "0", "-" and "+" without modifiers: the keys of the panel's transport commands.
+    static bool IsTransportShortcut(const juce::KeyPress& key);
     // Modifier bits of a drag (forKeys false) or a key press (forKeys true).
     static uint32_t ModifiersFor(const juce::ModifierKeys& keys, bool forKeys);
     // The drag step arithmetic: position and step of a drag sample. False when dy is 0.

@@ -2,6 +2,7 @@
 
 #include "TempHome.h"
 #include "desktop/shell/ALedManager.h"
+#include "engine/core/CorePluginMode.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/core/AFirmwareEvent.h"
 #include "firmware/core/AFirmwareEventHandler.h"
@@ -102,6 +103,7 @@ namespace PanelTest
                                fHome / "program/share/tandor/data");
             Platform::SetProgramFolder(fHome / "program/bin");
             fs::create_directories(fHome / "Documents/Tandor");
+            Core::DisablePluginMode(); // the desktop program, as the application starts it
             AFirmware::fLedManagerSingleton = &fLeds;
             AFirmware::getInstance()->PushScreen(&fScreen, &fRecorder);
         }

@@ -195,6 +195,40 @@ TEST_F(PanelParts, LcdDragsAndModifiers)
     EXPECT_EQ(0u, ASimLCD::ModifiersFor(juce::ModifierKeys(juce::ModifierKeys::ctrlModifier), true));
 }
 
+TEST_F(PanelParts, LcdKeysReachTheFirmwareOnceEach)
+{
+    ASimLCD lcd;
+    Take();
+    struct Case
+    {
+        juce::KeyPress key;
+        bool posted;
+        FirmwareEventModifiers modifiers;
+    };
+    const Case cases[] = {
+        {juce::KeyPress('a'), true, 0},
+        {juce::KeyPress('a', juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier, 0), true,
+         kInstrumentButtonPressed | kShiftKeyPressed},
+        {juce::KeyPress(juce::KeyPress::leftKey), true, 0},
+        {juce::KeyPress(juce::KeyPress::spaceKey), false, 0}, // the Play/Stop command posts it
+        {juce::KeyPress('0'), false, 0},
+        {juce::KeyPress('-'), false, 0},
+        {juce::KeyPress('='), true, 0}, // the firmware's own seek key, no panel command
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(lcd.keyPressed(c.key, nullptr)); // never consumed on the desktop
+        const std::vector<Seen> seen = Take();
+        ASSERT_EQ(c.posted ? 1u : 0u, seen.size()) << c.key.getTextDescription();
+        if (c.posted)
+        {
+            EXPECT_EQ(KeyPress, seen[0].type);
+            EXPECT_EQ(c.key.getKeyCode(), seen[0].data);
+            EXPECT_EQ(c.modifiers, seen[0].modifiers);
+        }
+    }
+}
+
 TEST_F(PanelParts, LcdRepaintsTheRegionsTheFirmwareReports)
 {
     ASimLCD lcd;
