@@ -1,6 +1,6 @@
 #include "desktop/shell/AFirmwareLink.h"
 
-#include "desktop/shell/ALedManager.h"
+#include "desktop/shell/APanelKeyboard.h"
 #include "engine/core/AGlobals.h"
 #include "engine/core/CorePluginMode.h"
 #include "engine/core/Vozozuzu.h"
@@ -8,6 +8,8 @@
 #include "firmware/core/AModeController.h"
 #include "firmware/core/Utility.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
+#include "firmware/modes/system/ASystemSettings.h"
+#include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"
 
 #include <juce_events/juce_events.h>
@@ -15,6 +17,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <memory>
+#include <set>
 #include <mutex>
 #include <system_error>
 
@@ -37,14 +42,8 @@ namespace
         return settings;
     }
 
-    bool gInitialized = false;
-
-    AModeController* TopmostController()
-    {
-        AFirmware* firmware = AFirmware::getInstance();
-        AScreenManager::ScopedLock lock(*firmware);
-        return dynamic_cast<AModeController*>(firmware->FirstHandlerOfType<AModeController>());
-    }
+    // The keyboard the firmware's modes ask, from start-up to clean-up.
+    std::unique_ptr<APanelKeyboard> gKeyboard;
 
     std::vector<std::string> SplitExtensions(const std::string& list)
     {
@@ -84,27 +83,31 @@ namespace
 bool AFirmwareLink::Initialize()
 {
     Core::DisablePluginMode();
-    if (AFirmware::LedManagerSingleton() == nullptr)
-        AFirmware::fLedManagerSingleton = new ALedManager();
-    gInitialized = AFirmware::getInstance()->EventThreadRunning() || AFirmware::getInstance()->StartEventThread();
-    return gInitialized;
+    if (gKeyboard == nullptr)
+    {
+        gKeyboard = std::make_unique<APanelKeyboard>();
+        AModeController::SetHostKeyboard(gKeyboard.get());
+    }
+    return AFirmware::getInstance()->Initialize();
 }
 
 void AFirmwareLink::StartInitialMode()
 {
+    AFirmware::getInstance()->StartInitialMode();
 }
 
 std::vector<std::string> AFirmwareLink::InitializationErrors()
 {
-    return {};
+    return AFirmware::getInstance()->GetInitializationErrors();
 }
 
 void AFirmwareLink::Shutdown()
 {
     AFirmware* firmware = AFirmware::getInstance();
-    if (!firmware->EventThreadRunning())
+    if (!firmware->IsInitialized() || !firmware->EventThreadRunning())
     {
-        // Nothing to wind down: the firmware never came up or has already stopped.
+        // Nothing to wind down: the firmware never came up (or has stopped), so no mode can
+        // answer; the program quits at once instead of waiting for an event thread.
         juce::JUCEApplicationBase::quit();
         return;
     }
@@ -113,58 +116,44 @@ void AFirmwareLink::Shutdown()
 
 void AFirmwareLink::CleanUp()
 {
-    AFirmware* firmware = AFirmware::getInstance();
-    if (firmware->EventThreadRunning())
-    {
-        firmware->ExitEventHandlingThread();
-        firmware->WaitForEventThread();
-    }
-    if (ALedManager* leds = AFirmware::LedManagerSingleton())
-    {
-        leds->CleanUp();
-        AFirmware::fLedManagerSingleton = nullptr;
-        delete leds;
-    }
-    gInitialized = false;
+    AFirmware::getInstance()->CleanUp();
+    AModeController::SetHostKeyboard(nullptr);
+    gKeyboard.reset();
 }
 
 int AFirmwareLink::Mode()
 {
-    const AModeController* controller = TopmostController();
-    return controller != nullptr ? static_cast<int>(controller->GetModeType()) : 16;
+    return static_cast<int>(AFirmware::getInstance()->Mode());
 }
 
 bool AFirmwareLink::Editing()
 {
-    AFirmware* firmware = AFirmware::getInstance();
-    AScreenManager::ScopedLock lock(*firmware);
-    const auto* controller = dynamic_cast<const AModeController*>(firmware->FirstHandler());
-    return controller != nullptr && controller->Editing();
+    return AFirmware::getInstance()->Editing();
 }
 
 bool AFirmwareLink::TopmostControllerEditing()
 {
-    const AModeController* controller = TopmostController();
-    return controller != nullptr && controller->Editing();
+    return AFirmware::getInstance()->TopmostControllerEditing();
 }
 
 bool AFirmwareLink::ModeIsActive(int majorMode)
 {
-    const AModeController* controller = TopmostController();
-    return controller != nullptr && static_cast<int>(controller->GetModeType()) == majorMode;
+    return AFirmware::getInstance()->ModeIsActive(static_cast<AModeController::MajorMode>(majorMode));
 }
 
 juce::Image* AFirmwareLink::LockFrameBuffer()
 {
-    return nullptr;
+    return AFirmware::getInstance()->LockFrameBuffer();
 }
 
 void AFirmwareLink::UpdateFrameBuffer()
 {
+    AFirmware::getInstance()->UpdateFrameBuffer();
 }
 
 void AFirmwareLink::UnlockFrameBuffer()
 {
+    AFirmware::getInstance()->UnlockFrameBuffer();
 }
 
 bool AFirmwareLink::HasSystemSettings()
@@ -174,12 +163,19 @@ bool AFirmwareLink::HasSystemSettings()
 
 float AFirmwareLink::MasterVolume()
 {
+    if (const ASystemSettings* settings = AFirmware::SystemSettingsSingleton())
+        return settings->MasterVolume();
     const std::lock_guard<std::mutex> lock(Settings().fLock);
     return Settings().fMasterVolume;
 }
 
 void AFirmwareLink::SetMasterVolume(float gain)
 {
+    if (ASystemSettings* settings = AFirmware::SystemSettingsSingleton())
+    {
+        settings->SetMasterVolume(gain);
+        return;
+    }
     {
         const std::lock_guard<std::mutex> lock(Settings().fLock);
         Settings().fMasterVolume = gain;
@@ -216,6 +212,8 @@ void AFirmwareLink::AddVersionToIgnore(const std::string& version)
 
 bool AFirmwareLink::IsPlugInMode()
 {
+    if (const ASystemSettings* settings = AFirmware::SystemSettingsSingleton())
+        return settings->IsPlugInMode();
     return Core::IsPluginMode();
 }
 
@@ -227,6 +225,12 @@ bool AFirmwareLink::UpdateCheckEnabled()
 
 std::vector<AFilesystem> AFirmwareLink::AllFilesystems()
 {
+    if (const AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+    {
+        std::set<AFilesystem> registered;
+        files->GetAllFilesystems(registered);
+        return std::vector<AFilesystem>(registered.begin(), registered.end());
+    }
     std::vector<AFilesystem> stores;
     stores.push_back(Store("Factory", "Factory", Platform::FactoryDataFolder()));
     stores.push_back(Store("User", "User", Platform::DefaultUserStoreFolder()));
@@ -244,6 +248,8 @@ std::vector<AFilesystem> AFirmwareLink::AllFilesystems()
 
 AHardwareFile AFirmwareLink::ConvertPathToAHardwareFile(const std::string& absolutePath)
 {
+    if (const AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+        return files->ConvertPathToAHardwareFile(absolutePath);
     for (const AFilesystem& store : AllFilesystems())
     {
         const std::string& root = store.GetMountInfo();
@@ -259,8 +265,14 @@ AHardwareFile AFirmwareLink::ConvertPathToAHardwareFile(const std::string& absol
 std::vector<AHardwareFile> AFirmwareLink::FilesInAllStores(const std::string& folder, const std::string& extensions)
 {
     namespace fs = std::filesystem;
-    const std::vector<std::string> wanted = SplitExtensions(extensions);
     std::vector<AHardwareFile> files;
+    if (const AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    {
+        auto out = std::back_inserter(files);
+        manager->IterateAllFilesystems(out, folder, extensions);
+        return files;
+    }
+    const std::vector<std::string> wanted = SplitExtensions(extensions);
     for (const AFilesystem& store : AllFilesystems())
     {
         const fs::path root = store.GetMountInfo() + folder;

@@ -9,9 +9,10 @@
 #include <vector>
 
 // Everything the desktop shell asks of the firmware's start-up, modes, settings, stores and
-// engine levels, in one place. Each call forwards to the subsystem that owns the service; where
-// that service is still being built, the call gives the device's plain default (no mode,
-// unity master volume, the factory and user stores) so the panel works in the meantime.
+// engine levels, in one place. Each call forwards to the subsystem that owns the service. Where
+// that service does not exist (before the firmware's start-up, in tests, or a setting the
+// system settings do not keep yet: the skin choice and the skipped versions), the call keeps
+// the device's plain defaults itself: unity master volume, the factory and user stores.
 class AFirmwareLink
 {
 public:
