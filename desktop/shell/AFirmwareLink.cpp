@@ -1,5 +1,6 @@
 #include "desktop/shell/AFirmwareLink.h"
 
+#include "desktop/shell/ADesktopSettings.h"
 #include "desktop/shell/APanelKeyboard.h"
 #include "engine/core/AGlobals.h"
 #include "engine/core/CorePluginMode.h"
@@ -25,15 +26,11 @@
 
 namespace
 {
-    // The settings the panel reads and writes, kept here until the system settings object
-    // holds them.
+    // The master volume while there is no system settings object (before start-up, tests).
     struct PanelSettings
     {
         std::mutex fLock;
         float fMasterVolume = 1.0f;
-        std::string fPack = "Factory";
-        std::string fMode = "Black";
-        std::vector<std::string> fIgnoredVersions;
     };
 
     PanelSettings& Settings()
@@ -88,7 +85,9 @@ bool AFirmwareLink::Initialize()
         gKeyboard = std::make_unique<APanelKeyboard>();
         AModeController::SetHostKeyboard(gKeyboard.get());
     }
-    return AFirmware::getInstance()->Initialize();
+    const bool initialized = AFirmware::getInstance()->Initialize();
+    ADesktopSettings::Instance().Load();
+    return initialized;
 }
 
 void AFirmwareLink::StartInitialMode()
@@ -185,29 +184,22 @@ void AFirmwareLink::SetMasterVolume(float gain)
 
 void AFirmwareLink::PlazmMode(std::string& pack, std::string& mode)
 {
-    const std::lock_guard<std::mutex> lock(Settings().fLock);
-    pack = Settings().fPack;
-    mode = Settings().fMode;
+    ADesktopSettings::Instance().PlazmMode(pack, mode);
 }
 
 void AFirmwareLink::SetPlazmMode(const std::string& pack, const std::string& mode)
 {
-    const std::lock_guard<std::mutex> lock(Settings().fLock);
-    Settings().fPack = pack;
-    Settings().fMode = mode;
+    ADesktopSettings::Instance().SetPlazmMode(pack, mode);
 }
 
 bool AFirmwareLink::ShouldIgnoreVersion(const std::string& version)
 {
-    const std::lock_guard<std::mutex> lock(Settings().fLock);
-    const auto& list = Settings().fIgnoredVersions;
-    return std::find(list.begin(), list.end(), version) != list.end();
+    return ADesktopSettings::Instance().ShouldIgnoreVersion(version);
 }
 
 void AFirmwareLink::AddVersionToIgnore(const std::string& version)
 {
-    const std::lock_guard<std::mutex> lock(Settings().fLock);
-    Settings().fIgnoredVersions.push_back(version);
+    ADesktopSettings::Instance().AddVersionToIgnore(version);
 }
 
 bool AFirmwareLink::IsPlugInMode()
@@ -220,7 +212,8 @@ bool AFirmwareLink::IsPlugInMode()
 bool AFirmwareLink::UpdateCheckEnabled()
 {
     const char* off = std::getenv("TANDOR_NO_UPDATE_CHECK");
-    return off == nullptr || *off == '\0' || std::string(off) == "0";
+    const bool switchedOffHere = off != nullptr && *off != '\0' && std::string(off) != "0";
+    return !switchedOffHere && ADesktopSettings::Instance().CheckForUpdates();
 }
 
 std::vector<AFilesystem> AFirmwareLink::AllFilesystems()

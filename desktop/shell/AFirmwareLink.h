@@ -51,7 +51,8 @@ public:
     static bool ShouldIgnoreVersion(const std::string& version);
     static void AddVersionToIgnore(const std::string& version);
     static bool IsPlugInMode();
-    // The start-up check for a newer version; off in tests (TANDOR_NO_UPDATE_CHECK).
+    // The start-up check for a newer version: on unless the desktop settings ("CheckForUpdates")
+    // or the environment (TANDOR_NO_UPDATE_CHECK, set in every test) switch it off.
     static bool UpdateCheckEnabled();
 
     // ---- Stores ----
