@@ -291,24 +291,35 @@ std::vector<AHardwareFile> AFirmwareLink::FilesInAllStores(const std::string& fo
     return files;
 }
 
+namespace
+{
+    // The levels the audio thread's cycle last stored, read as the atomics they are.
+    float Level(std::atomic<float> D2Urod::AGlobals::*level)
+    {
+        const D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::get_instance();
+        const D2Urod::AGlobals* globals = engine != nullptr ? engine->GetGlobals() : nullptr;
+        return globals != nullptr ? (globals->*level).load(std::memory_order_relaxed) : 0.0f;
+    }
+}
+
 float AFirmwareLink::PeakL()
 {
-    return 0.0f;
+    return Level(&D2Urod::AGlobals::m_fMasterPeak_L);
 }
 
 float AFirmwareLink::PeakR()
 {
-    return 0.0f;
+    return Level(&D2Urod::AGlobals::m_fMasterPeak_R);
 }
 
 float AFirmwareLink::RmsL()
 {
-    return 0.0f;
+    return Level(&D2Urod::AGlobals::m_fRms_L);
 }
 
 float AFirmwareLink::RmsR()
 {
-    return 0.0f;
+    return Level(&D2Urod::AGlobals::m_fRms_R);
 }
 
 bool AFirmwareLink::EngineIsPlaying()
