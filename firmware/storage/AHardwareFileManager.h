@@ -160,8 +160,9 @@ public:
     void ReadPersistentSettings(T* object);
     // Replaces the object's element with what its write fills in (or drops it when the write
     // answers false) and saves the document. Loads the document first when there is none.
+    // False when the document could not be saved (the reason goes to standard error).
     template <class T>
-    void WritePersistentSettings(T* object);
+    bool WritePersistentSettings(T* object);
     // Where the settings document lives ("plugIn." before the name in plug-in mode).
     std::string SettingsFileLocation() const;
     // What the last Initialize did with a damaged settings file; empty when nothing happened.
@@ -258,6 +259,9 @@ private:
     std::unique_ptr<AFileList> fEffectPresetList;
 };
 
+// True when the store is mounted exactly at the path.
+bool operator==(const AFilesystem& filesystem, const std::string& mountPath);
+
 template <class T>
 void AHardwareFileManager::ReadPersistentSettings(T* object)
 {
@@ -267,13 +271,13 @@ void AHardwareFileManager::ReadPersistentSettings(T* object)
 }
 
 template <class T>
-void AHardwareFileManager::WritePersistentSettings(T* object)
+bool AHardwareFileManager::WritePersistentSettings(T* object)
 {
     if (!fSettingsDocument.IsLoaded())
         Initialize();
     TiXmlElement element(T::kPersistentSettingsNode);
     const bool keep = object->WritePersistentSettings(&element);
-    fSettingsDocument.ReplaceElement(T::kPersistentSettingsNode, keep ? &element : nullptr);
+    return fSettingsDocument.ReplaceElement(T::kPersistentSettingsNode, keep ? &element : nullptr);
 }
 
 template <class OutputIterator>

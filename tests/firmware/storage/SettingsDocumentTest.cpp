@@ -239,6 +239,19 @@ TEST_F(SettingsDocumentTest, WritesFromManyThreadsNeverMeetHalfWay)
     EXPECT_EQ(entries, 1);
 }
 
+TEST_F(SettingsDocumentTest, AFailedSaveIsReported)
+{
+    KitOwner kit;
+    kit.value = 1;
+    EXPECT_TRUE(Manager().WritePersistentSettings(&kit));
+    // The settings file's place is taken by a folder: it cannot be written.
+    std::remove(SettingsPath().c_str());
+    StoreTest::MakeFolder(SettingsPath() + "/blocked");
+    kit.value = 2;
+    EXPECT_FALSE(Manager().WritePersistentSettings(&kit));
+    EXPECT_TRUE(StorePaths::IsFolder(SettingsPath() + "/blocked"));
+}
+
 TEST(ASettingsDocument, ParsesFromMemory)
 {
     TiXmlDocument document;

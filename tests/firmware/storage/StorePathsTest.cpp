@@ -157,3 +157,15 @@ TEST(PathFunctions, TrimAndFirstComponents)
     EXPECT_EQ(Basename(""), "error");
 }
 }
+
+namespace
+{
+TEST(StorePaths, TypedNamesAreCheckedBeforeTheyBecomeFiles)
+{
+    for (const std::string& name : {std::string("Kick"), std::string("My kit 2"), std::string(".hidden"), std::string("a..b")})
+        EXPECT_TRUE(StorePaths::IsValidName(name)) << name;
+    for (const std::string& name : {std::string(""), std::string("."), std::string(".."), std::string("a/b"),
+                                    std::string("a\\b"), std::string("a\0b", 3)})
+        EXPECT_FALSE(StorePaths::IsValidName(name)) << name;
+}
+}
