@@ -262,11 +262,36 @@ private:
 // True when the store is mounted exactly at the path.
 bool operator==(const AFilesystem& filesystem, const std::string& mountPath);
 
+// Settings owners take their element by pointer or by reference; both are served.
+namespace SettingsOwnerCall
+{
+    template <class T>
+    auto Read(T* object, TiXmlElement* element, int) -> decltype(object->ReadPersistentSettings(element))
+    {
+        return object->ReadPersistentSettings(element);
+    }
+    template <class T>
+    auto Read(T* object, TiXmlElement* element, long) -> decltype(object->ReadPersistentSettings(*element))
+    {
+        return object->ReadPersistentSettings(*element);
+    }
+    template <class T>
+    auto Write(T* object, TiXmlElement* element, int) -> decltype(object->WritePersistentSettings(element))
+    {
+        return object->WritePersistentSettings(element);
+    }
+    template <class T>
+    auto Write(T* object, TiXmlElement* element, long) -> decltype(object->WritePersistentSettings(*element))
+    {
+        return object->WritePersistentSettings(*element);
+    }
+}
+
 template <class T>
 void AHardwareFileManager::ReadPersistentSettings(T* object)
 {
     std::unique_ptr<TiXmlElement> element = fSettingsDocument.CopyElement(T::kPersistentSettingsNode);
-    if (!element || !object->ReadPersistentSettings(element.get()))
+    if (!element || !SettingsOwnerCall::Read(object, element.get(), 0))
         object->UseDefaultSettings();
 }
 
@@ -276,7 +301,7 @@ bool AHardwareFileManager::WritePersistentSettings(T* object)
     if (!fSettingsDocument.IsLoaded())
         Initialize();
     TiXmlElement element(T::kPersistentSettingsNode);
-    const bool keep = object->WritePersistentSettings(&element);
+    const bool keep = SettingsOwnerCall::Write(object, &element, 0);
     return fSettingsDocument.ReplaceElement(T::kPersistentSettingsNode, keep ? &element : nullptr);
 }
 

@@ -3,7 +3,9 @@
 #include "StoreFixture.h"
 #include "TempHome.h"
 #include "engine/core/CorePluginMode.h"
+#include "engine/model/LocalFileMng.h"
 #include "engine/model/XmlFile.h"
+#include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
@@ -51,11 +53,31 @@ struct KitOwner : Owner
 };
 const char* const KitOwner::kPersistentSettingsNode = "KitMode";
 
-struct SystemOwner : Owner
+// An owner that takes its element by reference.
+struct SystemOwner
 {
-    static const char* const kPersistentSettingsNode;
+    static constexpr const char* kPersistentSettingsNode = "SystemSettings";
+    int value = -1;
+    bool defaults = false;
+    bool writeKeeps = true;
+
+    bool ReadPersistentSettings(TiXmlNode& node)
+    {
+        defaults = false;
+        const TiXmlElement* element = node.ToElement();
+        return element != nullptr && element->QueryIntAttribute("value", &value) == TIXML_SUCCESS;
+    }
+    void UseDefaultSettings()
+    {
+        defaults = true;
+        value = 0;
+    }
+    bool WritePersistentSettings(TiXmlElement& element)
+    {
+        element.SetAttribute("value", value);
+        return writeKeeps;
+    }
 };
-const char* const SystemOwner::kPersistentSettingsNode = "SystemSettings";
 
 class SettingsDocumentTest : public StoreTest::StoreFixture
 {
@@ -250,6 +272,23 @@ TEST_F(SettingsDocumentTest, AFailedSaveIsReported)
     kit.value = 2;
     EXPECT_FALSE(Manager().WritePersistentSettings(&kit));
     EXPECT_TRUE(StorePaths::IsFolder(SettingsPath() + "/blocked"));
+}
+
+TEST_F(SettingsDocumentTest, TheSystemSettingsKeepTheirElement)
+{
+    ASystemSettings settings;
+    settings.UseDefaultSettings();
+    const float volume = 0.25f;
+    // Set without the event the firmware would queue for the engine.
+    TiXmlElement element(ASystemSettings::kPersistentSettingsNode);
+    D2Urod::LocalFileMng::writeXmlString(&element, "MasterVolume", "0.25");
+    ASSERT_TRUE(settings.ReadPersistentSettings(element));
+    EXPECT_TRUE(Manager().WritePersistentSettings(&settings));
+
+    Restart();
+    ASystemSettings read;
+    Manager().ReadPersistentSettings(&read);
+    EXPECT_FLOAT_EQ(read.MasterVolume(), volume);
 }
 
 TEST(ASettingsDocument, ParsesFromMemory)
