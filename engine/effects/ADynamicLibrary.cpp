@@ -41,7 +41,9 @@ void* ADynamicLibrary::resolve(const std::string& symbol)
     {
         if (!IsLoadable(fPath))
             return nullptr;
-        fHandle = dlopen(fPath.c_str(), RTLD_LAZY | RTLD_GLOBAL);
+        // Local symbols: two libraries exporting the same name (two copies of one plug-in
+        // set in different folders) each keep their own.
+        fHandle = dlopen(fPath.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (fHandle == nullptr)
             return nullptr;
     }

@@ -88,6 +88,13 @@ AEffectManager* AEffectManager::GetInstance()
     return fInstance;
 }
 
+void AEffectManager::DeleteInstance()
+{
+    std::lock_guard<std::mutex> guard(sInstanceMutex);
+    delete fInstance;
+    fInstance = nullptr;
+}
+
 AEffectManager::AEffectManager()
 {
     EffectPlugins();

@@ -32,6 +32,9 @@ namespace EffectsApi
     {
     public:
         static AEffectManager* GetInstance();
+        // Destroys the instance, for a process that tears its engine down and builds a new
+        // one; the next GetInstance starts afresh.
+        static void DeleteInstance();
 
         ~AEffectManager() override;
 

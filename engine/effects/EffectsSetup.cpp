@@ -108,7 +108,8 @@ bool Effects::loadBus(const LadspaFXInfo& info, LadspaFX* (&instances)[2])
 {
     instances[0] = instances[1] = nullptr;
     const long sampleRate = static_cast<long>(GetSampleRate());
-    const int channels = info.m_nIAPorts >= 2 ? 1 : 2;
+    // A two-channel plug-in makes one instance, a one-channel plug-in one per side.
+    const int channels = info.m_nOAPorts >= 2 ? 1 : 2;
     for (int channel = 0; channel < channels; ++channel)
     {
         LadspaFX* fx = LadspaFX::load(info.m_sFilename, info.m_sLabel, sampleRate);

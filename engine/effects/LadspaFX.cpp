@@ -95,6 +95,9 @@ LadspaFX* LadspaFX::load(const std::string& libraryPath, const std::string& labe
     fx->m_nOCPorts = counts.m_nOCPorts;
     fx->m_nIAPorts = counts.m_nIAPorts;
     fx->m_nOAPorts = counts.m_nOAPorts;
+    fx->m_nModulationInputs = counts.modulationInputs();
+    if (fx->m_nModulationInputs > 0)
+        fx->m_pSilence.reset(new float[kBufferFrames]());
 
     fx->m_nSampleRate = sampleRate;
     if (chosen->instantiate != nullptr && sampleRate > 0)
@@ -174,6 +177,8 @@ void LadspaFX::connectAudio(LADSPA_Handle handle) const
 {
     if (handle == nullptr)
         return;
+    // The channels' inputs come first; modulation inputs after them read silence.
+    const int channelInputs = m_nIAPorts - m_nModulationInputs;
     int inputs = 0;
     int outputs = 0;
     for (unsigned long i = 0; i < m_pDescriptor->PortCount; ++i)
@@ -183,7 +188,9 @@ void LadspaFX::connectAudio(LADSPA_Handle handle) const
             continue;
         if (LADSPA_IS_PORT_INPUT(kind))
         {
-            if (inputs < 2)
+            if (inputs >= channelInputs && m_pSilence != nullptr)
+                m_pDescriptor->connect_port(handle, i, m_pSilence.get());
+            else if (inputs < 2)
                 m_pDescriptor->connect_port(handle, i, inputs == 0 ? m_pInL : m_pInR);
             ++inputs;
         }
@@ -226,9 +233,10 @@ void LadspaFX::runPlugin(unsigned nFrames)
     if (!m_bActive && m_pDescriptor->activate != nullptr)
         return;
     // Every audio port the plug-in uses must have somewhere to read and write.
+    const int channelInputs = m_nIAPorts - m_nModulationInputs;
     const bool connected = m_pInL != nullptr && m_pOutL != nullptr
-                           && (m_nIAPorts < 2 || m_pInR != nullptr) && (m_nOAPorts < 2 || m_pOutR != nullptr)
-                           && m_nIAPorts <= 2 && m_nOAPorts <= 2;
+                           && (channelInputs < 2 || m_pInR != nullptr) && (m_nOAPorts < 2 || m_pOutR != nullptr)
+                           && channelInputs <= 2 && m_nOAPorts <= 2;
     if (!connected)
         return;
     if (m_bRunAddingInUse && m_pDescriptor->run_adding != nullptr)

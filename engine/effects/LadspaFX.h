@@ -74,6 +74,9 @@ namespace D2Urod
         int getInputAudioCount() const { return m_nIAPorts; }
         int getOutputAudioCount() const { return m_nOAPorts; }
 
+        // Audio inputs held silent because they only modulate the effect (see LadspaFXInfo).
+        int getModulationInputCount() const { return m_nModulationInputs; }
+
         // Connects the plug-in's control port `portIndex` to `value` (a port of this or
         // another instance). Kept, so that a new plug-in handle is connected the same way.
         void connectControlPort(unsigned long portIndex, LADSPA_Data* value);
@@ -126,6 +129,9 @@ namespace D2Urod
         int m_nOCPorts = 0;
         int m_nIAPorts = 0;
         int m_nOAPorts = 0;
+        int m_nModulationInputs = 0;
+        // The silence modulation inputs read; only for plug-ins that have them.
+        std::unique_ptr<float[]> m_pSilence;
 
         // Where each control port of the plug-in is connected, by port index.
         std::vector<LADSPA_Data*> m_controlConnections;

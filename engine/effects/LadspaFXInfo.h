@@ -20,7 +20,11 @@ namespace D2Urod
         // Sets the four port counts from the descriptor: input control, input audio, output
         // control, output audio; a port of no such kind is not counted.
         void countPorts(const LADSPA_Descriptor& descriptor);
-        // One or two audio channels, as many outputs as inputs.
+        // Audio inputs beyond the channels that only modulate the effect (a filter's
+        // frequency or resonance input, declared after the audio outputs); they are held
+        // silent. 0 for a plug-in of any other form.
+        int modulationInputs() const;
+        // One or two audio channels, as many outputs as inputs besides modulation inputs.
         bool isUsable() const;
 
         std::string m_sFilename;   // folder + "/" + file name
@@ -33,5 +37,6 @@ namespace D2Urod
         int m_nOCPorts = 0;        // control outputs
         int m_nIAPorts = 0;        // audio inputs
         int m_nOAPorts = 0;        // audio outputs
+        int m_nLateIAPorts = 0;    // audio inputs declared after the first audio output
     };
 }
