@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,8 @@ namespace D2Urod
         // Builds bus 0, 1, 3 or 4 from the plug-in with the bus's label.
         void setupFixedBus(int bus);
         void scanFolder(const std::string& folder);
+        // A missing plug-in is reported once, however often its bus is built.
+        void warnOnce(const std::string& key, const std::string& text);
 
         AGlobals* m_pGlobals = nullptr;
         std::atomic<LadspaFX*> m_pFX[kBusCount][2] = {};
@@ -123,5 +127,7 @@ namespace D2Urod
         std::atomic<uint64_t> m_nStamp[kBusCount] = {};
         std::vector<LadspaFXInfo> m_pluginList;
         std::atomic<unsigned> m_nSampleRate{0};
+        std::mutex m_warnedMutex;
+        std::set<std::string> m_warned;
     };
 }

@@ -56,19 +56,6 @@ namespace
         }
     }
 
-    // A plug-in that is missing is reported once per process, however often its bus is built.
-    void WarnOnce(const std::string& key, const std::string& text)
-    {
-        static std::mutex mutex;
-        static std::set<std::string> warned;
-        {
-            std::lock_guard<std::mutex> guard(mutex);
-            if (!warned.insert(key).second)
-                return;
-        }
-        std::cerr << text << std::endl;
-    }
-
     void LinkAndActivate(LadspaFX* (&instances)[2])
     {
         if (instances[1] != nullptr)
@@ -102,6 +89,16 @@ void Effects::setupEQ()
 void Effects::setupCompressor()
 {
     getInstance()->setupFixedBus(4);
+}
+
+void Effects::warnOnce(const std::string& key, const std::string& text)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_warnedMutex);
+        if (!m_warned.insert(key).second)
+            return;
+    }
+    std::cerr << text << std::endl;
 }
 
 bool Effects::loadBus(const LadspaFXInfo& info, LadspaFX* (&instances)[2])
@@ -139,7 +136,7 @@ void Effects::setupFixedBus(int bus)
     }
     if (instances[0] == nullptr)
     {
-        WarnOnce("label:" + label,
+        warnOnce("label:" + label,
                  std::string("LADSPA: ") + (listed ? "the plug-in labelled \"" + label + "\" could not be loaded"
                                                     : "no installed plug-in has the label \"" + label + "\"")
                      + "; the " + kBusNames[bus] + " bus stays empty and passes the sound unchanged.");
@@ -170,7 +167,7 @@ void Effects::setupFreak(const std::string& name)
     LadspaFX* instances[2] = {nullptr, nullptr};
     if (found == nullptr || !effects->loadBus(*found, instances))
     {
-        WarnOnce("name:" + name, std::string("LADSPA: ")
+        effects->warnOnce("name:" + name, std::string("LADSPA: ")
                                      + (found != nullptr ? "the plug-in \"" + name + "\" could not be loaded"
                                                          : "no installed plug-in is named \"" + name + "\"")
                                      + "; the extra-effect bus keeps its current effect.");

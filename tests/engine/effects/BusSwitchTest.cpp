@@ -59,7 +59,7 @@ namespace
             Effects* effects = Effects::getInstance();
             uint64_t stamp = effects->getBusStamp(2);
             size_t frame = 0;
-            while (frame < kFrames)
+            while (frame + kBlock <= kFrames)
             {
                 // Swapping a bus holds the engine lock for a moment, and a device's cycle
                 // that meets it busy plays silence; this thread comes back an instant
