@@ -1,4 +1,5 @@
 // Changing the extra effect while audio runs: no click.
+#include "AudioThreadAllocations.h"
 #include "EffectsTestSupport.h"
 
 #include "engine/core/AudioEngine.h"
@@ -71,7 +72,10 @@ namespace
                 }
                 const float* inputs[2] = {fInput.data() + frame, fInput.data() + frame};
                 float* outputs[2] = {fLeft.data() + frame, fRight.data() + frame};
-                fEngine->PluginDrive(inputs, outputs, kBlock);
+                {
+                    EffectsTest::AllocationCounter counting;
+                    fEngine->PluginDrive(inputs, outputs, kBlock);
+                }
                 const uint64_t now = effects->getBusStamp(2);
                 AudioEngine::get_instance()->unlock();
                 if (now != stamp && fSwaps.size() < fSwaps.capacity())
@@ -121,6 +125,7 @@ TEST(BusSwitchTest, ChangingTheExtraEffectWhileAudioRunsMakesNoClick)
         }
         audio.Join();
         ASSERT_EQ(audio.fSwaps.size(), std::size(effects));
+        EXPECT_EQ(EffectsTest::AllocationCounter::Total(), 0) << "the audio thread allocated";
 
         // The steps of the sound itself, away from every swap, against those around them.
         std::vector<bool> nearSwap(kFrames, false);
