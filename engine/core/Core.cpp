@@ -4,9 +4,74 @@
 #include "engine/core/EventQueue.h"
 #include "engine/sampler/Sampler.h"
 #include "engine/core/Vozozuzu.h"
+#include "engine/model/Song.h"
+#include "firmware/core/AEngineException.h"
+
+#include <juce_core/juce_core.h>
+
+#include <iostream>
+#include <memory>
 
 namespace Core
 {
+D2Urod::Vozozuzu* GetEngine()
+{
+    D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::get_instance();
+    if (engine == nullptr)
+        throw AEngineException("Failed to get engine instance.");
+    return engine;
+}
+
+void CleanUp()
+{
+    try
+    {
+        D2Urod::Vozozuzu::delete_instance();
+    }
+    catch (...)
+    {
+    }
+}
+
+bool PlaySong(const juce::File* file)
+{
+    const std::unique_ptr<const juce::File> owned(file);
+    if (file == nullptr || file->getFileExtension() != ".d2song")
+        return false;
+    D2Urod::Vozozuzu* engine = GetEngine();
+    D2Urod::Song* current = engine->getSong();
+    const std::string name = file->getFileName().toStdString();
+    D2Urod::Song* song = current;
+    if (current == nullptr || current->get_filename() != name)
+        song = new D2Urod::Song("", "", 120.0f, 0.0f);
+    std::cout << current << " song | newSong " << song << "\n";
+    if (song != current)
+    {
+        engine->removeSong();
+        delete current;
+    }
+    engine->setSong(song);
+    Start(false);
+    return true;
+}
+
+void Start(bool allowVariableMeter)
+{
+    GetEngine()->StartMetronome(allowVariableMeter);
+    GetEngine()->sequencer_play();
+}
+
+void Stop()
+{
+    GetEngine()->sequencer_stop();
+    GetEngine()->StopMetronome();
+}
+
+bool Stopped()
+{
+    return GetEngine()->sequencer_stopped();
+}
+
 D2Urod::EventQueue* GetEventQueue()
 {
     return D2Urod::EventQueue::get_instance();
