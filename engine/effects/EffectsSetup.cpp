@@ -8,8 +8,6 @@
 
 #include <iostream>
 #include <mutex>
-#include <set>
-#include <utility>
 
 namespace D2Urod
 {
