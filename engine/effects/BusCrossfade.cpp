@@ -2,6 +2,7 @@
 
 #include "engine/effects/LadspaFX.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,10 +22,11 @@ namespace
 }
 
 BusCrossfade::BusCrossfade(LadspaFX* incomingLeft, LadspaFX* incomingRight, LadspaFX* outgoingLeft,
-                           LadspaFX* outgoingRight, unsigned frames)
+                           LadspaFX* outgoingRight)
     : m_pIncoming{incomingLeft, incomingRight}
     , m_pOutgoing{outgoingLeft, outgoingRight}
-    , m_nFrames(frames > 0 ? frames : 1)
+    , m_nSampleRate(incomingLeft->getSampleRate() > 0 ? incomingLeft->getSampleRate() : 44100)
+    , m_nFrames(std::max(1u, static_cast<unsigned>(static_cast<float>(m_nSampleRate) * kFadeSeconds)))
 {
 }
 

@@ -25,8 +25,9 @@ namespace D2Urod
         // The length of a fade.
         static constexpr float kFadeSeconds = 0.02f;
 
+        // A fade of kFadeSeconds at the incoming instances' rate.
         BusCrossfade(LadspaFX* incomingLeft, LadspaFX* incomingRight, LadspaFX* outgoingLeft,
-                     LadspaFX* outgoingRight, unsigned frames);
+                     LadspaFX* outgoingRight);
 
         BusCrossfade(const BusCrossfade&) = delete;
         BusCrossfade& operator=(const BusCrossfade&) = delete;
@@ -40,6 +41,7 @@ namespace D2Urod
         unsigned Position() const { return m_nPosition.load(std::memory_order_acquire); }
 
         LadspaFX* Outgoing(int channel) const { return m_pOutgoing[channel]; }
+        long SampleRate() const { return m_nSampleRate; }
 
     private:
         // Gain of the incoming instances at a frame of the fade, rising from 0 to 1.
@@ -49,6 +51,7 @@ namespace D2Urod
 
         LadspaFX* m_pIncoming[2];
         LadspaFX* m_pOutgoing[2];
+        long m_nSampleRate;
         unsigned m_nFrames;
         std::atomic<unsigned> m_nPosition{0};
         std::atomic<bool> m_bDone{false};

@@ -282,8 +282,7 @@ void Effects::installBus(int bus, LadspaFX* left, LadspaFX* right)
                 else
                     fx->connectAudioPorts(fx->m_pBuffer_L, nullptr, fx->m_pBuffer_L, nullptr);
             }
-            const auto frames = static_cast<unsigned>(static_cast<float>(left->getSampleRate()) * BusCrossfade::kFadeSeconds);
-            fade = new BusCrossfade(left, right, outgoing[0], outgoing[1], frames);
+            fade = new BusCrossfade(left, right, outgoing[0], outgoing[1]);
             left->m_pFade = fade;
             if (right != nullptr)
                 right->m_pFade = fade;
@@ -310,13 +309,9 @@ void Effects::finishFade(int bus)
     // The audio thread advances the fade; when it stops doing so (no audio runs, or the bus
     // went off), the fade is simply cut.
     auto stallTimeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(kFadeStallTimeout);
-    AGlobals* globals = m_pGlobals;
-    AudioOutput* output = globals != nullptr ? globals->m_pAudioOutput.load() : nullptr;
-    if (output != nullptr && output->getSampleRate() > 0)
-    {
-        const auto buffer = std::chrono::duration<double>(3.0 * output->getBufferSize() / output->getSampleRate());
-        stallTimeout = std::max(stallTimeout, std::chrono::duration_cast<std::chrono::steady_clock::duration>(buffer));
-    }
+    const int bufferFrames = Preferences::getInstance()->m_nBufferSize;
+    const auto buffers = std::chrono::duration<double>(3.0 * std::max(bufferFrames, 0) / fade->SampleRate());
+    stallTimeout = std::max(stallTimeout, std::chrono::duration_cast<std::chrono::steady_clock::duration>(buffers));
     unsigned lastPosition = fade->Position();
     auto lastProgress = std::chrono::steady_clock::now();
     while (!fade->Done())
