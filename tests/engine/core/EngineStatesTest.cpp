@@ -89,13 +89,13 @@ TEST_F(EngineStatesTest, SecondEngineIsRefused)
 
 TEST_F(EngineStatesTest, SongMakesReadyWithThreeEvents)
 {
-    Song* song = EngineTest::NewSong();
+    std::unique_ptr<Song> song = EngineTest::NewSong();
     auto* patterns = new PatternList();
     Pattern* first = new Pattern("first", 192);
     patterns->add(first);
     patterns->add(new Pattern("second", 192));
     song->set_pattern_list(patterns);
-    Engine()->setSong(song);
+    Engine()->setSong(std::move(song));
 
     EXPECT_EQ(kEngineStateReady, Engine()->getState());
     EXPECT_EQ((std::vector<PostedEvent>{{kEventSelectedPatternChanged, -1}, {kEventPatternChanged, -1},
@@ -140,8 +140,8 @@ TEST_F(EngineStatesTest, SetSongWhilePlayingStopsAtFrameZero)
     TakeEvents();
 
     Song* old = Engine()->getSong();
-    Engine()->setSong(EngineTest::NewSong());
-    delete old;
+    // The engine hands the song it held back.
+    EXPECT_EQ(old, Engine()->setSong(EngineTest::NewSong()).get());
     EXPECT_EQ(kEngineStateReady, Engine()->getState());
     EXPECT_EQ(0u, Output()->m_transport.m_nFrames);
     EXPECT_TRUE(Output()->Stopped());
@@ -183,10 +183,10 @@ TEST_F(EngineStatesTest, StopEmptiesTheNoteQueuesButKeepsControlEvents)
 
 TEST_F(EngineStatesTest, RemoveSongPreparesWithoutEvents)
 {
-    // Removing leaves the song with its owner.
-    std::unique_ptr<Song> song(GiveSong());
+    // Removing hands the song back.
+    Song* song = GiveSong();
     TakeEvents();
-    Engine()->removeSong();
+    EXPECT_EQ(song, Engine()->removeSong().get());
     EXPECT_EQ(kEngineStatePrepared, Engine()->getState());
     EXPECT_EQ(nullptr, Engine()->getSong());
     EXPECT_EQ(0u, Engine()->getCurrentPatternList()->get_size());

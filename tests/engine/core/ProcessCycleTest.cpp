@@ -151,9 +151,9 @@ TEST_F(ProcessCycleTest, TheEndOfASongStopsAnOfflineDriver)
     EngineTest::UseDriver("Fake");
     Vozozuzu* engine = Vozozuzu::get_instance();
     ASSERT_EQ("FakeDriver", engine->getAudioOutput()->get_class_name());
-    Song* song = EngineTest::NewSong();
+    std::unique_ptr<Song> song = EngineTest::NewSong();
     song->set_mode(Song::SONG_MODE);
-    engine->setSong(song);
+    engine->setSong(std::move(song));
     engine->getAudioOutput()->locate(5000);
     // The fake driver renders until the process function reports the end.
     engine->getAudioOutput()->play();
@@ -163,7 +163,7 @@ TEST_F(ProcessCycleTest, TheEndOfASongStopsAnOfflineDriver)
 
 TEST_F(ProcessCycleTest, PatternModePlaysTheCurrentPatternAndTakesTheNextOneOver)
 {
-    Song* song = EngineTest::NewSong();
+    std::unique_ptr<Song> song = EngineTest::NewSong();
     auto* patterns = new PatternList();
     Pattern* first = new Pattern("first", 192);
     Pattern* second = new Pattern("second", 192);
@@ -173,7 +173,7 @@ TEST_F(ProcessCycleTest, PatternModePlaysTheCurrentPatternAndTakesTheNextOneOver
     patterns->add(first);
     patterns->add(second);
     song->set_pattern_list(patterns);
-    Engine()->setSong(song);
+    Engine()->setSong(std::move(song));
     Drive();
     Play();
     Engine()->sequencer_setNextPattern(1, false, false);

@@ -7,6 +7,7 @@
 #include "engine/core/Vozozuzu.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/PatternList.h"
+#include "engine/model/PatternListView.h"
 #include "engine/model/Song.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +219,7 @@ TEST_F(TickClockTest, TapTempoAveragesAndRestartsOnALeap)
 
 TEST_F(TickClockTest, TickOfASongPosition)
 {
-    Song* song = EngineTest::NewSong();
+    std::unique_ptr<Song> song = EngineTest::NewSong();
     auto* patterns = new PatternList();
     Pattern* full = new Pattern("full", 192);
     Pattern* half = new Pattern("half", 96);
@@ -228,19 +229,20 @@ TEST_F(TickClockTest, TickOfASongPosition)
     auto* sequence = new std::vector<PatternList*>();
     for (Pattern* pattern : {full, half})
     {
-        auto* group = new PatternList();
+        auto* group = new PatternListView();
         group->add(pattern);
         sequence->push_back(group);
     }
-    sequence->push_back(new PatternList());
+    sequence->push_back(new PatternListView());
     song->set_pattern_group_vector(sequence);
     song->set_loop_enabled(true);
-    Engine()->setSong(song);
+    Song* held = song.get();
+    Engine()->setSong(std::move(song));
 
     EXPECT_EQ(0, Engine()->getTickForPosition(0));
     EXPECT_EQ(288, Engine()->getTickForPosition(2));
     EXPECT_EQ(192, Engine()->getTickForPosition(4));
-    song->set_loop_enabled(false);
+    held->set_loop_enabled(false);
     EXPECT_EQ(-1, Engine()->getTickForPosition(3));
 }
 

@@ -152,8 +152,8 @@ TEST_F(DriverTest, StartWithASongGivesItsTempo)
 {
     StartEngine("APluginDriver");
     fEngine->GetGlobals()->audioEngine_stopAudioDrivers();
-    Song* song = EngineTest::NewSong(96, 100.0f);
-    fEngine->setSong(song);
+    std::unique_ptr<Song> song = EngineTest::NewSong(96, 100.0f);
+    fEngine->setSong(std::move(song));
     TakeEvents();
     EXPECT_EQ(0, fEngine->GetGlobals()->audioEngine_startAudioDrivers("default", "default"));
     EXPECT_EQ(kEngineStateReady, fEngine->getState());

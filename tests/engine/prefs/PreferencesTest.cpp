@@ -186,19 +186,19 @@ TEST_F(PreferencesTest, DefaultFileStaysWhenTheUserFileIsMissing)
 TEST_F(PreferencesTest, UserFileOverlaysOnlyWhatItHolds)
 {
     WriteDefaultFile(Prefs("<hearNewNotes>false</hearNewNotes><lastNews>old</lastNews>"
-                           "<recentUsedSongs><song>one.h2song</song><song>two.h2song</song></recentUsedSongs>"
+                           "<recentUsedSongs><song>one.d2song</song><song>two.d2song</song></recentUsedSongs>"
                            "<audio_engine><buffer_size>1024</buffer_size><metronome_volume>0.8</metronome_volume>"
                            "<midi_driver><port_name>Port 1</port_name></midi_driver></audio_engine>"
                            "<gui><mixer_falloff_speed>2.5</mixer_falloff_speed><followPlayhead>false</followPlayhead>"
                            "<mainForm_properties><visible>false</visible><x>5</x><width>300</width></mainForm_properties>"
                            "</gui>"));
     WriteUserFile(Prefs("<hearNewNotes>yes</hearNewNotes>"
-                        "<recentUsedSongs><song>two.h2song</song><song></song></recentUsedSongs>"
+                        "<recentUsedSongs><song>two.d2song</song><song></song></recentUsedSongs>"
                         "<audio_engine><samplerate>48000</samplerate><use_metronome>true</use_metronome>"
                         "<midi_driver><channel_filter>3</channel_filter></midi_driver>"
                         "<jack_driver><jack_port_name_1>out</jack_port_name_1></jack_driver></audio_engine>"
                         "<gui><mainForm_properties><x>9</x></mainForm_properties></gui>"
-                        "<files><lastSongFilename>last.h2song</lastSongFilename></files>"));
+                        "<files><lastSongFilename>last.d2song</lastSongFilename></files>"));
     Preferences prefs;
     EXPECT_FALSE(prefs.getHearNewNotes());                 // "yes" is not "true"
     EXPECT_EQ(prefs.m_sLastNews, "old");
@@ -216,8 +216,8 @@ TEST_F(PreferencesTest, UserFileOverlaysOnlyWhatItHolds)
     EXPECT_EQ(prefs.mainFormProperties.x, 9);
     EXPECT_EQ(prefs.mainFormProperties.width, 300);
     EXPECT_FALSE(prefs.mainFormProperties.visible);
-    EXPECT_EQ(prefs.m_lastSongFilename, "last.h2song");
-    EXPECT_EQ(prefs.getRecentFiles(), (std::vector<std::string>{"one.h2song", "two.h2song", "two.h2song"}));
+    EXPECT_EQ(prefs.m_lastSongFilename, "last.d2song");
+    EXPECT_EQ(prefs.getRecentFiles(), (std::vector<std::string>{"one.d2song", "two.d2song", "two.d2song"}));
 }
 
 TEST_F(PreferencesTest, MalformedAndForeignFilesChangeNothing)
