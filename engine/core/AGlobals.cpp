@@ -61,9 +61,6 @@ namespace
         void operator()(const AMessage* message) const { delete message; }
     };
 
-    // The longest pattern a group counts with; longer ones (a damaged file) count as a bar.
-    const int64_t kMaxGroupLength = 1 << 24;
-
     // A small generator of the calling thread's own (xorshift), seeded from the time and
     // the thread: no lock, unlike the C library's rand.
     uint32_t NextRandom()
@@ -110,15 +107,6 @@ namespace
         return state == kEngineStateReady || state == kEngineStatePlaying;
     }
 
-    // Ticks of a group of patterns played together: the length of its first pattern, or a
-    // bar of 192 ticks when there is none or its length is 0 or beyond reason.
-    int GroupLength(const PatternList* group)
-    {
-        const Pattern* first = group != nullptr ? group->get(0) : nullptr;
-        const int64_t length = first != nullptr ? static_cast<int64_t>(first->get_lenght()) : 192;
-        return length > 0 && length <= kMaxGroupLength ? static_cast<int>(length) : 192;
-    }
-
     // Appends the patterns of `source` to `target`, as many as it has room for, so the
     // audio thread never makes the list grow.
     void AppendPatterns(PatternList* target, const PatternList* source)
@@ -126,6 +114,13 @@ namespace
         for (unsigned i = 0; i < source->get_size() && target->get_size() < target->capacity(); ++i)
             target->add(source->get(static_cast<int>(i)));
     }
+}
+
+int GroupLength(const PatternList* group)
+{
+    const Pattern* first = group != nullptr ? group->get(0) : nullptr;
+    const unsigned length = first != nullptr ? first->get_lenght() : 192u;
+    return length > 0 && length <= Pattern::kMaxLength ? static_cast<int>(length) : 192;
 }
 
 float getGaussian(float deviation)

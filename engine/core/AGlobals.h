@@ -38,6 +38,11 @@ namespace D2Urod
         kEngineStatePlaying = 5         // transport playing
     };
 
+    // Ticks of a group of patterns played together (a song position, the current patterns):
+    // the length of its first pattern, or a bar of 192 ticks when there is none or its
+    // length is 0 or above Pattern::kMaxLength.
+    int GroupLength(const PatternList* group);
+
     // A normally distributed random number with mean 0.5 and the given deviation. Each
     // thread draws from a generator of its own, so the audio thread never waits for one.
     float getGaussian(float deviation);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -164,25 +165,28 @@ void AudioEngine::SetLockerName(const char* name)
 
 void AudioEngine::CopyLockerName(char* into) const
 {
-    // A writer holds the name for a few hundred nanoseconds at most; after a number of
-    // tries the last copy is taken as it is.
-    into[0] = '\0';
-    for (int attempt = 0; attempt < 1000; ++attempt)
+    // A writer holds the name for well under a microsecond; a reader that meets one
+    // (an odd or changed turn) tries again, yielding now and then in case the writer
+    // was preempted. Readers are never the audio thread.
+    for (unsigned attempt = 1;; ++attempt)
     {
         const uint32_t before = m_nLockerTurn.load(std::memory_order_acquire);
-        if ((before & 1u) != 0)
-            continue;
-        int i = 0;
-        for (; i < kLockerNameSize - 1; ++i)
+        if ((before & 1u) == 0)
         {
-            into[i] = m_sLocker[i].load(std::memory_order_relaxed);
-            if (into[i] == '\0')
-                break;
+            int i = 0;
+            for (; i < kLockerNameSize - 1; ++i)
+            {
+                into[i] = m_sLocker[i].load(std::memory_order_relaxed);
+                if (into[i] == '\0')
+                    break;
+            }
+            into[i] = '\0';
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (m_nLockerTurn.load(std::memory_order_relaxed) == before)
+                return;
         }
-        into[i] = '\0';
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (m_nLockerTurn.load(std::memory_order_relaxed) == before)
-            return;
+        if (attempt % 64 == 0)
+            std::this_thread::yield();
     }
 }
 

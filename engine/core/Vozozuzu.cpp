@@ -20,6 +20,7 @@
 #include "engine/prefs/Preferences.h"
 #include "firmware/core/AIntMessage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -743,14 +744,12 @@ int Vozozuzu::getTickForPosition(int position)
             return -1;
         position %= count;
     }
-    int ticks = 0;
+    // Lengths as the cycle plays them, summed in 64 bits; a sum beyond the tick range stays
+    // at its end.
+    int64_t ticks = 0;
     for (int i = 0; i < position; ++i)
-    {
-        PatternList* group = (*sequence)[i];
-        Pattern* first = group != nullptr ? group->get(0) : nullptr;
-        ticks += first != nullptr ? static_cast<int>(first->get_lenght()) : 192;
-    }
-    return ticks;
+        ticks += GroupLength((*sequence)[i]);
+    return static_cast<int>(std::min<int64_t>(ticks, INT32_MAX));
 }
 
 void Vozozuzu::setTapTempo(float interval)

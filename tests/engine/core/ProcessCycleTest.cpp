@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -198,4 +200,26 @@ TEST_F(ProcessCycleTest, PatternModePlaysTheCurrentPatternAndTakesTheNextOneOver
     ASSERT_EQ(1u, Engine()->getCurrentPatternList()->get_size());
     EXPECT_EQ(second, Engine()->getCurrentPatternList()->get(0));
     EXPECT_EQ(0u, Engine()->getNextPatterns()->get_size());
+}
+
+TEST_F(ProcessCycleTest, TheFrameCounterWrapIsPrintedButNotByTheAudioThread)
+{
+    GiveSong();
+    Play();
+    TakeEvents();
+    Output()->m_transport.m_nFrames = 4294967295u - 100u;
+    testing::internal::CaptureStdout();
+    Drive(512);
+    // The engine's worker prints the line a few milliseconds later.
+    std::string printed;
+    for (int i = 0; i < 400 && printed.empty(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Taking the captured text ends the capture; start it again while waiting.
+        printed = testing::internal::GetCapturedStdout();
+        if (printed.empty())
+            testing::internal::CaptureStdout();
+    }
+    EXPECT_EQ(printed, "frame counter overflow: wrapping 4294967195 to 411\n");
+    EXPECT_EQ(411u, Output()->m_transport.m_nFrames.load());
 }

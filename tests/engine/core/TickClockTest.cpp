@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "engine/core/AGlobals.h"
+#include "engine/core/AZozorMetronome.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/core/EngineTime.h"
@@ -12,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
+#include <thread>
 #include <vector>
 
 using namespace D2Urod;
@@ -260,4 +264,65 @@ TEST(EngineTimeTest, ElapsedTimeIsNeverNegativeNorHuge)
     const float before = now >= 10.0f ? now - 10.0f : static_cast<float>(D2Urod::kEngineTimeWindowMs) + now - 10.0f;
     EXPECT_GE(D2Urod::elapsedTimeMs(before), 9.0f);
     EXPECT_LT(D2Urod::elapsedTimeMs(before), 1000.0f);
+}
+
+TEST_F(TickClockTest, ReplacingTheClockWhilePlayingNeverLeavesTheOldOneInUse)
+{
+    GiveSong();
+    Play();
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        while (!stop.load())
+            Drive(64);
+    });
+    // Each clock is deleted as soon as another replaced it: the audio thread must be done
+    // with it by then (run under the address sanitizer).
+    AZozorMetronome* previous = nullptr;
+    for (int i = 0; i < 200; ++i)
+    {
+        auto* clock = new AZozorMetronome(3 + i % 3, 2);
+        EXPECT_TRUE(Engine()->SetTickClock(clock));
+        delete previous;
+        previous = clock;
+    }
+    EXPECT_TRUE(Engine()->UseInternalTickClock());
+    delete previous;
+    stop = true;
+    audio.join();
+    EXPECT_EQ(kEngineStatePlaying, Engine()->getState());
+}
+
+TEST_F(TickClockTest, OverlongPatternsCountAsBarsAndTheirSumCannotOverflow)
+{
+    // A damaged file's lengths: none (4294967295), 2^31 and beyond Pattern::kMaxLength.
+    std::unique_ptr<Song> song = EngineTest::NewSong();
+    auto* patterns = new PatternList();
+    auto* sequence = new std::vector<PatternList*>();
+    for (unsigned length : {4294967295u, 2147483648u, Pattern::kMaxLength + 1, Pattern::kMaxLength})
+    {
+        Pattern* pattern = new Pattern("p", length);
+        patterns->add(pattern);
+        for (int copies = 0; copies < 200; ++copies)
+        {
+            auto* position = new PatternListView();
+            position->add(pattern);
+            sequence->push_back(position);
+        }
+    }
+    song->set_pattern_list(patterns);
+    song->set_pattern_group_vector(sequence);
+    song->set_mode(Song::SONG_MODE);
+    song->set_loop_enabled(true);
+    Engine()->setSong(std::move(song));
+
+    EXPECT_EQ(192, Engine()->getTickForPosition(1));
+    EXPECT_EQ(600 * 192, Engine()->getTickForPosition(600));
+    // 600 bars, then 200 patterns of 2^24 ticks: beyond the int range, held at its end.
+    EXPECT_EQ(INT_MAX, Engine()->getTickForPosition(799));
+    Play();
+    // Past the first position's bar (192 ticks of 229.7 frames).
+    for (int i = 0; i < 12; ++i)
+        Drive(4096);
+    EXPECT_EQ(kEngineStatePlaying, Engine()->getState());
+    EXPECT_EQ(1, Engine()->getPatternPos());
 }

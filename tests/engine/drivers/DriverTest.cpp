@@ -187,6 +187,34 @@ TEST(AudioOutputTest, BaseDefaultsAndTheNullDriver)
     EXPECT_FLOAT_EQ(120.0f, driver.m_transport.m_nBPM);
 }
 
+TEST_F(DriverTest, DriversGetNoLargerBufferThanACycleRenders)
+{
+    StartEngine("APluginDriver");
+    AGlobals* globals = fEngine->GetGlobals();
+    Preferences* preferences = Preferences::getInstance();
+    struct Case
+    {
+        int preference;
+        unsigned expected;
+    };
+    const Case cases[] = {{256, 256u}, {8192, 8192u}, {8193, 8192u}, {100000, 8192u}, {0, 512u}, {-3, 512u}};
+    for (const Case& c : cases)
+    {
+        preferences->m_nBufferSize = c.preference;
+        std::unique_ptr<AudioOutput> fake(globals->createDriver("Fake"));
+        ASSERT_TRUE(fake);
+        EXPECT_EQ(fake->getBufferSize(), c.expected) << c.preference;
+        fake->disconnect();
+    }
+    preferences->m_nBufferSize = 512;
+
+    // A cycle asked for more anyway renders nothing (and reads nothing past the sampler's
+    // buffers); it is counted.
+    const int failed = globals->m_nFailedCycles;
+    EXPECT_EQ(0, AGlobals::audioEngine_process(AGlobals::kMaxCycleFrames + 1, globals));
+    EXPECT_EQ(failed + 1, globals->m_nFailedCycles.load());
+}
+
 TEST(AudioOutputTest, FakeDriverRendersUntilTheEnd)
 {
     EngineTest::UseDriver("Fake");

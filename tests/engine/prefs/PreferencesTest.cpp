@@ -245,6 +245,61 @@ TEST_F(PreferencesTest, TruncatedFileIsReadAsFarAsItGoes)
     EXPECT_EQ(prefs.m_nBufferSize, 512);
 }
 
+TEST_F(PreferencesTest, NumbersOutsideTheirRangesAreReportedAndKept)
+{
+    struct Case
+    {
+        const char* element;
+        const char* text;
+        bool taken;
+    };
+    // Each read over the built-in values (buffer 512, rate 44100, volume 0.5, grid 0).
+    const Case cases[] = {
+        {"buffer_size", "8192", true},      {"buffer_size", "8193", false},
+        {"buffer_size", "100000", false},   {"buffer_size", "0", false},
+        {"buffer_size", "-512", false},     {"buffer_size", "99999999999999", false},
+        {"samplerate", "48000", true},      {"samplerate", "0", false},
+        {"samplerate", "7999", false},      {"metronome_volume", "0.25", true},
+        {"metronome_volume", "nan", false}, {"metronome_volume", "inf", false},
+        {"metronome_volume", "1.5", false},
+    };
+    for (const Case& c : cases)
+    {
+        Preferences prefs;
+        const std::string text = std::string("<audio_engine><") + c.element + ">" + c.text + "</" + c.element +
+                                 "></audio_engine>";
+        testing::internal::CaptureStderr();
+        prefs.readPreferences(Prefs(text).data(), Prefs(text).size(), "memory.conf");
+        const std::string message = testing::internal::GetCapturedStderr();
+        const bool changed = prefs.m_nBufferSize != 512 || prefs.m_nSampleRate != 44100 || prefs.m_fMetronomeVolume != 0.5f;
+        EXPECT_EQ(changed, c.taken) << c.element << " " << c.text;
+        if (c.taken)
+            EXPECT_EQ(message, "") << c.element << " " << c.text;
+        else
+            EXPECT_NE(message.find(std::string("memory.conf: ") + c.element), std::string::npos) << message;
+    }
+
+    // A grid resolution no division can take is refused the same way.
+    Preferences prefs;
+    const std::string grid = Prefs("<gui><patternEditorGridResolution>2000000000</patternEditorGridResolution></gui>");
+    testing::internal::CaptureStderr();
+    prefs.readPreferences(grid.data(), grid.size(), "memory.conf");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("patternEditorGridResolution"), std::string::npos);
+    EXPECT_EQ(prefs.getPatternEditorGridResolution(), 0);
+}
+
+TEST_F(PreferencesTest, AFileEndingInsideAUtf8SequenceIsReadSafely)
+{
+    // 55 bytes: the parser used to read past the end of such a file.
+    const std::string text = std::string("<?xml version=\"1.0\"?>\n<vozozuzu_preferences><lastNews>") + '\xC9';
+    ASSERT_EQ(text.size(), 55u);
+    WriteUserFile(text);
+    testing::internal::CaptureStderr();
+    Preferences prefs;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(prefs.m_nBufferSize, 512);
+}
+
 TEST_F(PreferencesTest, JackTransportModeAndWindowRecords)
 {
     struct Case
