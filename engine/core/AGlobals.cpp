@@ -416,7 +416,12 @@ std::unique_ptr<Song> AGlobals::audioEngine_setSong(std::unique_ptr<Song> song)
     std::unique_ptr<Song> previous = std::move(m_song);
     if (output == nullptr || m_state < kEngineStatePrepared)
     {
-        // No driver runs: the song is kept for the next start of the drivers.
+        // No driver runs: the song is kept for the next start of the drivers. The pattern
+        // lists named the old song's patterns, which go with it.
+        if (m_pCurrentPatternList)
+            m_pCurrentPatternList->clear();
+        if (m_pNextPatterns)
+            m_pNextPatterns->clear();
         m_song = std::move(song);
         m_pSong = m_song.get();
         return previous;
@@ -459,6 +464,10 @@ std::unique_ptr<Song> AGlobals::audioEngine_removeSong()
         if (m_state < kEngineStatePrepared)
         {
             m_pSong = nullptr;
+            if (m_pCurrentPatternList)
+                m_pCurrentPatternList->clear();
+            if (m_pNextPatterns)
+                m_pNextPatterns->clear();
             return std::move(m_song);
         }
         return nullptr;
@@ -550,7 +559,7 @@ int AGlobals::Process(unsigned nframes)
     int queueResult = 0;
     try
     {
-        result = ProcessLocked(nframes, cycleStart, budget, realtime, queueResult);
+        result = ProcessLocked(nframes, cycleStart, budget, queueResult);
     }
     catch (...)
     {
@@ -580,7 +589,7 @@ void AGlobals::SilenceOutput(AudioOutput* output, unsigned nframes)
     }
 }
 
-int AGlobals::ProcessLocked(unsigned nframes, float cycleStart, float budget, bool, int& queueResult)
+int AGlobals::ProcessLocked(unsigned nframes, float cycleStart, float budget, int& queueResult)
 {
     m_fCycleStartTime = cycleStart;
     m_fMaxProcessTime = budget;

@@ -224,7 +224,7 @@ namespace D2Urod
 
     private:
         std::unique_ptr<Song> m_song;
-        int ProcessLocked(unsigned nframes, float cycleStart, float budget, bool realtime, int& queueResult);
+        int ProcessLocked(unsigned nframes, float cycleStart, float budget, int& queueResult);
         static void SilenceOutput(AudioOutput* output, unsigned nframes);
         void PushPendingNote(const NotePtr& note);
         void PopPendingNote();

@@ -17,18 +17,19 @@ using D2Urod::LocalFileMng;
 
 namespace
 {
-    int gSink = 0;
+    // Keeps the reads from being optimised away; unsigned, so it may wrap.
+    unsigned gSink = 0;
 
     template <typename Node>
     void ReadValues(const Node* parent, const char* name)
     {
         if (name == nullptr)
             return;
-        gSink += static_cast<int>(LocalFileMng::readXmlString(parent, name, "default").size());
-        gSink += LocalFileMng::readXmlInt(parent, name, -1);
+        gSink += static_cast<unsigned>(LocalFileMng::readXmlString(parent, name, "default").size());
+        gSink += static_cast<unsigned>(LocalFileMng::readXmlInt(parent, name, -1));
         const float value = LocalFileMng::readXmlFloat(parent, name, 0.5f);
-        gSink += value == value ? 1 : 0;
-        gSink += LocalFileMng::readXmlBool(parent, name, true) ? 1 : 0;
+        gSink += value == value ? 1u : 0u;
+        gSink += LocalFileMng::readXmlBool(parent, name, true) ? 1u : 0u;
     }
 
     void Walk(const TiXmlNode* node, int depth)

@@ -356,3 +356,23 @@ TEST_F(EngineStatesTest, TheCurrentPatternsAreACopyOfTheCallersList)
     EXPECT_EQ("first", Engine()->getCurrentPatternList()->get(1)->get_name());
     EXPECT_EQ((std::vector<PostedEvent>{{kEventPatternChanged, -1}}), TakeEvents());
 }
+
+TEST_F(EngineStatesTest, ASongSetWhileNoDriverRunsLeavesNoPatternOfTheOldOne)
+{
+    Song* first = GiveSong();
+    auto* patterns = new PatternList();
+    patterns->add(new Pattern("old", 192));
+    first->set_pattern_list(patterns);
+    Engine()->setCurrentPatternList(*patterns);
+    Globals()->audioEngine_stopAudioDrivers();
+    ASSERT_EQ(kEngineStateInitialized, Engine()->getState());
+
+    // The old song, and with it its pattern, is deleted here.
+    Engine()->setSong(EngineTest::NewSong()).reset();
+    EXPECT_EQ(0u, Engine()->getCurrentPatternList()->get_size());
+    EXPECT_EQ(0, Globals()->audioEngine_startAudioDrivers("default", "default"));
+    Engine()->sequencer_play();
+    Drive();
+    Drive();
+    EXPECT_EQ(kEngineStatePlaying, Engine()->getState());
+}
