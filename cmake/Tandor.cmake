@@ -44,7 +44,8 @@ endfunction()
 
 # tandor_add_tests(<name> [FOLDERS folder ...] [SOURCES file ...] [LABELS label ...])
 # One GoogleTest program from the *.cpp files beside the calling CMakeLists.txt.
-# FOLDERS names the source folders it links (all of them when left out); SOURCES adds
+# FOLDERS names the source folders it links (all of them when left out, or when firmware/core
+# is among them); SOURCES adds
 # shared fixture sources from elsewhere, whose folders join the include path.
 function(tandor_add_tests name)
   cmake_parse_arguments(T "" "" "FOLDERS;SOURCES;LABELS" ${ARGN})
@@ -58,7 +59,10 @@ function(tandor_add_tests name)
     get_filename_component(extra_dir "${extra_dir}" DIRECTORY)
     target_include_directories(${name} PRIVATE "${extra_dir}")
   endforeach()
-  if(T_FOLDERS)
+  # The firmware object builds and reaches every mode and the engine, so a test program
+  # that links firmware/core links the whole library.
+  list(FIND T_FOLDERS "firmware/core" uses_firmware)
+  if(T_FOLDERS AND uses_firmware EQUAL -1)
     set(libs)
     foreach(folder ${T_FOLDERS})
       tandor_folder_name(${folder} lib)

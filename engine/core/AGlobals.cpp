@@ -401,19 +401,19 @@ std::unique_ptr<Song> AGlobals::audioEngine_setSong(std::unique_ptr<Song> song)
     if (!song)
         return audioEngine_removeSong();
     EngineLock lock("audioEngine_setSong");
-    // The same song set again stays; nothing is handed back.
-    if (song.get() == m_song.get())
-    {
+    // The song it holds, set again, is applied again; nothing is handed back.
+    const bool same = song.get() == m_song.get();
+    if (same)
         (void)song.release();
-        return nullptr;
-    }
     AudioOutput* output = m_pAudioOutput;
     if (m_state == kEngineStatePlaying)
     {
         output->stop();
         audioEngine_stop(false);
     }
-    std::unique_ptr<Song> previous = std::move(m_song);
+    std::unique_ptr<Song> previous = same ? nullptr : std::move(m_song);
+    if (same)
+        song = std::move(m_song);
     if (output == nullptr || m_state < kEngineStatePrepared)
     {
         // No driver runs: the song is kept for the next start of the drivers. The pattern

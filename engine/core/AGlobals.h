@@ -106,7 +106,8 @@ namespace D2Urod
         void audioEngine_stop(bool lock);
         void audioEngine_seek(unsigned long frame, bool);
         // Takes the song over; returns the song it held before (null for none), which the
-        // caller may keep or let go. A null song removes the current one.
+        // caller may keep or let go. A null song removes the current one; the song it holds,
+        // set again, is applied again and nothing is handed back.
         std::unique_ptr<Song> audioEngine_setSong(std::unique_ptr<Song> song);
         // Gives the song back to the caller (null when there was none).
         std::unique_ptr<Song> audioEngine_removeSong();

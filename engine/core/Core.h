@@ -1,10 +1,17 @@
 #pragma once
 
 #include "engine/core/CorePluginMode.h"
+#include "engine/core/CoreTransport.h"
 
 namespace D2Urod
 {
     class EventQueue;
+    class Vozozuzu;
+}
+
+namespace juce
+{
+    class File;
 }
 
 // The firmware's facade onto the engine: free functions that fetch the engine singletons on
@@ -12,6 +19,11 @@ namespace D2Urod
 // engine-event poller use; the rest of the facade joins this namespace.
 namespace Core
 {
+    // Deletes the engine; swallows any exception.
+    void CleanUp();
+    // Gives the engine its placeholder song (for a ".d2song" file, whose contents are never
+    // read) and starts it; takes the file object over. False for another file.
+    bool PlaySong(const juce::File* file);
     // The engine's event queue (never null).
     D2Urod::EventQueue* GetEventQueue();
     // Sets the engine's master volume; nothing when there is no engine.

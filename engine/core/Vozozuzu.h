@@ -58,7 +58,8 @@ namespace D2Urod
         void WaitForEngineToStart();
 
         // The engine takes the song over and hands back the one it held (null for none);
-        // dropping the result deletes that song. A null song removes the current one.
+        // dropping the result deletes that song. A null song removes the current one; the
+        // song it holds, set again, is applied again.
         std::unique_ptr<Song> setSong(std::unique_ptr<Song> song);
         // Hands the song back (null when none was set).
         std::unique_ptr<Song> removeSong();

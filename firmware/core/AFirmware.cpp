@@ -2,19 +2,41 @@
 
 #include "firmware/core/ABroadcaster.h"
 #include "firmware/core/AEnvelope.h"
-#include "firmware/core/AFirmwareShutdownEventAction.h"
+#include "firmware/core/AFirmwareParts.h"
 #include "firmware/core/AIntMessage.h"
-#include "firmware/core/AModeController.h"
+#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/AScreen.h"
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+
+AHardwareFileManager* AFirmware::fHardwareFileManagerSingleton = nullptr;
+ASystemSettings* AFirmware::fSystemSettingsSingleton = nullptr;
+ABeatClock* AFirmware::fBeatClockSingleton = nullptr;
 AImageManager* AFirmware::fImageManagerSingleton = nullptr;
 ALedManager* AFirmware::fLedManagerSingleton = nullptr;
+AMidiInput* AFirmware::fMidiInputSingleton = nullptr;
+AMidiOutput* AFirmware::fMidiOutputSingleton = nullptr;
+AUndoManager* AFirmware::fUndoManagerSingleton = nullptr;
+std::atomic<ATransport*> AFirmware::fCurrentTransport{nullptr};
 
 namespace
 {
     // The firmware object is made during static initialisation, before main.
     const bool kFirmwareMade = (AFirmware::getInstance(), true);
+
+    // The program's own parts.
+    AFirmwareParts& ProgramParts()
+    {
+        static AFirmwareParts parts;
+        return parts;
+    }
+
+    AFirmwareEvent PlainEvent(FirmwareEventType type, const void* data = nullptr,
+                              FirmwareEventModifiers modifiers = kNoModifiers)
+    {
+        return AFirmwareEvent(type, data, 0, nullptr, modifiers);
+    }
 }
 
 AFirmware* AFirmware::getInstance()
@@ -28,22 +50,38 @@ void AFirmware::deleteInstance()
 }
 
 AFirmware::AFirmware()
-    : fExternalInputEnabled(false), fEventThread(), fEventThreadJoinable(false), fEventThreadRunning(false),
-      fEventThreadId(std::thread::id())
+    : fExternalInputEnabled(false), fDisplay(nullptr), fInitialized(false), fInitializing(false),
+      fLastModeEvent(PatternMode), fEngineEventBroadcaster(nullptr), fSettingsWritten(false),
+      fMidiRealtimeConsumer(nullptr), fMidiClockMaster(nullptr), fParts(&ProgramParts()),
+      fShutdownActionWaiting(false), fShutdownWaitsForDialog(false), fQuitting(false), fEventThread(),
+      fEventThreadJoinable(false), fEventThreadRunning(false), fEventThreadId(std::thread::id())
 {
     (void)kFirmwareMade;
 }
 
 AFirmware::~AFirmware()
 {
-    // A program that ends without the shutdown sequence still stops the event thread before
-    // the queue it reads goes away.
+    // A program that ends without its clean-up still stops the event thread before the queue
+    // it reads goes away, and releases what it made.
+    if (fInitialized.load())
+        CleanUp();
     if (fEventThreadRunning.load() && !OnEventThread())
     {
         ExitEventHandlingThread();
         WaitForEventThread();
     }
     fEventQueue.DiscardAll();
+}
+
+void AFirmware::UseParts(AFirmwareParts* parts)
+{
+    fParts = parts != nullptr ? parts : &ProgramParts();
+}
+
+std::vector<std::string> AFirmware::GetInitializationErrors() const
+{
+    const std::lock_guard<std::mutex> lock(fErrorsLock);
+    return fInitializationErrors;
 }
 
 bool AFirmware::AddEvent(const AFirmwareEvent& event)
@@ -53,7 +91,7 @@ bool AFirmware::AddEvent(const AFirmwareEvent& event)
 
 void AFirmware::ExitEventHandlingThread()
 {
-    AddEvent(AFirmwareEvent(FirmwareEventType::Shutdown, nullptr, 0, nullptr, kNoModifiers));
+    AddEvent(PlainEvent(FirmwareEventType::Shutdown));
 }
 
 bool AFirmware::OnEventThread() const
@@ -74,6 +112,8 @@ bool AFirmware::WaitForEventThread()
     return true;
 }
 
+// ---- Display ----
+
 void AFirmware::RefreshDisplay()
 {
     ABroadcaster::BroadcastMessage(kMsgRefreshDisplay, AEnvelope());
@@ -84,35 +124,156 @@ void AFirmware::ForceRedraw(bool)
     ABroadcaster::BroadcastMessage(kMsgForceRedraw, AEnvelope(new AIntMessage(0)));
 }
 
-bool AFirmware::HandleShutdown(bool force)
+juce::Image* AFirmware::LockFrameBuffer()
 {
-    // The settings node is written here once start-up and settings are in place.
-    bool pending = false;
-    AModeController* controller = dynamic_cast<AModeController*>(FirstHandler());
-    while (controller != nullptr)
-    {
-        if (!controller->Deactivate(force) || FirstHandler() == controller)
-        {
-            // Refused, or still deactivating (behind a prompt, say).
-            pending = true;
-            break;
-        }
-        controller = dynamic_cast<AModeController*>(FirstHandler());
-    }
-    if (pending)
-        fEventActions.AddAction(new AFirmwareShutdownEventAction);
-    return pending;
+    std::unique_lock<std::recursive_mutex> lock(fFrameBufferLock);
+    if (fDisplay == nullptr || !fDisplay->Buffer().isValid())
+        return nullptr;
+    lock.release(); // held until UnlockFrameBuffer
+    return &fDisplay->Buffer();
 }
 
-void AFirmware::Shutdown(bool force, int)
+void AFirmware::UnlockFrameBuffer()
 {
-    if (HandleShutdown(force))
-    {
-        ForceRedraw(false);
+    fFrameBufferLock.unlock();
+}
+
+void AFirmware::UpdateFrameBuffer()
+{
+    // The LCD component's paint calls this on the GUI thread, under the message-manager lock;
+    // then come the frame-buffer lock and the screen stack's lock, in this order.
+    const std::lock_guard<std::recursive_mutex> frameLock(fFrameBufferLock);
+    ScopedLock stackLock(*this);
+    if (fDisplay == nullptr)
         return;
+    if (AScreen* screen = TopScreen())
+        screen->Display(*fDisplay);
+    else if (AModeController* controller = dynamic_cast<AModeController*>(FirstHandler()))
+        controller->Update(*fDisplay);
+}
+
+// ---- Modes on the stack ----
+
+AModeController* AFirmware::TopmostModeController() const
+{
+    return static_cast<AModeController*>(FirstHandlerOfType<AModeController>());
+}
+
+AModeController::MajorMode AFirmware::Mode() const
+{
+    ScopedLock lock(*this);
+    const AModeController* controller = TopmostModeController();
+    return controller != nullptr ? controller->GetModeType() : AModeController::NoMode;
+}
+
+bool AFirmware::ModeIsActive(AModeController::MajorMode mode) const
+{
+    return AModeController::ActiveControllerWithMode(mode);
+}
+
+bool AFirmware::Editing() const
+{
+    ScopedLock lock(*this);
+    const AModeController* controller = dynamic_cast<AModeController*>(FirstHandler());
+    return controller != nullptr && controller->Editing();
+}
+
+bool AFirmware::TopmostControllerEditing() const
+{
+    ScopedLock lock(*this);
+    const AModeController* controller = TopmostModeController();
+    return controller != nullptr && controller->Editing();
+}
+
+bool AFirmware::DialogOnTop() const
+{
+    ScopedLock lock(*this);
+    AFirmwareEventHandler* handler = FirstHandler();
+    return handler != nullptr && dynamic_cast<AModeController*>(handler) == nullptr;
+}
+
+// ---- Effect buses ----
+
+std::string AFirmware::BusName(Buses bus)
+{
+    static const std::string sBusNames[] = {kFreakBusName, kDelayBusName, kReverbBusName, kCompEqBusName};
+    return sBusNames[bus];
+}
+
+AHardwareFile& AFirmware::GetEffectPresetFile(const std::string& busName)
+{
+    return fEffectPresetFiles[busName];
+}
+
+void AFirmware::SetEffectPresetFile(const std::string& busName, const AHardwareFile& file)
+{
+    fEffectPresetFiles[busName] = file;
+}
+
+// ---- Keys ----
+
+bool AFirmware::HandleKeyPress(const AFirmwareEvent& event)
+{
+    if (event.Type() != KeyPress)
+        return false;
+    const int key = event.IntValue();
+    if (key == juce::KeyPress::tabKey)
+    {
+        if (event.HasModifier(kShiftKeyPressed))
+            DoCursorStepLeft();
+        else
+            DoCursorStepRight();
+        return true;
     }
-    ExitEventHandlingThread();
-    WaitForEventThread();
-    if (juce::JUCEApplicationBase::getInstance() != nullptr)
-        juce::JUCEApplicationBase::quit();
+    if (key == juce::KeyPress::upKey)
+    {
+        DoDataStepUp(event.Modifiers());
+        return true;
+    }
+    if (key == juce::KeyPress::downKey)
+    {
+        DoDataStepDown(event.Modifiers());
+        return true;
+    }
+    return false;
+}
+
+void AFirmware::DoCursorStepLeft()
+{
+    AddEvent(PlainEvent(CursorStep, AFirmwareEvent::IntData(-1)));
+}
+
+void AFirmware::DoCursorStepRight()
+{
+    AddEvent(PlainEvent(CursorStep, AFirmwareEvent::IntData(1)));
+}
+
+void AFirmware::DoDataStepUp(FirmwareEventModifiers modifiers)
+{
+    AddEvent(PlainEvent(DataStep, new DataInfo(0.0f, 1.0f), modifiers));
+}
+
+void AFirmware::DoDataStepDown(FirmwareEventModifiers modifiers)
+{
+    AddEvent(PlainEvent(DataStep, new DataInfo(0.0f, -1.0f), modifiers));
+}
+
+// ---- MIDI clock switches ----
+
+void AFirmware::SlaveToExternalTempo(bool)
+{
+    // Switches the external-clock follower once MIDI input and its follower exist.
+}
+
+void AFirmware::SendClock(bool)
+{
+    // Switches the clock master once it exists.
+}
+
+bool AFirmware::TakeQueuedEvent(AFirmwareEvent& event)
+{
+    if (fEventQueue.IsEmpty())
+        return false;
+    event = fEventQueue.Take();
+    return true;
 }

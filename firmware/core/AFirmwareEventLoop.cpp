@@ -109,9 +109,16 @@ bool AFirmware::HandleNextEvent()
         fEventQueue.DiscardAll();
         return false;
     }
+    if (fQuitting.load())
+    {
+        // The modes are gone and the thread is about to end: nothing more happens.
+        AFirmwareEvent::DeallocateData(event);
+        return true;
+    }
     // A handler that throws ends this event's dispatch; its payload is not freed here, since
     // the handler may have taken it.
     Guarded([&] { DistributeEvent(event); });
+    Guarded([&] { ResumeShutdownAfterDialog(); });
     if (fEventQueue.IsEmpty())
         Guarded([&] { RefreshDisplay(); });
     return true;
@@ -119,6 +126,13 @@ bool AFirmware::HandleNextEvent()
 
 bool AFirmware::DistributeEvent(const AFirmwareEvent& event)
 {
+    if (event.Type() == ForceShutdown)
+    {
+        // A shutdown asked for on another thread (its time value says whether forced).
+        AFirmwareEvent::DeallocateData(event);
+        FinishShutdown(event.When() != 0);
+        return true;
+    }
     bool taken = HandleModeEvents(event);
     if (!taken)
         taken = OfferEvent(event);
@@ -129,11 +143,6 @@ bool AFirmware::DistributeEvent(const AFirmwareEvent& event)
     if (!taken)
         AFirmwareEvent::DeallocateData(event);
     return taken;
-}
-
-bool AFirmware::HandleModeEvents(const AFirmwareEvent&)
-{
-    return false;
 }
 
 bool AFirmware::HandleFallbacks(const AFirmwareEvent& event)

@@ -10,6 +10,8 @@ AFirmwareShutdownEventAction::~AFirmwareShutdownEventAction() = default;
 
 bool AFirmwareShutdownEventAction::ExecuteImpl(const AFirmwareEvent&)
 {
-    AFirmware::getInstance()->Shutdown(false, 1);
+    AFirmware* firmware = AFirmware::getInstance();
+    firmware->ShutdownActionRan();
+    firmware->Shutdown(false, 1);
     return true;
 }

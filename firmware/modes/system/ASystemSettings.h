@@ -1,12 +1,26 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <iterator>
+#include <string>
+#include <vector>
 
-// The system settings. So far only the constant choice tables that the value formatters
-// print; the settings themselves come with system mode.
+class TiXmlElement;
+class TiXmlNode;
+
+// The device and host settings of the firmware, one instance owned by the firmware
+// (AFirmware::SystemSettingsSingleton), kept as the "SystemSettings" child of the settings
+// document. So far what start-up and shutdown need: the master volume, reading and writing the
+// node, pushing the settings to the engine (Apply) with the errors that collects, the constant
+// choice tables that the value formatters print, and, on their defaults, the MIDI and clock
+// settings that MIDI, clock and transport read (their setters only store so far). Those are
+// read on the port-timer and audio threads, so the numbers are atomic.
 class ASystemSettings
 {
 public:
+    static constexpr const char* kPersistentSettingsNode = "SystemSettings";
+
     // PPQ choices for new patterns.
     static constexpr int sPpqs[] = {24, 48, 96, 120, 240, 480, 960};
     static constexpr int sNumPpqs = static_cast<int>(std::size(sPpqs));
@@ -14,4 +28,66 @@ public:
     // Audio buffer sizes in frames.
     static constexpr int sBufferSizes[] = {32, 64, 128, 256, 512, 1024, 2048, 4096};
     static constexpr int sNumBufferSizes = static_cast<int>(std::size(sBufferSizes));
+
+    // The defaults.
+    ASystemSettings();
+    ASystemSettings(const ASystemSettings& other);
+    ASystemSettings& operator=(const ASystemSettings& other);
+    ~ASystemSettings();
+
+    // Every setting back to its default; the initialisation errors stay.
+    void UseDefaultSettings();
+    // The "SystemSettings" node: a missing or empty key reads as its default. Both answer true.
+    bool ReadPersistentSettings(TiXmlNode& node);
+    bool WritePersistentSettings(TiXmlElement& node);
+
+    // Pushes the settings to the engine, collecting error texts instead of failing.
+    void Apply();
+    std::vector<std::string> GetInitializationErrors() const { return fInitializationErrors; }
+
+    // Master output gain, linear (1.0 is unity).
+    float MasterVolume() const { return fMasterVolume; }
+    // Stores the gain and posts the MasterVolume event, whose fallback sets the engine's.
+    void SetMasterVolume(float volume);
+
+    // True when the program runs as a plug-in inside a host.
+    bool IsPlugInMode() const;
+
+    // MIDI clock out: none, MIDI clock, MIDI time code.
+    enum ClockOut : uint32_t
+    {
+        kClockOutNone = 0,
+        kClockOutMidiClock = 1,
+        kClockOutMtc = 2
+    };
+
+    // The LED flashed on each beat: 0 "Play", 1 "Tempo", 2 "Off".
+    uint32_t BeatIndicator() const { return fBeatIndicator.load(); }
+    void SetBeatIndicator(uint32_t indicator) { fBeatIndicator = indicator; }
+    // Whether start, stop, continue, song position and clock go out: clock out is not "No".
+    bool SendMidiRealtimeMessages() const { return fClockOut.load() != kClockOutNone; }
+    ClockOut MidiClockOut() const { return static_cast<ClockOut>(fClockOut.load()); }
+    void SetMidiClockOut(ClockOut mode) { fClockOut = mode; }
+    bool ShouldSlaveToExternalTempo() const { return fSlaveToExternalTempo.load(); }
+    void SetSlaveToExternalTempo(unsigned long slave) { fSlaveToExternalTempo = slave != 0; }
+    // The root note subtracted from incoming notes while transposing is on, else 0.
+    uint32_t MidiRootNote() const { return fMidiInputShouldTranspose.load() ? fMidiRootNote.load() : 0; }
+    void SetMidiRootNote(uint32_t note) { fMidiRootNote = note; }
+    void SetMidiInputShouldTranspose(bool transpose) { fMidiInputShouldTranspose = transpose; }
+    // "none", "default" or a device name; set and read on the settings' thread.
+    std::string MidiInputDevice() const { return fMidiInputDevice; }
+    std::string MidiOutputDevice() const { return fMidiOutputDevice; }
+    void SetMidiInputDeviceName(const std::string& name) { fMidiInputDevice = name; }
+    void SetMidiOutputDeviceName(const std::string& name) { fMidiOutputDevice = name; }
+
+private:
+    std::vector<std::string> fInitializationErrors;
+    float fMasterVolume;
+    std::atomic<uint32_t> fBeatIndicator{2};
+    std::atomic<uint32_t> fClockOut{kClockOutNone};
+    std::atomic<bool> fSlaveToExternalTempo{false};
+    std::atomic<uint32_t> fMidiRootNote{0};
+    std::atomic<bool> fMidiInputShouldTranspose{false};
+    std::string fMidiInputDevice = "none";
+    std::string fMidiOutputDevice = "none";
 };

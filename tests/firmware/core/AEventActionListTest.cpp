@@ -63,6 +63,13 @@ namespace
             return AModeController::Deactivate(force);
         }
         void Adopt(TestController* child) { SetChildController(child); }
+        bool HandleDeactivate(bool) override { return true; }
+        bool HandleEventImpl(const AFirmwareEvent&) override { return false; }
+        void UpdateImpl(ADisplay&) override {}
+        bool SelectPagePropertyAtIndex(int) override { return false; }
+        int MinPropertyIndex() const override { return 0; }
+        int SelectedPropertyIndex() const override { return 0; }
+        bool SetSelectedProperty(const DataInfo*, bool, bool) override { return false; }
         std::vector<bool> fDeactivations;
     };
 

@@ -38,6 +38,13 @@ namespace
             ++fAsked;
             return false;
         }
+        bool HandleDeactivate(bool) override { return true; }
+        bool HandleEventImpl(const AFirmwareEvent&) override { return false; }
+        void UpdateImpl(ADisplay&) override {}
+        bool SelectPagePropertyAtIndex(int) override { return false; }
+        int MinPropertyIndex() const override { return 0; }
+        int SelectedPropertyIndex() const override { return 0; }
+        bool SetSelectedProperty(const DataInfo*, bool, bool) override { return false; }
         int fAsked = 0;
     };
 }
@@ -65,6 +72,7 @@ TEST(AFirmwareTest, AShutdownThatAModeRefusesWaitsForItsNextModeDeactivate)
 {
     AFirmware& firmware = *AFirmware::getInstance();
     StubbornMode mode;
+    mode.Activate();
     TestScreen screen;
     firmware.PushScreen(&screen, &mode);
     const size_t queued = firmware.PendingEventCount();

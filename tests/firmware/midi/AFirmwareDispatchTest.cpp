@@ -105,6 +105,14 @@ namespace
         }
         std::function<void(const AFirmwareEvent&)> fOnEvent;
 
+        bool HandleDeactivate(bool) override { return true; }
+        bool HandleEventImpl(const AFirmwareEvent&) override { return false; }
+        void UpdateImpl(ADisplay&) override {}
+        bool SelectPagePropertyAtIndex(int) override { return false; }
+        int MinPropertyIndex() const override { return 0; }
+        int SelectedPropertyIndex() const override { return 0; }
+        bool SetSelectedProperty(const DataInfo*, bool, bool) override { return false; }
+
     private:
         std::string fName;
         Log& fLog;
@@ -405,9 +413,14 @@ TEST_F(AFirmwareDispatchTest, AShutdownWaitsForAModeThatIsStillLeaving)
         std::atomic<int> fDeactivations{0};
     };
     LeavingMode mode("mode", fLog);
+    mode.Activate();
     Push(fBottomScreen, &mode);
     ASSERT_TRUE(Firmware().StartEventThread());
+    // Asked on this thread, the shutdown runs on the event thread.
     Firmware().Shutdown(false, 1);
+    const auto asked = std::chrono::steady_clock::now() + kPatience;
+    while (Firmware().EventActions().Count() == 0 && std::chrono::steady_clock::now() < asked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(Firmware().EventThreadRunning());
     EXPECT_EQ(1u, Firmware().EventActions().Count());
     EXPECT_EQ(1, mode.fDeactivations.load());

@@ -1,0 +1,109 @@
+// The firmware's settings node "AFirmware": the last main mode and, per effect bus, its preset
+// file and whether it is on.
+
+#include "firmware/core/AFirmware.h"
+
+#include "engine/model/LocalFileMng.h"
+#include "firmware/modes/effects/AEffectsModeController.h"
+
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+    struct SavedMode
+    {
+        const char* name;
+        FirmwareEventType event;
+    };
+
+    // Any other name, and a node without "LastMode", starts kit mode.
+    const SavedMode kSavedModes[] = {
+        {"Pattern", PatternMode}, {"Song", SongMode}, {"Instrument", InstrumentMode}, {"Sample", SampleMode}};
+
+    bool FileExists(const AHardwareFile& file)
+    {
+        if (file.GetRelativePath().empty())
+            return false;
+        std::error_code error;
+        return std::filesystem::is_regular_file(file.GetAbsolutePath(), error);
+    }
+}
+
+bool AFirmware::ReadPersistentSettings(TiXmlNode& node)
+{
+    const std::string lastMode = D2Urod::LocalFileMng::readXmlString(&node, "LastMode", "Kit");
+    fLastModeEvent = KitMode;
+    for (const SavedMode& saved : kSavedModes)
+    {
+        if (lastMode == saved.name)
+            fLastModeEvent = saved.event;
+    }
+
+    for (TiXmlElement* preset = node.FirstChildElement("EffectPreset"); preset != nullptr;
+         preset = preset->NextSiblingElement("EffectPreset"))
+    {
+        const std::string busName = D2Urod::LocalFileMng::readXmlString(preset, "BusName", "");
+        AHardwareFile file;
+        if (TiXmlElement* presetFile = preset->FirstChildElement("PresetFile"))
+            file = ReadPresetFileReference(*presetFile);
+        if (busName.empty())
+            continue;
+        // A preset that is gone leaves the bus as it is; its on/off state still comes back.
+        if (FileExists(file))
+        {
+            SetEffectPresetFile(busName, file);
+            LoadEffectPreset(busName, file);
+        }
+        int enabled = 0;
+        preset->QueryIntAttribute("enabled", &enabled);
+        if ((enabled != 0) != AEffectsModeController::IsBusEnabled(busName))
+            AEffectsModeController::ToggleEffectBus(busName);
+    }
+    return true;
+}
+
+bool AFirmware::WritePersistentSettings(TiXmlElement& node)
+{
+    fSettingsWritten.store(true);
+    D2Urod::LocalFileMng::writeXmlString(&node, "LastMode", LastModeName());
+    for (const auto& [busName, file] : fEffectPresetFiles)
+    {
+        TiXmlElement preset("EffectPreset");
+        preset.SetAttribute("enabled", AEffectsModeController::IsBusEnabled(busName) ? 1 : 0);
+        D2Urod::LocalFileMng::writeXmlString(&preset, "BusName", busName);
+        TiXmlElement presetFile("PresetFile");
+        WritePresetFileReference(presetFile, file);
+        preset.InsertEndChild(presetFile);
+        node.InsertEndChild(preset);
+    }
+    return true;
+}
+
+std::string AFirmware::LastModeName() const
+{
+    // The main mode even while a dialog is on top: the eldest ancestor of the topmost mode.
+    ScopedLock lock(*this);
+    AModeController* topmost = TopmostModeController();
+    if (topmost == nullptr)
+        return "Kit";
+    return topmost->GetEldestParentController()->ModeName();
+}
+
+AHardwareFile AFirmware::ReadPresetFileReference(TiXmlElement&)
+{
+    // Reads the file reference (store and path) once the stores can be read from XML.
+    return AHardwareFile();
+}
+
+void AFirmware::WritePresetFileReference(TiXmlElement&, const AHardwareFile&)
+{
+    // Writes the file reference (store and path) once the stores can be written as XML.
+}
+
+void AFirmware::LoadEffectPreset(const std::string&, const AHardwareFile&)
+{
+    // Loads the preset onto the bus once effect presets exist.
+}

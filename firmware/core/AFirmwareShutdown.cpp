@@ -1,0 +1,89 @@
+// The firmware object's shutdown: every mode leaves (with its save prompts), then the event
+// thread ends and the application is asked to quit.
+
+#include "firmware/core/AFirmware.h"
+
+#include "firmware/core/AFirmwareParts.h"
+#include "firmware/core/AFirmwareShutdownEventAction.h"
+
+#include <juce_events/juce_events.h>
+
+void AFirmware::Shutdown(bool force, int)
+{
+    if (fQuitting.load())
+        return;
+    // The modes live on the event thread: while it runs, the shutdown is carried out there,
+    // after the events queued before the request.
+    if (EventThreadRunning() && !OnEventThread())
+    {
+        AddEvent(AFirmwareEvent(ForceShutdown, nullptr, force ? 1 : 0, nullptr, kNoModifiers));
+        return;
+    }
+    FinishShutdown(force);
+}
+
+void AFirmware::FinishShutdown(bool force)
+{
+    if (fQuitting.load())
+        return;
+    // Without an event thread nothing could answer a prompt: the modes leave without asking.
+    if (HandleShutdown(force || !EventThreadRunning()))
+    {
+        ForceRedraw(false);
+        return;
+    }
+    fQuitting.store(true);
+    ExitEventHandlingThread();
+    WaitForEventThread(); // not on the event thread itself: its loop ends after this event
+    RequestQuit();
+}
+
+bool AFirmware::HandleShutdown(bool force)
+{
+    if (!fSettingsWritten.load())
+        fParts->WriteFirmwareSettings(*this);
+
+    // A dialog on top may still call back into its mode: the user answers it first, and the
+    // shutdown goes on once it is gone.
+    if (!force && DialogOnTop())
+    {
+        fShutdownWaitsForDialog.store(true);
+        return true;
+    }
+
+    bool pending = false;
+    for (AModeController* controller = TopmostModeController(); controller != nullptr;
+         controller = TopmostModeController())
+    {
+        // Refused, or still leaving behind its prompt.
+        if (!controller->Active() || !controller->Deactivate(force) || TopmostModeController() == controller)
+        {
+            pending = true;
+            break;
+        }
+        if (!force && DialogOnTop())
+        {
+            // The mode left at once, but a child of it still asks behind its prompt.
+            fShutdownWaitsForDialog.store(true);
+            pending = true;
+            break;
+        }
+    }
+    if (pending && !fShutdownActionWaiting.exchange(true))
+        fEventActions.AddAction(new AFirmwareShutdownEventAction);
+    return pending;
+}
+
+void AFirmware::ResumeShutdownAfterDialog()
+{
+    if (!fShutdownWaitsForDialog.load() || DialogOnTop())
+        return;
+    fShutdownWaitsForDialog.store(false);
+    FinishShutdown(false);
+}
+
+void AFirmware::RequestQuit()
+{
+    if (juce::JUCEApplicationBase::getInstance() != nullptr)
+        juce::JUCEApplicationBase::quit();
+}

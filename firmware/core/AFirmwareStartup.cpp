@@ -1,0 +1,350 @@
+// The firmware object's start-up and clean-up: the singletons in their order, the engine,
+// the settings and the event thread.
+
+#include "firmware/core/AFirmware.h"
+
+#include "desktop/shell/ALedManager.h"
+#include "firmware/core/AAllocationException.h"
+#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/AEnvelope.h"
+#include "firmware/core/AFirmwareParts.h"
+#include "firmware/core/AFloatMessage.h"
+#include "firmware/core/AUndoManager.h"
+#include "firmware/core/AVozozuzuEventBroadcaster.h"
+#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/AImageManager.h"
+#include "firmware/modes/system/ASystemSettings.h"
+#include "platform/PlatformPaths.h"
+
+#include <exception>
+
+bool AFirmware::Initialize()
+{
+    if (fInitialized.load())
+        return true;
+    fInitializing.store(true);
+    fSettingsWritten.store(false);
+    fQuitting.store(false);
+    fShutdownWaitsForDialog.store(false);
+    try
+    {
+        CreateDisplay();
+        CreateImageManager();
+        CreateFileManager();
+        CreateSystemSettings();
+        InitializeFileManager();
+        ReadSystemSettings();
+        BroadcastMasterVolume();
+        CreateBeatClock();
+        CreatePortTimer();
+        CreateLedManager();
+        CreateMidiInput();
+        CreateMidiOutput();
+        CreateUndoManager();
+        CreateEngineEventBroadcaster();
+        StartEngine();
+        CreateMidiClockMaster();
+        CreateMidiRealtimeConsumer();
+        RegisterMidiConsumers();
+        ReadFirmwareSettings();
+        ApplySystemSettings();
+        StartEventThreadOrThrow();
+    }
+    catch (const std::exception& e)
+    {
+        ReportInitializationFailure(e.what());
+    }
+    catch (...)
+    {
+        ReportInitializationFailure("Unknown error.");
+    }
+    fInitializing.store(false);
+    if (!EventThreadRunning())
+        return false;
+    fInitialized.store(true);
+    return true;
+}
+
+void AFirmware::ReportInitializationFailure(const std::string& reason)
+{
+    // The objects made so far stay in their holders; there is no event thread.
+    fParts->ReleaseEngine();
+    CleanUp(); // nothing: the firmware never became initialised
+    const std::string message = "Tandor Virazov could not start.\n\n" + reason;
+    {
+        const std::lock_guard<std::mutex> lock(fErrorsLock);
+        fInitializationErrors.push_back(message);
+    }
+    if (fDisplay != nullptr)
+        AConfirmationScreen::Confirm(message, "", "", nullptr, nullptr, nullptr);
+}
+
+void AFirmware::StartInitialMode()
+{
+    if (!fInitialized.load() && !fInitializing.load())
+        return;
+    fParts->PrepareEngineSong(DefaultSongPath());
+    AddEvent(AFirmwareEvent(fLastModeEvent, nullptr, 0, nullptr, kNoModifiers));
+}
+
+void AFirmware::UseDefaultSettings()
+{
+    fLastModeEvent = PatternMode;
+    StartInitialMode();
+    SelectDefaultFreakEffect();
+}
+
+std::string AFirmware::DefaultSongPath() const
+{
+    // The file manager's default song: "DefaultSong.d2song" on the factory store.
+    return Platform::FactoryDataFolder() + "/DefaultSong.d2song";
+}
+
+void AFirmware::SelectDefaultFreakEffect()
+{
+    // Selects kDefaultFreakEffectName on the freak bus once the effect manager exists.
+}
+
+// ---- Start-up steps ----
+
+void AFirmware::CreateDisplay()
+{
+    if (fDisplay == nullptr)
+        fDisplay = fParts->MakeDisplay();
+}
+
+void AFirmware::CreateImageManager()
+{
+    if (fImageManagerSingleton == nullptr)
+        fImageManagerSingleton = fParts->MakeImageManager();
+}
+
+void AFirmware::CreateFileManager()
+{
+    // Makes the file manager (fHardwareFileManagerSingleton) once it exists.
+}
+
+void AFirmware::CreateSystemSettings()
+{
+    if (fSystemSettingsSingleton == nullptr)
+        fSystemSettingsSingleton = fParts->MakeSystemSettings();
+}
+
+void AFirmware::InitializeFileManager()
+{
+    // The file manager loads or creates the settings document, sets up the user store and
+    // registers the mounted volumes, once it exists.
+}
+
+void AFirmware::ReadSystemSettings()
+{
+    fParts->ReadSystemSettings(*fSystemSettingsSingleton);
+}
+
+void AFirmware::BroadcastMasterVolume()
+{
+    ABroadcaster::BroadcastMessage(kMsgMasterVolume,
+                                   AEnvelope(new AFloatMessage(fSystemSettingsSingleton->MasterVolume())));
+}
+
+void AFirmware::CreateBeatClock()
+{
+    // Makes the beat clock (fBeatClockSingleton) once it exists.
+}
+
+void AFirmware::CreatePortTimer()
+{
+    if (APortTimer::sFirmwareTimer == nullptr)
+        APortTimer::sFirmwareTimer = fParts->MakePortTimer();
+}
+
+void AFirmware::CreateLedManager()
+{
+    if (fLedManagerSingleton == nullptr)
+        fLedManagerSingleton = fParts->MakeLedManager();
+}
+
+void AFirmware::CreateMidiInput()
+{
+    // Makes MIDI input (fMidiInputSingleton) once it exists.
+}
+
+void AFirmware::CreateMidiOutput()
+{
+    // Makes MIDI output (fMidiOutputSingleton) once it exists.
+}
+
+void AFirmware::CreateUndoManager()
+{
+    if (fUndoManagerSingleton == nullptr)
+        fUndoManagerSingleton = fParts->MakeUndoManager();
+}
+
+void AFirmware::CreateEngineEventBroadcaster()
+{
+    if (fEngineEventBroadcaster == nullptr)
+        fEngineEventBroadcaster = fParts->MakeEngineEventBroadcaster();
+}
+
+void AFirmware::StartEngine()
+{
+    fParts->StartEngine();
+}
+
+void AFirmware::CreateMidiClockMaster()
+{
+    // Makes the MIDI clock master (fMidiClockMaster) once it exists.
+}
+
+void AFirmware::CreateMidiRealtimeConsumer()
+{
+    // Makes the external-clock follower (fMidiRealtimeConsumer) and initialises it once it
+    // exists.
+}
+
+void AFirmware::RegisterMidiConsumers()
+{
+    // Registers the external-clock follower, then the controller-mode mapping, with MIDI input
+    // once they exist.
+}
+
+void AFirmware::ReadFirmwareSettings()
+{
+    fParts->ReadFirmwareSettings(*this);
+}
+
+void AFirmware::ApplySystemSettings()
+{
+    fParts->ApplySystemSettings(*fSystemSettingsSingleton);
+    const std::lock_guard<std::mutex> lock(fErrorsLock);
+    fInitializationErrors = fSystemSettingsSingleton->GetInitializationErrors();
+}
+
+void AFirmware::StartEventThreadOrThrow()
+{
+    if (!StartEventThread())
+        throw AAllocationException("Firmware event thread.");
+}
+
+// ---- Clean-up ----
+
+void AFirmware::CleanUp()
+{
+    if (!fInitialized.exchange(false))
+        return;
+    StopEventThread();
+    fParts->StopEngine();
+    EmptyScreenStack();
+    DeleteDisplay();
+    ReleaseMidiInput();
+    DeleteMidiRealtimeConsumer();
+    DeleteMidiClockMaster();
+    CloseMidiOutput();
+    DeleteEngineEventBroadcaster();
+    CleanUpLedManager();
+    WriteAndDeleteSystemSettings();
+    ShutDownFileManager();
+    DeleteBeatClock();
+    DeleteSingletons();
+    // The engine goes last, before static destruction could pull anything from under its
+    // audio thread.
+    fParts->ReleaseEngine();
+}
+
+void AFirmware::StopEventThread()
+{
+    // Quitting never waits for an event thread that does not run.
+    if (!EventThreadRunning() || OnEventThread())
+        return;
+    ExitEventHandlingThread();
+    WaitForEventThread();
+}
+
+void AFirmware::EmptyScreenStack()
+{
+    // Controllers and dialogs are not deleted here: they only stop being active.
+    for (AFirmwareEventHandler* handler = FirstHandler(); handler != nullptr; handler = FirstHandler())
+    {
+        PopTopmostScreen();
+        handler->Deactivate();
+    }
+}
+
+void AFirmware::DeleteDisplay()
+{
+    const std::lock_guard<std::recursive_mutex> lock(fFrameBufferLock);
+    delete fDisplay;
+    fDisplay = nullptr;
+}
+
+void AFirmware::ReleaseMidiInput()
+{
+    // Removes the external-clock follower and the controller-mode mapping from MIDI input and
+    // closes it, once MIDI input exists.
+}
+
+void AFirmware::DeleteMidiRealtimeConsumer()
+{
+    // Deletes the external-clock follower once it exists.
+}
+
+void AFirmware::DeleteMidiClockMaster()
+{
+    // Switches the clock master off and deletes it once it exists.
+}
+
+void AFirmware::CloseMidiOutput()
+{
+    // Closes MIDI output once it exists.
+}
+
+void AFirmware::DeleteEngineEventBroadcaster()
+{
+    if (fEngineEventBroadcaster == nullptr)
+        return;
+    fEngineEventBroadcaster->UnhookTimer();
+    delete fEngineEventBroadcaster;
+    fEngineEventBroadcaster = nullptr;
+}
+
+void AFirmware::CleanUpLedManager()
+{
+    if (fLedManagerSingleton != nullptr)
+        fLedManagerSingleton->CleanUp();
+}
+
+void AFirmware::WriteAndDeleteSystemSettings()
+{
+    if (fSystemSettingsSingleton == nullptr)
+        return;
+    fParts->WriteSystemSettings(*fSystemSettingsSingleton);
+    delete fSystemSettingsSingleton;
+    fSystemSettingsSingleton = nullptr;
+}
+
+void AFirmware::ShutDownFileManager()
+{
+    // Shuts the file manager down (it saves the settings document) and deletes it once it
+    // exists.
+}
+
+void AFirmware::DeleteBeatClock()
+{
+    // Deletes the beat clock once it exists.
+}
+
+void AFirmware::DeleteSingletons()
+{
+    // In this order: the image manager, the LED manager, MIDI input and output (once they
+    // exist), the port timer, the undo manager.
+    delete fImageManagerSingleton;
+    fImageManagerSingleton = nullptr;
+    delete fLedManagerSingleton;
+    fLedManagerSingleton = nullptr;
+    APortTimer* timer = APortTimer::sFirmwareTimer;
+    APortTimer::sFirmwareTimer = nullptr;
+    delete timer;
+    delete fUndoManagerSingleton;
+    fUndoManagerSingleton = nullptr;
+}

@@ -1,0 +1,15 @@
+#include "firmware/core/AHostKeyboard.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+AHostKeyboard::~AHostKeyboard() = default;
+
+bool AHostKeyboard::IsKeyDown(int keyCode) const
+{
+    return juce::KeyPress::isKeyCurrentlyDown(keyCode);
+}
+
+FirmwareEventModifiers AHostKeyboard::CurrentModifiers() const
+{
+    return kNoModifiers;
+}

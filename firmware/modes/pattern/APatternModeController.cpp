@@ -1,0 +1,93 @@
+#include "firmware/modes/pattern/APatternModeController.h"
+
+#include "firmware/core/AFirmware.h"
+
+APatternModeController::APatternModeController(const AHardwareFile*, AModeController* parent)
+    : AModeController(Pattern, parent), fScreen("Pattern")
+{
+}
+
+APatternModeController::~APatternModeController()
+{
+    AFirmware::getInstance()->PopScreen(&fScreen);
+}
+
+void APatternModeController::Activate()
+{
+    AModeController::Activate();
+    AFirmware::getInstance()->PushScreen(&fScreen, this);
+    LightModeLed(GetModeType(), true);
+}
+
+bool APatternModeController::HandleDeactivate(bool)
+{
+    AFirmware::getInstance()->PopScreen(&fScreen);
+    LightModeLed(GetModeType(), false);
+    FinishDeactivate();
+    return true;
+}
+
+bool APatternModeController::HandleEventImpl(const AFirmwareEvent&)
+{
+    return false;
+}
+
+void APatternModeController::UpdateImpl(ADisplay& display)
+{
+    fScreen.Display(display);
+}
+
+bool APatternModeController::SelectPagePropertyAtIndex(int)
+{
+    return false;
+}
+
+int APatternModeController::MinPropertyIndex() const
+{
+    return 0;
+}
+
+int APatternModeController::SelectedPropertyIndex() const
+{
+    return 0;
+}
+
+bool APatternModeController::SetSelectedProperty(const DataInfo*, bool, bool)
+{
+    return false;
+}
+
+bool APatternModeController::HandleRealtimeEventImpl(const AFirmwareEvent& event)
+{
+    if (event.Type() != KeyStateChanged)
+        return false;
+    HandleKeyStateChanged();
+    return true;
+}
+
+bool APatternModeController::WantsChildMode(MajorMode mode)
+{
+    if (mode == Mixx || mode == Export || mode == Browser || AModeController::WantsChildMode(mode))
+        return true;
+    if (IsChildController())
+        return false;
+    return mode == Song || mode == Kit || mode == Instrument;
+}
+
+bool APatternModeController::ActivateMixxChild(AModeController* child)
+{
+    child->Activate();
+    return true;
+}
+
+bool APatternModeController::ActivateExportChild(AModeController* child)
+{
+    child->Activate();
+    return true;
+}
+
+bool APatternModeController::ActivateBrowseChild(AModeController* child)
+{
+    child->Activate();
+    return true;
+}

@@ -1,0 +1,58 @@
+#include "firmware/modes/sample/ASampleModeController.h"
+
+#include "firmware/core/AFirmware.h"
+
+ASampleModeController::ASampleModeController(const AHardwareFile*, AModeController* parent)
+    : AModeController(Sample, parent), fScreen("Sample")
+{
+}
+
+ASampleModeController::~ASampleModeController()
+{
+    AFirmware::getInstance()->PopScreen(&fScreen);
+}
+
+void ASampleModeController::Activate()
+{
+    AModeController::Activate();
+    AFirmware::getInstance()->PushScreen(&fScreen, this);
+    LightModeLed(GetModeType(), true);
+}
+
+bool ASampleModeController::HandleDeactivate(bool)
+{
+    AFirmware::getInstance()->PopScreen(&fScreen);
+    LightModeLed(GetModeType(), false);
+    FinishDeactivate();
+    return true;
+}
+
+bool ASampleModeController::HandleEventImpl(const AFirmwareEvent&)
+{
+    return false;
+}
+
+void ASampleModeController::UpdateImpl(ADisplay& display)
+{
+    fScreen.Display(display);
+}
+
+bool ASampleModeController::SelectPagePropertyAtIndex(int)
+{
+    return false;
+}
+
+int ASampleModeController::MinPropertyIndex() const
+{
+    return 0;
+}
+
+int ASampleModeController::SelectedPropertyIndex() const
+{
+    return 0;
+}
+
+bool ASampleModeController::SetSelectedProperty(const DataInfo*, bool, bool)
+{
+    return false;
+}
