@@ -32,9 +32,11 @@
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
 #include "firmware/core/AErrorMessage.h"
+#include "firmware/core/AFirmware.h"
 #include "firmware/core/ATandorException.h"
 #include "firmware/midi/ATransport.h"
 #include "firmware/modes/sample/ASampleFile.h"
+#include "firmware/storage/AHardwareFileManager.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -83,17 +85,20 @@ namespace
         return static_cast<float>(NextRandom() >> 8) / 8388608.0f - 1.0f;
     }
 
-    // The transport of the current mode, told of beats on the audio thread; none until
-    // the firmware offers its current transport.
+    // The transport of the current mode, told of beats on the audio thread.
     ATransport* CurrentTransport()
     {
-        return nullptr;
+        return AFirmware::GetCurrentTransport();
     }
 
-    // The store's metronome click; false until the firmware offers its file manager.
-    bool MetronomeSampleFile(ASampleFile&)
+    // The factory store's metronome click; false while there is no file manager.
+    bool MetronomeSampleFile(ASampleFile& file)
     {
-        return false;
+        const AHardwareFileManager* manager = AHardwareFileManager::Current();
+        if (manager == nullptr)
+            return false;
+        file = manager->GetMetronomeSampleFile();
+        return true;
     }
 
     void Zero(float* buffer, unsigned frames)
@@ -1538,6 +1543,7 @@ int AGlobals::audioEngine_startAudioDrivers(std::string input, std::string outpu
     if (song != nullptr && !audioEngine_process_checkBPMChanged(song->m_fBPM))
         m_fPendingBpm = song->m_fBPM.load();
 
+    Effects::getInstance()->SetSampleRate(driver->getSampleRate());
     audioEngine_setupLadspaFX(driver->getBufferSize(), false);
     PostRtIntEvent(kEventStateChanged, m_state);
     return result;
@@ -1599,6 +1605,8 @@ int AGlobals::audioEngine_setSampleRate(unsigned rate)
     if (output == nullptr)
         return 0;
     const int result = output->setSampleRate(rate);
+    if (result == 0)
+        Effects::getInstance()->SetSampleRate(output->getSampleRate());
     if (result != 0)
     {
         EventQueue::get_instance()->push_event(kEventError,

@@ -14,6 +14,7 @@
 #include "engine/model/XmlFile.h"
 #include "firmware/modes/sample/ASampleFile.h"
 #include "firmware/storage/AHardwareFile.h"
+#include "firmware/storage/AHardwareFileManager.h"
 
 #include <tinyxml.h>
 
@@ -155,6 +156,11 @@ namespace
 
 SongReader::SongReader()
 {
+    if (const AHardwareFileManager* manager = AHardwareFileManager::Current())
+    {
+        m_userStore = manager->GetUserFilesystem();
+        m_factoryStore = manager->GetApplicationDataFilesystem();
+    }
 }
 
 SongReader::SongReader(const AFilesystem& userStore, const AFilesystem& factoryStore)

@@ -6,6 +6,7 @@
 #include "engine/samples/SampleCache.h"
 #include "firmware/core/AErrorMessage.h"
 #include "firmware/core/AFileException.h"
+#include "firmware/storage/AHardwareFileManager.h"
 
 #include <sndfile.h>
 
@@ -675,7 +676,7 @@ namespace D2Urod
         boost::shared_ptr<ASampleData> data = CachedSampleData(file);
         if (!data)
         {
-            const std::string path = file.GetAbsolutePath();
+            const std::string path = file.GetAbsolutePathWithoutCreating();
             SF_INFO info;
             std::memset(&info, 0, sizeof info);
             SoundFile sound;
@@ -706,6 +707,12 @@ namespace D2Urod
     bool Sample::Save(ASampleOperation* operation)
     {
         const ASampleFile target = WithExtension(m_file, "wav");
+        // Nothing is ever written into the factory store.
+        if (AHardwareFileManager::IsFactoryFilesystem(target.GetFilesystem()))
+        {
+            std::cerr << "Sample::Save: the factory store is read-only; the sample was not saved." << std::endl;
+            return false;
+        }
         const std::string path = target.GetAbsolutePath();
         const float* left = get_data_l();
         const float* right = get_data_r(false);
