@@ -85,7 +85,8 @@ public:
     // Builds the singletons in order, the engine and the event thread, reads the settings;
     // true when initialised. Once initialised, a further call does nothing. On failure the
     // engine is released, no event thread runs, the reason is added to the initialisation
-    // errors and shown on the LCD, and the answer is false.
+    // errors and shown on the LCD, and the answer is false; what was made stays until the
+    // next call, which starts over.
     bool Initialize();
     // Gives the engine its placeholder song (stopped) and posts the saved main mode's key.
     // Nothing after a failed start-up.
@@ -260,6 +261,7 @@ private:
     void ReportInitializationFailure(const std::string& reason);
 
     // Clean-up steps, in the order CleanUp runs them.
+    void ReleaseEverything();
     void StopEventThread();
     void EmptyScreenStack();
     void DeleteDisplay();

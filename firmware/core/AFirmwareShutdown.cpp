@@ -32,9 +32,13 @@ void AFirmware::FinishShutdown(bool force)
         ForceRedraw(false);
         return;
     }
-    fQuitting.store(true);
-    ExitEventHandlingThread();
-    WaitForEventThread(); // not on the event thread itself: its loop ends after this event
+    if (EventThreadRunning())
+    {
+        // Nothing more happens until the loop ends.
+        fQuitting.store(true);
+        ExitEventHandlingThread();
+        WaitForEventThread(); // not on the event thread itself: its loop ends after this event
+    }
     RequestQuit();
 }
 

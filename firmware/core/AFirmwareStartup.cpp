@@ -23,10 +23,18 @@ bool AFirmware::Initialize()
 {
     if (fInitialized.load())
         return true;
+    // A start-up that failed before left what it made: start over from nothing.
+    if (fDisplay != nullptr || fSystemSettingsSingleton != nullptr || APortTimer::sFirmwareTimer != nullptr)
+        ReleaseEverything();
     fInitializing.store(true);
+    {
+        const std::lock_guard<std::mutex> lock(fErrorsLock);
+        fInitializationErrors.clear();
+    }
     fSettingsWritten.store(false);
     fQuitting.store(false);
     fShutdownWaitsForDialog.store(false);
+    fShutdownActionWaiting.store(false);
     try
     {
         CreateDisplay();
@@ -233,6 +241,11 @@ void AFirmware::CleanUp()
 {
     if (!fInitialized.exchange(false))
         return;
+    ReleaseEverything();
+}
+
+void AFirmware::ReleaseEverything()
+{
     StopEventThread();
     fParts->StopEngine();
     EmptyScreenStack();
