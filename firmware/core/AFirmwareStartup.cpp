@@ -92,7 +92,16 @@ void AFirmware::StartInitialMode()
 {
     if (!fInitialized.load() && !fInitializing.load())
         return;
-    fParts->PrepareEngineSong(DefaultSongPath());
+    try
+    {
+        fParts->PrepareEngineSong(DefaultSongPath());
+    }
+    catch (const std::exception& e)
+    {
+        // The modes still come up; the panel shows why the engine has no song.
+        const std::lock_guard<std::mutex> lock(fErrorsLock);
+        fInitializationErrors.push_back(e.what());
+    }
     AddEvent(AFirmwareEvent(fLastModeEvent, nullptr, 0, nullptr, kNoModifiers));
 }
 
@@ -246,23 +255,33 @@ void AFirmware::CleanUp()
 
 void AFirmware::ReleaseEverything()
 {
-    StopEventThread();
-    fParts->StopEngine();
-    EmptyScreenStack();
-    DeleteDisplay();
-    ReleaseMidiInput();
-    DeleteMidiRealtimeConsumer();
-    DeleteMidiClockMaster();
-    CloseMidiOutput();
-    DeleteEngineEventBroadcaster();
-    CleanUpLedManager();
-    WriteAndDeleteSystemSettings();
-    ShutDownFileManager();
-    DeleteBeatClock();
-    DeleteSingletons();
+    // Clean-up never throws: a step that fails does not keep the others from running.
+    auto step = [](auto&& run) {
+        try
+        {
+            run();
+        }
+        catch (...)
+        {
+        }
+    };
+    step([this] { StopEventThread(); });
+    step([this] { fParts->StopEngine(); });
+    step([this] { EmptyScreenStack(); });
+    step([this] { DeleteDisplay(); });
+    step([this] { ReleaseMidiInput(); });
+    step([this] { DeleteMidiRealtimeConsumer(); });
+    step([this] { DeleteMidiClockMaster(); });
+    step([this] { CloseMidiOutput(); });
+    step([this] { DeleteEngineEventBroadcaster(); });
+    step([this] { CleanUpLedManager(); });
+    step([this] { WriteAndDeleteSystemSettings(); });
+    step([this] { ShutDownFileManager(); });
+    step([this] { DeleteBeatClock(); });
+    step([this] { DeleteSingletons(); });
     // The engine goes last, before static destruction could pull anything from under its
     // audio thread.
-    fParts->ReleaseEngine();
+    step([this] { fParts->ReleaseEngine(); });
 }
 
 void AFirmware::StopEventThread()
@@ -329,11 +348,19 @@ void AFirmware::CleanUpLedManager()
 
 void AFirmware::WriteAndDeleteSystemSettings()
 {
-    if (fSystemSettingsSingleton == nullptr)
+    ASystemSettings* settings = fSystemSettingsSingleton;
+    if (settings == nullptr)
         return;
-    fParts->WriteSystemSettings(*fSystemSettingsSingleton);
-    delete fSystemSettingsSingleton;
     fSystemSettingsSingleton = nullptr;
+    try
+    {
+        fParts->WriteSystemSettings(*settings);
+    }
+    catch (...)
+    {
+        // Deleted all the same.
+    }
+    delete settings;
 }
 
 void AFirmware::ShutDownFileManager()

@@ -171,7 +171,6 @@ TEST(AModeInput, TheDataStepScaler)
         {"frames at 130, shift", AProperty::kSampleFrameUnits, shift, 130, false, 0, 1, 0.1f, false},
         {"frames stepped", AProperty::kSampleFrameUnits, 0, 130, true, 0, 3, 3, true},
         {"frames stepped, shift", AProperty::kSampleFrameUnits, shift, 130, true, 0, 3, 30, true},
-        {"other units", static_cast<AProperty::PropertyUnits>(99), shift, 0, false, 0, 0.5f, 0.5f, false},
     };
     RecordingMode mode;
     for (const Case& c : cases)

@@ -156,7 +156,8 @@ namespace ModeTest
         return "";
     }
 
-    // Ends every mode and takes every leftover dialog off the stack (they are not deleted).
+    // Ends every mode and takes every leftover dialog off the stack; the tests' dialogs own
+    // themselves, so they are deleted.
     inline void CloseEverything()
     {
         for (int guard = 0; guard < 64 && Firmware().FirstHandler() != nullptr; ++guard)
@@ -170,7 +171,9 @@ namespace ModeTest
                     continue;
                 }
             }
+            AModalDialog* dialog = dynamic_cast<AModalDialog*>(Firmware().FirstHandler());
             Firmware().PopTopmostScreen();
+            delete dialog;
         }
         Pump();
     }
