@@ -14,14 +14,6 @@
 
 namespace Core
 {
-D2Urod::Vozozuzu* GetEngine()
-{
-    D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::get_instance();
-    if (engine == nullptr)
-        throw AEngineException("Failed to get engine instance.");
-    return engine;
-}
-
 void CleanUp()
 {
     try
@@ -53,23 +45,6 @@ bool PlaySong(const juce::File* file)
     engine->setSong(song);
     Start(false);
     return true;
-}
-
-void Start(bool allowVariableMeter)
-{
-    GetEngine()->StartMetronome(allowVariableMeter);
-    GetEngine()->sequencer_play();
-}
-
-void Stop()
-{
-    GetEngine()->sequencer_stop();
-    GetEngine()->StopMetronome();
-}
-
-bool Stopped()
-{
-    return GetEngine()->sequencer_stopped();
 }
 
 D2Urod::EventQueue* GetEventQueue()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/CorePluginMode.h"
+#include "engine/core/CoreTransport.h"
 
 namespace D2Urod
 {
@@ -18,19 +19,11 @@ namespace juce
 // engine-event poller use; the rest of the facade joins this namespace.
 namespace Core
 {
-    // The engine, built on first use (it starts its audio driver on the default devices);
-    // throws AEngineException when there is none.
-    D2Urod::Vozozuzu* GetEngine();
     // Deletes the engine; swallows any exception.
     void CleanUp();
     // Gives the engine its placeholder song (for a ".d2song" file, whose contents are never
     // read) and starts it; takes the file object over. False for another file.
     bool PlaySong(const juce::File* file);
-    // The tick clock, then the sequencer; and the other way round.
-    void Start(bool allowVariableMeter);
-    void Stop();
-    // True while the engine's sequencer is stopped.
-    bool Stopped();
     // The engine's event queue (never null).
     D2Urod::EventQueue* GetEventQueue();
     // Sets the engine's master volume; nothing when there is no engine.
