@@ -5,6 +5,7 @@
 #include "firmware/core/AFirmwareEventQueue.h"
 #include "firmware/core/AModeController.h"
 #include "firmware/lcd/AScreenManager.h"
+#include "firmware/midi/AControllerModeMidiConsumer.h"
 #include "firmware/midi/APortTimer.h"
 #include "firmware/storage/AHardwareFile.h"
 
@@ -93,9 +94,11 @@ public:
     void StartInitialMode();
     // Pattern mode first, and the default effect for the freak bus.
     void UseDefaultSettings();
-    // The settings node; both answer true.
+    // The settings node; both answer true (false for a null node).
     bool ReadPersistentSettings(TiXmlNode& node);
     bool WritePersistentSettings(TiXmlElement& node);
+    bool ReadPersistentSettings(TiXmlElement* node);
+    bool WritePersistentSettings(TiXmlElement* node);
     // Asks the device to shut down: the modes leave from the top; while one is still leaving
     // (behind a prompt) or a dialog waits for an answer, the device stays up and the shutdown
     // resumes afterwards; then the event thread ends and the application is asked to quit.
@@ -279,10 +282,8 @@ private:
     void DeleteBeatClock();
     void DeleteSingletons();
 
-    // Pieces of the settings node that depend on the stores and the effect presets.
+    // Pieces of the settings node that depend on the effect presets.
     void SelectDefaultFreakEffect();
-    AHardwareFile ReadPresetFileReference(TiXmlElement& presetFile);
-    void WritePresetFileReference(TiXmlElement& presetFile, const AHardwareFile& file);
     void LoadEffectPreset(const std::string& busName, const AHardwareFile& file);
     // The placeholder song file of the engine.
     std::string DefaultSongPath() const;
@@ -320,6 +321,7 @@ private:
     AVozozuzuEventBroadcaster* fEngineEventBroadcaster;
     std::atomic<bool> fSettingsWritten;
     AMidiRealtimeConsumer* fMidiRealtimeConsumer;
+    AControllerModeMidiConsumer fControllerModeConsumer;
     AMidiClockMaster* fMidiClockMaster;
     AFirmwareParts* fParts;
 

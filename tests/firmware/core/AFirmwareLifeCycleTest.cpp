@@ -82,9 +82,11 @@ TEST(AFirmwareLifeCycle, StartUpMakesEverythingInOrder)
     ASSERT_TRUE(run.Start());
     EXPECT_TRUE(Firmware().IsInitialized());
     EXPECT_TRUE(Firmware().EventThreadRunning());
-    EXPECT_EQ(Steps({"display", "image manager", "system settings", "read system settings", "master volume 1.00",
-                     "port timer", "LED manager", "undo manager", "engine event broadcaster", "engine",
-                     "read firmware settings", "engine song", "apply system settings", "engine song"}),
+    EXPECT_EQ(Steps({"display", "image manager", "file manager", "system settings", "initialize file manager",
+                     "read system settings", "master volume 1.00", "beat clock", "port timer", "LED manager",
+                     "MIDI input", "MIDI output", "undo manager", "engine event broadcaster", "engine",
+                     "MIDI clock master", "MIDI realtime consumer", "read firmware settings", "engine song",
+                     "apply system settings", "engine song"}),
               run.fParts.Steps());
     EXPECT_NE(nullptr, Firmware().Display());
     EXPECT_NE(nullptr, AFirmware::ImageManagerSingleton());
@@ -92,6 +94,8 @@ TEST(AFirmwareLifeCycle, StartUpMakesEverythingInOrder)
     EXPECT_NE(nullptr, AFirmware::PortTimerSingleton());
     EXPECT_NE(nullptr, AFirmware::LedManagerSingleton());
     EXPECT_NE(nullptr, AFirmware::UndoManagerSingleton());
+    EXPECT_NE(nullptr, AFirmware::BeatClockSingleton());
+    EXPECT_NE(nullptr, AFirmware::MidiOutputSingleton());
     EXPECT_TRUE(Firmware().GetInitializationErrors().empty());
     EXPECT_NE(std::string::npos, run.fParts.fSongPath.find("DefaultSong.d2song"));
 
@@ -108,14 +112,17 @@ TEST(AFirmwareLifeCycle, StartUpMakesEverythingInOrder)
     Firmware().CleanUp();
     EXPECT_FALSE(Firmware().IsInitialized());
     const Steps steps = run.fParts.Steps();
-    EXPECT_EQ(Steps({"write firmware settings", "stop engine", "write system settings", "release engine"}),
-              Steps(steps.end() - 4, steps.end()));
+    EXPECT_EQ(Steps({"write firmware settings", "stop engine", "write system settings", "shut down file manager",
+                     "release engine"}),
+              Steps(steps.end() - 5, steps.end()));
     EXPECT_EQ(nullptr, Firmware().Display());
     EXPECT_EQ(nullptr, AFirmware::ImageManagerSingleton());
     EXPECT_EQ(nullptr, AFirmware::SystemSettingsSingleton());
     EXPECT_EQ(nullptr, AFirmware::PortTimerSingleton());
     EXPECT_EQ(nullptr, AFirmware::LedManagerSingleton());
     EXPECT_EQ(nullptr, AFirmware::UndoManagerSingleton());
+    EXPECT_EQ(nullptr, AFirmware::BeatClockSingleton());
+    EXPECT_EQ(nullptr, AFirmware::MidiOutputSingleton());
     EXPECT_EQ("Pattern", run.fParts.LastMode());
     // A second clean-up does nothing.
     Firmware().CleanUp();

@@ -7,12 +7,18 @@
 
 #include "firmware/core/AEventAction.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
+#include "engine/core/CorePluginMode.h"
+#include "engine/model/XmlFile.h"
+#include "platform/PlatformPaths.h"
+
+#include <tinyxml.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
 
 using namespace ModeTest;
 using Mode = AModeController::MajorMode;
@@ -54,6 +60,16 @@ namespace
                 return false;
         }
         return true;
+    }
+
+    // Asks for the shutdown and waits for the event thread to end.
+    bool Quit()
+    {
+        Firmware().Shutdown(false, 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Firmware().EventThreadRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return !Firmware().EventThreadRunning();
     }
 
     struct Step
@@ -105,6 +121,7 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
         {"sample", Event(SampleMode), {AModeController::Sample}, "Sample"},
         {"system over sample", Event(SystemMode), {AModeController::Sample, AModeController::System}, "System"},
         {"pattern", Event(PatternMode), {P}, "Pattern"},
+        {"song at last", Event(SongMode), {AModeController::Song}, "Song"},
     };
     for (const Step& step : walk)
     {
@@ -121,14 +138,26 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
     Firmware().UpdateFrameBuffer();
     Firmware().UnlockFrameBuffer();
 
-    Firmware().Shutdown(false, 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Firmware().EventThreadRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(Firmware().EventThreadRunning());
+    ASSERT_TRUE(Quit());
     EXPECT_EQ(nullptr, Firmware().FirstHandler()); // every mode has left
     EXPECT_TRUE(Firmware().GetInitializationErrors().empty());
     Firmware().CleanUp();
     EXPECT_FALSE(Firmware().IsInitialized());
     EXPECT_EQ(nullptr, AFirmware::SystemSettingsSingleton());
+
+    // The settings document keeps the main mode, and the next start comes up in it.
+    TiXmlDocument document;
+    std::string error;
+    const std::string path = Platform::SettingsDocumentPath(Core::IsPluginMode() ? "plugIn." : "");
+    ASSERT_TRUE(XmlFile::Load(path, document, error)) << path << ": " << error;
+    const TiXmlElement* node = document.RootElement()->FirstChildElement(AFirmware::kPersistentSettingsNode);
+    ASSERT_NE(nullptr, node);
+    ASSERT_NE(nullptr, node->FirstChildElement("LastMode"));
+    EXPECT_STREQ("Song", node->FirstChildElement("LastMode")->GetText());
+    ASSERT_TRUE(Firmware().Initialize());
+    Firmware().StartInitialMode();
+    ASSERT_TRUE(Press(Event(Redraw)));
+    EXPECT_EQ(std::vector<Mode>({AModeController::Song}), Chain());
+    ASSERT_TRUE(Quit());
+    Firmware().CleanUp();
 }

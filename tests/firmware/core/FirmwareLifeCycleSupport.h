@@ -42,9 +42,39 @@ namespace ModeTest
         {
             return Made("image manager", [this] { return AFirmwareParts::MakeImageManager(); });
         }
+        // No file manager: the settings document lives in memory here.
+        AHardwareFileManager* MakeFileManager() override
+        {
+            Step("file manager");
+            return nullptr;
+        }
+        void InitializeFileManager(AHardwareFileManager*) override { Step("initialize file manager"); }
+        void ShutDownFileManager(AHardwareFileManager*) override { Step("shut down file manager"); }
         ASystemSettings* MakeSystemSettings() override
         {
             return Made("system settings", [this] { return AFirmwareParts::MakeSystemSettings(); });
+        }
+        ABeatClock* MakeBeatClock() override
+        {
+            return Made("beat clock", [this] { return AFirmwareParts::MakeBeatClock(); });
+        }
+        // No MIDI input: building it would build the engine.
+        AMidiInput* MakeMidiInput() override
+        {
+            Step("MIDI input");
+            return nullptr;
+        }
+        AMidiOutput* MakeMidiOutput() override
+        {
+            return Made("MIDI output", [this] { return AFirmwareParts::MakeMidiOutput(); });
+        }
+        AMidiClockMaster* MakeMidiClockMaster() override
+        {
+            return Made("MIDI clock master", [this] { return AFirmwareParts::MakeMidiClockMaster(); });
+        }
+        AMidiRealtimeConsumer* MakeMidiRealtimeConsumer() override
+        {
+            return Made("MIDI realtime consumer", [this] { return AFirmwareParts::MakeMidiRealtimeConsumer(); });
         }
         APortTimer* MakePortTimer() override
         {
