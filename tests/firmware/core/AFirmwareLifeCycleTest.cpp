@@ -277,8 +277,16 @@ TEST(AFirmwareSettingsNode, EachBusWithAPresetIsWritten)
         int enabled = -1;
         preset->QueryIntAttribute("enabled", &enabled);
         EXPECT_EQ(bus == "freak" ? 1 : 0, enabled) << bus;
-        EXPECT_NE(nullptr, preset->FirstChildElement("PresetFile"));
-        found = found || bus == "freak";
+        TiXmlElement* file = preset->FirstChildElement("PresetFile");
+        ASSERT_NE(nullptr, file);
+        if (bus == "freak")
+        {
+            // The file reference: its store and its path.
+            EXPECT_NE(nullptr, file->FirstChildElement("Filesystem"));
+            ASSERT_NE(nullptr, file->FirstChildElement("FilePath"));
+            EXPECT_STREQ("effects/wobble.tnep", file->FirstChildElement("FilePath")->GetText());
+            found = true;
+        }
     }
     EXPECT_TRUE(found);
     EXPECT_EQ("effects/wobble.tnep", Firmware().GetEffectPresetFile("freak").GetRelativePath());
