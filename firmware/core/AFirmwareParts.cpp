@@ -3,6 +3,7 @@
 #include "desktop/shell/ALedManager.h"
 #include "engine/core/Core.h"
 #include "engine/core/Vozozuzu.h"
+#include "engine/effects/AEffectManager.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/core/AUndoManager.h"
 #include "firmware/core/AVozozuzuEventBroadcaster.h"
@@ -153,4 +154,9 @@ void AFirmwareParts::WriteFirmwareSettings(AFirmware& firmware)
 void AFirmwareParts::ApplySystemSettings(ASystemSettings& settings)
 {
     settings.Apply();
+}
+
+void AFirmwareParts::SelectFreakEffect(const std::string& effectName)
+{
+    EffectsApi::AEffectManager::GetInstance()->SelectFreakEffect(effectName);
 }

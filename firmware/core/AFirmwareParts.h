@@ -67,4 +67,6 @@ public:
 
     // Opens the devices the settings name and pushes them to the engine.
     virtual void ApplySystemSettings(ASystemSettings& settings);
+    // Puts the named effect on the freak bus.
+    virtual void SelectFreakEffect(const std::string& effectName);
 };

@@ -129,7 +129,7 @@ std::string AFirmware::DefaultSongPath() const
 
 void AFirmware::SelectDefaultFreakEffect()
 {
-    // Selects kDefaultFreakEffectName on the freak bus once the effect manager exists.
+    fParts->SelectFreakEffect(kDefaultFreakEffectName);
 }
 
 // ---- Start-up steps ----

@@ -86,7 +86,7 @@ TEST(AFirmwareLifeCycle, StartUpMakesEverythingInOrder)
                      "read system settings", "master volume 1.00", "beat clock", "port timer", "LED manager",
                      "MIDI input", "MIDI output", "undo manager", "engine event broadcaster", "engine",
                      "MIDI clock master", "MIDI realtime consumer", "read firmware settings", "engine song",
-                     "apply system settings", "engine song"}),
+                     "freak effect Phaser", "apply system settings", "engine song"}),
               run.fParts.Steps());
     EXPECT_NE(nullptr, Firmware().Display());
     EXPECT_NE(nullptr, AFirmware::ImageManagerSingleton());

@@ -101,6 +101,7 @@ namespace ModeTest
         void StopEngine() override { Step("stop engine"); }
         void ReleaseEngine() override { Step("release engine"); }
         void ApplySystemSettings(ASystemSettings&) override { Step("apply system settings"); }
+        void SelectFreakEffect(const std::string& name) override { Step("freak effect " + name); }
 
         // The settings document, in memory.
         void ReadSystemSettings(ASystemSettings& settings) override
