@@ -49,7 +49,13 @@ public:
     // True when the program runs as a plug-in inside a host.
     bool IsPlugInMode() const;
 
+    // Bit depth (16 or 24) of exported files and of recorded samples.
+    int ExportBitDepth() const { return fExportBitDepth; }
+    int SamplingBitDepth() const { return fSamplingBitDepth; }
+
 private:
     std::vector<std::string> fInitializationErrors;
     float fMasterVolume;
+    int fExportBitDepth = 16;
+    int fSamplingBitDepth = 16;
 };

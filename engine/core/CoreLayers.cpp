@@ -1,0 +1,98 @@
+#include "engine/core/Core.h"
+
+#include "engine/core/CoreAccess.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/InstrumentLayer.h"
+#include "engine/model/InstrumentList.h"
+#include "engine/samples/Sample.h"
+#include "firmware/core/ATandorException.h"
+#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/sample/ASampleFile.h"
+#include "platform/PlatformPaths.h"
+
+namespace Core
+{
+namespace
+{
+    // The factory store's silent sample that new layers start with.
+    ASampleFile EmptySampleFile()
+    {
+        AFilesystem::MountInfo mount;
+        mount.fMountPath = Platform::FactoryDataFolder();
+        mount.fMounted = true;
+        return ASampleFile(AHardwareFile("emptySample.wav", AFilesystem("factory", "Factory", mount, "")));
+    }
+
+    boost::shared_ptr<D2Urod::Sample> LoadSample(const ASampleFile& file)
+    {
+        // The loader reports an unreadable file itself.
+        return boost::shared_ptr<D2Urod::Sample>(D2Urod::Sample::load(file));
+    }
+}
+
+bool AddLayerToInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrument, unsigned long slot)
+{
+    if (!instrument || slot >= static_cast<unsigned long>(D2Urod::Instrument::MAX_LAYERS))
+        return false;
+    const boost::shared_ptr<D2Urod::Sample> sample = LoadSample(EmptySampleFile());
+    if (!sample)
+        return false;
+    boost::shared_ptr<D2Urod::InstrumentLayer> layer(new D2Urod::InstrumentLayer(sample));
+    // The old layer (and its sample) goes after the lock is released.
+    boost::shared_ptr<D2Urod::InstrumentLayer> old = instrument->get_layer(static_cast<int>(slot));
+    {
+        FacadeLock lock("Core::AddLayerToInstrument");
+        instrument->set_layer(layer, static_cast<unsigned>(slot));
+    }
+    old.reset();
+    return true;
+}
+
+bool SetLayerSample(const boost::shared_ptr<D2Urod::InstrumentLayer>& layer, const AHardwareFile& file)
+{
+    if (!layer)
+        return false;
+    const boost::shared_ptr<D2Urod::Sample> sample = LoadSample(ASampleFile(file));
+    if (!sample)
+        return false;
+    boost::shared_ptr<D2Urod::Sample> old = layer->get_sample();
+    {
+        FacadeLock lock("Core::SetLayerSample");
+        layer->set_sample(sample);
+    }
+    old.reset();
+    return true;
+}
+
+boost::shared_ptr<D2Urod::Sample> GetInstrumentLayerSample(const boost::shared_ptr<D2Urod::Instrument>& instrument,
+                                                           unsigned long slot)
+{
+    if (!instrument || slot >= static_cast<unsigned long>(D2Urod::Instrument::MAX_LAYERS))
+        return boost::shared_ptr<D2Urod::Sample>();
+    const boost::shared_ptr<D2Urod::InstrumentLayer>& layer = instrument->get_layer(static_cast<int>(slot));
+    return layer ? layer->get_sample() : boost::shared_ptr<D2Urod::Sample>();
+}
+
+bool RemoveKit(ADrumkit* kit)
+{
+    if (kit == nullptr)
+        return false;
+    try
+    {
+        ADrumkit::removeDrumkit(kit->getName());
+        return true;
+    }
+    catch (const ATandorException&)
+    {
+        return false;
+    }
+}
+
+bool DeleteKitInstrumentForNote(ADrumkit* kit, int note)
+{
+    if (kit == nullptr || kit->getInstrumentList() == nullptr)
+        return false;
+    kit->getInstrumentList()->del_instrument_for_note(note);
+    return true;
+}
+}
