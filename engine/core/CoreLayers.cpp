@@ -1,10 +1,12 @@
 #include "engine/core/Core.h"
 
 #include "engine/core/CoreAccess.h"
+#include "engine/core/EventQueue.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"
 #include "engine/samples/Sample.h"
+#include "firmware/core/AErrorMessage.h"
 #include "firmware/core/ATandorException.h"
 #include "firmware/modes/kit/ADrumkit.h"
 #include "firmware/modes/sample/ASampleFile.h"
@@ -23,10 +25,19 @@ namespace
         return ASampleFile(AHardwareFile("emptySample.wav", AFilesystem("factory", "Factory", mount, "")));
     }
 
+    // The file's sample, or none; why a file does not load is shown as an engine error.
     boost::shared_ptr<D2Urod::Sample> LoadSample(const ASampleFile& file)
     {
-        // The loader reports an unreadable file itself.
-        return boost::shared_ptr<D2Urod::Sample>(D2Urod::Sample::load(file));
+        try
+        {
+            return boost::shared_ptr<D2Urod::Sample>(D2Urod::Sample::load(file));
+        }
+        catch (const ATandorException& error)
+        {
+            D2Urod::EventQueue::get_instance()->push_event(D2Urod::kEventError,
+                                                           AEnvelope(new AErrorMessage(error.what())));
+            return boost::shared_ptr<D2Urod::Sample>();
+        }
     }
 }
 

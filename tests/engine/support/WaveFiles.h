@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,12 @@ namespace WaveFiles
         return wave;
     }
 
-    // Writes interleaved float frames as a WAV file of the given depth.
+    // Writes interleaved float frames as a WAV file of the given depth, making its folder.
     inline bool Write(const std::string& path, const std::vector<float>& samples, int channels, int sampleRate,
                       int bitDepth)
     {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
         SF_INFO info;
         std::memset(&info, 0, sizeof info);
         info.samplerate = sampleRate;
