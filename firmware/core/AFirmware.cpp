@@ -269,3 +269,11 @@ void AFirmware::SendClock(bool)
 {
     // Switches the clock master once it exists.
 }
+
+bool AFirmware::TakeQueuedEvent(AFirmwareEvent& event)
+{
+    if (fEventQueue.IsEmpty())
+        return false;
+    event = fEventQueue.Take();
+    return true;
+}

@@ -159,6 +159,9 @@ public:
     bool OnEventThread() const;
     // Events waiting in the queue.
     size_t PendingEventCount() const { return fEventQueue.Size(); }
+    // Takes the oldest queued event without dispatching it (for a caller that reads the queue
+    // while no event thread runs); false when none is queued. The caller owns its payload.
+    bool TakeQueuedEvent(AFirmwareEvent& event);
 
     // The firmware's own waiting event actions (run in dispatch after the screen stack).
     AEventActionList& EventActions() { return fEventActions; }

@@ -1,13 +1,359 @@
 #include "firmware/midi/ATransport.h"
 
-ATransport::ATransport() = default;
+#include "desktop/shell/ALedManager.h"
+#include "engine/core/Core.h"
+#include "engine/core/Vozozuzu.h"
+#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/AFirmware.h"
+#include "firmware/core/AImplementationException.h"
+#include "firmware/core/AIntMessage.h"
+#include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/ATransportMedia.h"
+#include "firmware/modes/system/ASystemSettings.h"
 
-ATransport::~ATransport() = default;
-
-void ATransport::BeatClockTick(int)
+namespace
 {
+    constexpr int kFlashMs = 250;
+
+    void LightLed(const char* name, bool on, int ms)
+    {
+        if (ALedManager* leds = AFirmware::LedManagerSingleton())
+            leds->LightLed(name, on, ms);
+    }
+
+    void BlinkLed(const char* name, bool on)
+    {
+        if (ALedManager* leds = AFirmware::LedManagerSingleton())
+            leds->BlinkLed(name, on);
+    }
 }
 
-void ATransport::BeatQueueing(int)
+ATransport::ATransport() : fBeatClock(AFirmware::BeatClockSingleton())
 {
+    SetMedia(nullptr);
+    ABroadcaster::AddListenerForMessage(kMsgBeat, this);
+    ABroadcaster::AddListenerForMessage(kMsgClickVolume, this);
+    ABroadcaster::AddListenerForMessage(kMsgMetronomeMode, this);
+}
+
+ATransport::~ATransport()
+{
+    ABroadcaster::RemoveListener(this);
+    ATransport* self = this;
+    if (AFirmware::fCurrentTransport.compare_exchange_strong(self, nullptr))
+    {
+        // The audio thread holds the engine lock for a whole cycle: once we have had it, no
+        // cycle is still calling this transport.
+        Core::Lock("ATransport::~ATransport");
+        Core::Unlock();
+    }
+}
+
+void ATransport::Start(bool variableMeter)
+{
+    ATransportMedia* media = fMedia.load();
+    const bool playable = media != nullptr && media->LengthInBars(false) != 0;
+    if (playable)
+    {
+        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const bool following = Core::IsPluginMode() || (settings != nullptr && settings->ShouldSlaveToExternalTempo());
+        long start;
+        if (following)
+        {
+            start = fNextQueueTick.load();
+            const unsigned long interval = static_cast<unsigned long>(media->GetQueueingInterval());
+            if (interval != 0)
+            {
+                const unsigned long tick = static_cast<unsigned long>(start);
+                fNextQueueTick = static_cast<int32_t>((tick + interval - 1) / interval * interval);
+            }
+        }
+        else
+        {
+            start = media->CurrentTimeAsTicks();
+            if (start >= media->LengthInTicks(false))
+            {
+                SeekToBeginning();
+                start = media->CurrentTimeAsTicks();
+            }
+            fNextQueueTick = static_cast<int32_t>(start);
+        }
+        if (!fBeatClock->InPreroll())
+        {
+            fStarted = true;
+            fMetronome.SetPosition(start);
+            fStartTick = static_cast<int32_t>(start);
+        }
+        else
+        {
+            const ABeatClock::Time time = fBeatClock->CurrentTime();
+            fStartTick = time.bar * (fBeatClock->MeasureLength() - time.beat + 1) * ABeatClock::Ppq();
+        }
+    }
+    fStarted = playable;
+    Core::Start(variableMeter);
+    UpdateTransportLeds();
+}
+
+void ATransport::Stop(bool wait)
+{
+    if (fStarted.load())
+    {
+        Core::Stop();
+        if (wait)
+            Core::WaitUntilStopped();
+        StopMedia();
+        fStarted = false;
+    }
+    LightLed("Stop", true, kFlashMs);
+    UpdateTransportLeds();
+}
+
+void ATransport::StopMedia()
+{
+    ATransportMedia* media = fMedia.load();
+    if (media == nullptr || fBeatClock->CurrentTimeAsTicks() < 0)
+        return;
+    const long position = Position();
+    media->Stop(position);
+    fMetronome.SetPosition(position);
+}
+
+void ATransport::Record(bool on)
+{
+    fRecording = on;
+    ActivateMetronome();
+    if (!fStarted.load() && fBeatClock->CurrentTimeAsTicks() <= 0)
+        PreRoll();
+    if (fStarted.load())
+        LightLed("Record", on, ALedManager::kContinuous);
+    else
+        BlinkLed("Record", on);
+}
+
+void ATransport::PreRoll()
+{
+    fMetronome.SetPosition(0);
+    fBeatClock->Reset();
+    ATransportMedia* media = fMedia.load();
+    if (media == nullptr || fStarted.load() || !fRecording.load())
+        return;
+    const long bars = media->PreRollInMeasures();
+    fBeatClock->SetOffset(bars);
+    fMetronome.SetPreRoll(bars);
+}
+
+void ATransport::SeekToBeginning()
+{
+    LightLed("SeekBeginning", true, kFlashMs);
+    if (ATransportMedia* media = fMedia.load())
+        media->OnSeekToBeginning();
+    PreRoll();
+    fNextQueueTick = 0;
+    ABroadcaster::BroadcastMessage(kMsgTransportSeek, AEnvelope());
+}
+
+void ATransport::SeekToTickPosition(long tick)
+{
+    fMetronome.SetPosition(tick);
+    fBeatClock->Set(tick);
+    fNextQueueTick = static_cast<int32_t>(tick);
+    ABroadcaster::BroadcastMessage(kMsgTransportSeek, AEnvelope());
+}
+
+void ATransport::PreviousBar()
+{
+    LightLed("SeekBack", true, kFlashMs);
+    long lowest = 1;
+    ATransportMedia* media = fMedia.load();
+    if (media != nullptr && fRecording.load() && !fStarted.load())
+    {
+        const long bars = media->PreRollInMeasures();
+        lowest = bars != 0 ? -bars : 1;
+    }
+    long tick = fBeatClock->TicksAtPreviousBar(lowest);
+    if (!fRecording.load() && tick < 0)
+        tick = 0;
+    SeekToTickPosition(tick);
+}
+
+long ATransport::NextBar()
+{
+    LightLed("SeekForward", true, kFlashMs);
+    ATransportMedia* media = fMedia.load();
+    const long last = media != nullptr ? media->LengthInBars(false) : 1;
+    long tick = fBeatClock->TicksAtNextBar(last);
+    if (fBeatClock->CurrentTime().bar >= last)
+    {
+        Stop(true);
+        tick = 0;
+    }
+    SeekToTickPosition(tick);
+    return tick;
+}
+
+bool ATransport::SetMedia(ATransportMedia* media)
+{
+    const bool wasStarted = fStarted.load();
+    // Stopped (and waited for) before the lock: the audio thread may be waiting for the lock
+    // inside the very cycle whose end the wait needs.
+    if (fMedia.load() != nullptr && wasStarted)
+        Stop(true);
+    const juce::ScopedLock lock(fLock);
+    if (fMedia.load() != nullptr && fRecording.load())
+        Record(false);
+    fMedia = media;
+    if (media != nullptr)
+    {
+        media->SetPlayRate(fPlayRate.load());
+        PreRoll();
+        SeekToBeginning();
+        if (wasStarted)
+            Start(false);
+    }
+    return true;
+}
+
+void ATransport::SetPlayRate(float rate)
+{
+    if (rate == 0.0f)
+        return;
+    fPlayRate = 1.0f;
+    if (ATransportMedia* media = fMedia.load())
+        media->SetPlayRate(rate);
+}
+
+long ATransport::Position() const
+{
+    if (fStarted.load())
+        return Core::GetMetronomeTick();
+    return fBeatClock->CurrentTimeAsTicks();
+}
+
+long ATransport::SequencerTick() const
+{
+    const long tick = Core::GetEngine()->getTick(false);
+    const long start = fStartTick.load();
+    return start <= 0 ? tick + start : tick;
+}
+
+void ATransport::ActivateMetronome()
+{
+    ATransportMedia* media = fMedia.load();
+    ActivateMetronome(media != nullptr ? media->MetronomeMode() : ATransportMedia::kMetronomeRecordOnly);
+}
+
+void ATransport::ActivateMetronome(int mode)
+{
+    const bool on = mode == ATransportMedia::kMetronomeRecordAndPlay ||
+                    (mode == ATransportMedia::kMetronomeRecordOnly && fRecording.load());
+    fMetronome.Activate(on);
+}
+
+void ATransport::UpdateTransportLeds()
+{
+    const bool started = fStarted.load();
+    LightLed("Play", started, ALedManager::kContinuous);
+    if (!fRecording.load())
+        return;
+    if (started)
+        LightLed("Record", true, ALedManager::kContinuous);
+    else
+        BlinkLed("Record", true);
+}
+
+void ATransport::StartAudioStreaming()
+{
+    Core::StartAudioStreaming();
+}
+
+void ATransport::StopAudioStreaming()
+{
+    Core::StopAudioStreaming();
+}
+
+void ATransport::BeatClockTick(int beatCode)
+{
+    ATransportMedia* media = fMedia.load();
+    if (media == nullptr)
+        return;
+    fBeatClock->Beat(beatCode, true);
+    if (fBeatClock->CurrentTimeAsTicks() < media->CurrentPatternLengthInTicks(true))
+        return;
+    if (media->GetTerminateExportOnLoop())
+    {
+        Core::Stop();
+        return;
+    }
+    media->SetPatternHasLooped(true);
+    fMetronome.SetPosition(0);
+    fBeatClock->Reset();
+}
+
+void ATransport::BeatQueueing(int engineTick)
+{
+    if (Core::Stopped())
+        return;
+    PlayBeatOfMedia(engineTick % ABeatClock::TicksPerBeat());
+}
+
+void ATransport::PlayBeatOfMedia(int offset)
+{
+    const juce::ScopedTryLock lock(fLock);
+    if (!lock.isLocked())
+        return;
+    ATransportMedia* media = fMedia.load();
+    if (media == nullptr || !fStarted.load() || fMuted.load())
+        return;
+    const long perBeat = ABeatClock::TicksPerBeat();
+    const long position = offset + fBeatClock->CurrentTimeAsTicks();
+    long remaining = static_cast<long>(static_cast<unsigned long>(perBeat - position % perBeat));
+    if (fBeatClock->InPreroll())
+    {
+        if (offset == 0)
+            fNextQueueTick += static_cast<int32_t>(remaining);
+        return;
+    }
+    media->Play(position, &remaining, fNextQueueTick.load());
+    fNextQueueTick += static_cast<int32_t>(remaining);
+}
+
+void ATransport::ListenerMessage(const MessageInfo& info)
+{
+    AIntMessage message;
+    if (!info.fEnvelope.GetMessage(message))
+        throw AImplementationException("Envelope did not contain requested type.");
+    switch (info.fId)
+    {
+        case kMsgBeat:
+        {
+            ATransportMedia* media = fMedia.load();
+            if (media == nullptr)
+                return;
+            UpdateTransportLeds();
+            const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+            const uint32_t indicator = settings != nullptr ? settings->BeatIndicator() : 2;
+            if (indicator == 0 || indicator == 1)
+            {
+                const int ms = static_cast<int>(60000.0f / Core::Bpm() / 2.0f);
+                LightLed(indicator == 0 ? "Play" : "Tempo", true, ms);
+            }
+            if ((fBeatClock->CurrentTimeAsTicks() >= media->LengthInTicks(true) || media->MediaHasLooped()) &&
+                media->GetTerminateExportOnLoop())
+            {
+                Stop(false);
+                Core::TerminateExport();
+                AFirmware::getInstance()->AddEvent(AFirmwareEvent(ExportTerminated, nullptr, 0, nullptr, 0));
+            }
+            break;
+        }
+        case kMsgMetronomeMode:
+            ActivateMetronome(message.IntValue());
+            break;
+        case kMsgClickVolume:
+            fMetronome.SetVolume(static_cast<float>(message.IntValue()) / 127.0f);
+            break;
+        default:
+            break;
+    }
 }

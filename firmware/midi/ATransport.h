@@ -1,19 +1,100 @@
 #pragma once
 
-// The transport: plays, stops and seeks the current media and hears the engine's beats.
-// So far only what the engine calls on the audio thread; the rest comes with the
-// transport itself.
-class ATransport
+#include "firmware/core/AListener.h"
+#include "firmware/midi/AMetronome.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+
+class ABeatClock;
+class ATransportMedia;
+
+// The tape machine of the firmware: starts, stops, records and seeks one media (a pattern or a
+// song), keeps the shared beat clock in step with playback, feeds the engine the media's events
+// beat by beat from the audio thread, counts in a pre-roll before recording, ends an export at
+// the media's end, switches the metronome by the media's metronome mode and drives the
+// transport LEDs.
+//
+// Threads. The engine calls BeatClockTick and BeatQueueing on the audio thread; the beat
+// listener runs on the port-timer thread; the modes call the rest on the firmware thread (or
+// the port-timer thread for an external clock's start, stop and seek). The flags and ticks are
+// atomic. The lock is held while the media is exchanged and while it queues a stretch; the
+// audio thread only tries it and skips that tick's queueing while a media is being exchanged.
+// SetMedia stops the engine (and waits for it) before it takes the lock.
+class ATransport : public AListener
 {
 public:
+    // Works on the firmware's beat clock; registers for kMsgBeat, kMsgClickVolume and
+    // kMsgMetronomeMode.
     ATransport();
-    virtual ~ATransport();
-
+    // Stops being the firmware's current transport and waits for an audio cycle that may
+    // still be calling it.
+    ~ATransport() override;
     ATransport(const ATransport&) = delete;
     ATransport& operator=(const ATransport&) = delete;
 
-    // A beat or division announced by the engine's clock (an AVozozuzuClock::BeatType).
-    virtual void BeatClockTick(int beatType);
-    // Every tick while the engine plays: the media queues its coming notes and events.
-    virtual void BeatQueueing(int tick);
+    // Starts playback from the media's position (or, following an external clock, from the
+    // queueing position rounded up to the media's grid); a media of 0 bars leaves the
+    // transport stopped but starts the engine clock.
+    void Start(bool variableMeter);
+    // Stops playback; with wait, returns once the engine has stopped.
+    void Stop(bool wait);
+    void Record(bool on);
+    void ToggleRecord() { Record(!Recording()); }
+    bool Recording() const { return fRecording.load(); }
+    bool Started() const { return fStarted.load(); }
+    // Rewinds media, beat clock and engine clock to the start.
+    void SeekToBeginning();
+    void SeekToTickPosition(long tick);
+    void PreviousBar();
+    // Returns the tick sought.
+    long NextBar();
+    // Resets the clock and, when recording from a stop, counts in the media's pre-roll.
+    void PreRoll();
+    // Stops and disarms the old media, then takes the new one (rewound, and playing when the
+    // transport was playing). Always true.
+    bool SetMedia(ATransportMedia* media);
+    ATransportMedia* GetMedia() const { return fMedia.load(); }
+    // 0 is ignored; any other rate goes to the media, and the stored rate becomes 1.
+    void SetPlayRate(float rate);
+    void Mute(bool mute) { fMuted = mute; }
+    bool Muted() const { return fMuted.load(); }
+    void SetStartTick(unsigned long tick) { fStartTick = static_cast<int32_t>(tick); }
+    long StartTick() const { return fStartTick.load(); }
+    // The engine clock's tick while started, the beat clock's position otherwise.
+    long Position() const;
+    // The engine's sequencer tick, offset by a negative start tick (a count-in).
+    long SequencerTick() const;
+    void ActivateMetronome();
+    // 2 "rec & play" clicks always, 1 "rec only" while recording is armed, 0 never.
+    void ActivateMetronome(int mode);
+    void UpdateTransportLeds();
+    // Tells the media where playback stopped and moves the engine clock there.
+    void StopMedia();
+    void StartAudioStreaming();
+    void StopAudioStreaming();
+
+    // ---- Audio thread ----
+    // A beat code of the engine: advances the beat clock; at the loop point loops the media
+    // (or stops the engine at the end of an export).
+    void BeatClockTick(int beatCode);
+    // Every tick while the engine plays: the media queues its coming events.
+    void BeatQueueing(int engineTick);
+    void PlayBeatOfMedia(int offset);
+
+    void ListenerMessage(const MessageInfo& info) override;
+
+private:
+    std::atomic<ATransportMedia*> fMedia{nullptr};
+    juce::CriticalSection fLock;
+    ABeatClock* fBeatClock;
+    AMetronome fMetronome;
+    std::atomic<bool> fStarted{false};
+    std::atomic<bool> fRecording{false};
+    std::atomic<float> fPlayRate{1.0f};
+    std::atomic<bool> fMuted{false};
+    std::atomic<int32_t> fNextQueueTick{0};
+    std::atomic<int32_t> fStartTick{0};
 };

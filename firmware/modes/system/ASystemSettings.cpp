@@ -36,6 +36,25 @@ ASystemSettings::ASystemSettings() : fMasterVolume(kDefaultMasterVolume)
 {
 }
 
+ASystemSettings::ASystemSettings(const ASystemSettings& other)
+{
+    *this = other;
+}
+
+ASystemSettings& ASystemSettings::operator=(const ASystemSettings& other)
+{
+    fInitializationErrors = other.fInitializationErrors;
+    fMasterVolume = other.fMasterVolume;
+    fBeatIndicator = other.fBeatIndicator.load();
+    fClockOut = other.fClockOut.load();
+    fSlaveToExternalTempo = other.fSlaveToExternalTempo.load();
+    fMidiRootNote = other.fMidiRootNote.load();
+    fMidiInputShouldTranspose = other.fMidiInputShouldTranspose.load();
+    fMidiInputDevice = other.fMidiInputDevice;
+    fMidiOutputDevice = other.fMidiOutputDevice;
+    return *this;
+}
+
 ASystemSettings::~ASystemSettings() = default;
 
 void ASystemSettings::UseDefaultSettings()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -10,8 +12,10 @@ class TiXmlNode;
 // The device and host settings of the firmware, one instance owned by the firmware
 // (AFirmware::SystemSettingsSingleton), kept as the "SystemSettings" child of the settings
 // document. So far what start-up and shutdown need: the master volume, reading and writing the
-// node, pushing the settings to the engine (Apply) with the errors that collects, and the
-// constant choice tables that the value formatters print.
+// node, pushing the settings to the engine (Apply) with the errors that collects, the constant
+// choice tables that the value formatters print, and, on their defaults, the MIDI and clock
+// settings that MIDI, clock and transport read (their setters only store so far). Those are
+// read on the port-timer and audio threads, so the numbers are atomic.
 class ASystemSettings
 {
 public:
@@ -27,8 +31,8 @@ public:
 
     // The defaults.
     ASystemSettings();
-    ASystemSettings(const ASystemSettings&) = default;
-    ASystemSettings& operator=(const ASystemSettings&) = default;
+    ASystemSettings(const ASystemSettings& other);
+    ASystemSettings& operator=(const ASystemSettings& other);
     ~ASystemSettings();
 
     // Every setting back to its default; the initialisation errors stay.
@@ -53,9 +57,43 @@ public:
     int ExportBitDepth() const { return fExportBitDepth; }
     int SamplingBitDepth() const { return fSamplingBitDepth; }
 
+    // MIDI clock out: none, MIDI clock, MIDI time code.
+    enum ClockOut : uint32_t
+    {
+        kClockOutNone = 0,
+        kClockOutMidiClock = 1,
+        kClockOutMtc = 2
+    };
+
+    // The LED flashed on each beat: 0 "Play", 1 "Tempo", 2 "Off".
+    uint32_t BeatIndicator() const { return fBeatIndicator.load(); }
+    void SetBeatIndicator(uint32_t indicator) { fBeatIndicator = indicator; }
+    // Whether start, stop, continue, song position and clock go out: clock out is not "No".
+    bool SendMidiRealtimeMessages() const { return fClockOut.load() != kClockOutNone; }
+    ClockOut MidiClockOut() const { return static_cast<ClockOut>(fClockOut.load()); }
+    void SetMidiClockOut(ClockOut mode) { fClockOut = mode; }
+    bool ShouldSlaveToExternalTempo() const { return fSlaveToExternalTempo.load(); }
+    void SetSlaveToExternalTempo(unsigned long slave) { fSlaveToExternalTempo = slave != 0; }
+    // The root note subtracted from incoming notes while transposing is on, else 0.
+    uint32_t MidiRootNote() const { return fMidiInputShouldTranspose.load() ? fMidiRootNote.load() : 0; }
+    void SetMidiRootNote(uint32_t note) { fMidiRootNote = note; }
+    void SetMidiInputShouldTranspose(bool transpose) { fMidiInputShouldTranspose = transpose; }
+    // "none", "default" or a device name; set and read on the settings' thread.
+    std::string MidiInputDevice() const { return fMidiInputDevice; }
+    std::string MidiOutputDevice() const { return fMidiOutputDevice; }
+    void SetMidiInputDeviceName(const std::string& name) { fMidiInputDevice = name; }
+    void SetMidiOutputDeviceName(const std::string& name) { fMidiOutputDevice = name; }
+
 private:
     std::vector<std::string> fInitializationErrors;
     float fMasterVolume;
     int fExportBitDepth = 16;
     int fSamplingBitDepth = 16;
+    std::atomic<uint32_t> fBeatIndicator{2};
+    std::atomic<uint32_t> fClockOut{kClockOutNone};
+    std::atomic<bool> fSlaveToExternalTempo{false};
+    std::atomic<uint32_t> fMidiRootNote{0};
+    std::atomic<bool> fMidiInputShouldTranspose{false};
+    std::string fMidiInputDevice = "none";
+    std::string fMidiOutputDevice = "none";
 };

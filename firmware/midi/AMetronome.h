@@ -1,0 +1,29 @@
+#pragma once
+
+#include "firmware/core/AListener.h"
+
+// The transport's handle on the engine's tick clock and metronome click. It keeps nothing:
+// every setting goes straight to the engine. It follows the time signature broadcasts
+// (kMsgMeasureLength, kMsgBeatNote) into the engine clock.
+class AMetronome : public AListener
+{
+public:
+    AMetronome();
+    ~AMetronome() override;
+    AMetronome(const AMetronome&) = delete;
+    AMetronome& operator=(const AMetronome&) = delete;
+
+    // Click on or off.
+    void Activate(bool on);
+    // Click volume 0 to 1.
+    void SetVolume(float volume);
+    // Pre-roll of the engine clock in bars.
+    void SetPreRoll(long bars);
+    // Moves the engine clock to a tick.
+    void SetPosition(long tick);
+    void SetMeasureLength(long beats);
+    // The beat's note value as an exponent (2 quarter, 3 eighth).
+    void SetBeatNote(long note);
+
+    void ListenerMessage(const MessageInfo& info) override;
+};

@@ -1,0 +1,291 @@
+#include "firmware/midi/AMidiOutput.h"
+
+#include "firmware/midi/AMidiSystem.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace
+{
+    constexpr int32_t kBufferSize = 3072;
+    constexpr int32_t kLatency = 1;
+
+    PmMessage MessageOf(uint32_t status, uint32_t data1, uint32_t data2)
+    {
+        return static_cast<PmMessage>(((data2 << 16) & 0xFF0000u) | ((data1 << 8) & 0xFF00u) | (status & 0xFFu));
+    }
+
+    size_t NoteIndex(uint32_t note, uint32_t channel)
+    {
+        return (note & 0xFFu) * 16 + (channel & 0x0Fu);
+    }
+}
+
+AMidiOutput::AMidiOutput()
+{
+    fModes.fill(kStreamModeOff);
+    fQueue.reserve(kQueueCapacity);
+}
+
+AMidiOutput::~AMidiOutput()
+{
+    Close();
+}
+
+void AMidiOutput::UpdateDeviceList()
+{
+    AMidiSystem& system = AMidiSystem::Get();
+    std::vector<const PmDeviceInfo*> devices;
+    const int count = system.CountDevices();
+    for (int device = 0; device < count; ++device)
+    {
+        const PmDeviceInfo* info = system.GetDeviceInfo(device);
+        if (info != nullptr && info->output == 1)
+            devices.push_back(info);
+    }
+    const std::lock_guard<std::mutex> lock(fLock);
+    fDeviceList = devices;
+}
+
+std::vector<const PmDeviceInfo*> AMidiOutput::GetDeviceList()
+{
+    UpdateDeviceList();
+    const std::lock_guard<std::mutex> lock(fLock);
+    return fDeviceList;
+}
+
+int AMidiOutput::Open()
+{
+    return OpenStream(-1, AMidiSystem::Get().GetDefaultOutputDeviceID());
+}
+
+int AMidiOutput::Open(int slot, const std::string& name)
+{
+    if (name == "none")
+        return 1;
+    if (name == "default")
+        return Open();
+    AMidiSystem& system = AMidiSystem::Get();
+    const int count = system.CountDevices();
+    for (int device = 0; device < count; ++device)
+    {
+        const PmDeviceInfo* info = system.GetDeviceInfo(device);
+        if (info != nullptr && info->output == 1 && info->name != nullptr && name == info->name)
+            return OpenStream(slot, device);
+    }
+    std::cout << "Warning: midi output device \"" << name << "\" unavailable." << std::endl;
+    return -1;
+}
+
+int AMidiOutput::OpenStream(int slot, PmDeviceID device)
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    if (slot == -1)
+    {
+        for (int i = 0; i < kStreamCount && slot == -1; ++i)
+        {
+            if (fStreams[i] == nullptr)
+                slot = i;
+        }
+    }
+    if (device == pmNoDevice || !ValidSlot(slot))
+        return -1;
+    CloseLocked(slot);
+    PortMidiStream* stream = nullptr;
+    if (AMidiSystem::Get().OpenOutput(&stream, device, kBufferSize, kLatency) != pmNoError || stream == nullptr)
+        return -1;
+    fStreams[slot] = stream;
+    fModes[slot] = kStreamModeOut;
+    return slot;
+}
+
+void AMidiOutput::Close(int slot)
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    CloseLocked(slot);
+}
+
+void AMidiOutput::CloseLocked(int slot)
+{
+    if (!ValidSlot(slot) || fStreams[slot] == nullptr)
+        return;
+    FlushLocked(slot);
+    AMidiSystem::Get().Close(fStreams[slot]);
+    fStreams[slot] = nullptr;
+    fModes[slot] = kStreamModeOff;
+}
+
+void AMidiOutput::Close()
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    for (int slot = 0; slot < kStreamCount; ++slot)
+        CloseLocked(slot);
+}
+
+bool AMidiOutput::IsOpen(int slot) const
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    return ValidSlot(slot) && fStreams[slot] != nullptr;
+}
+
+AMidiOutput::StreamMode AMidiOutput::Mode(int slot) const
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    return ValidSlot(slot) ? fModes[slot] : kStreamModeOff;
+}
+
+bool AMidiOutput::SetMode(int slot, StreamMode mode)
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    if (!ValidSlot(slot))
+        return false;
+    if (mode != kStreamModeOff && fStreams[slot] == nullptr)
+        return false;
+    if (mode == kStreamModeOff)
+        CloseLocked(slot);
+    fModes[slot] = mode;
+    return true;
+}
+
+bool AMidiOutput::SendSimpleEvent(int slot, uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp)
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    return SendLocked(slot, status, data1, data2, timestamp);
+}
+
+bool AMidiOutput::SendLocked(int slot, uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp)
+{
+    if (!ValidSlot(slot) || fStreams[slot] == nullptr || fModes[slot] != kStreamModeOut)
+        return false;
+    if (AMidiSystem::Get().WriteShort(fStreams[slot], timestamp, MessageOf(status, data1, data2)) != pmNoError)
+        return false;
+    const uint32_t kind = status & 0xF0u;
+    if (kind == 0x90u)
+        fSoundingNotes[slot].set(NoteIndex(data1, status));
+    else if (kind == 0x80u)
+        fSoundingNotes[slot].reset(NoteIndex(data1, status));
+    return true;
+}
+
+void AMidiOutput::SendSimpleEvent(uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp)
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    SendAllLocked(status, data1, data2, timestamp);
+}
+
+void AMidiOutput::SendAllLocked(uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp)
+{
+    for (int slot = 0; slot < kStreamCount; ++slot)
+        SendLocked(slot, status, data1, data2, timestamp);
+}
+
+void AMidiOutput::SendNoteOnEvent(uint32_t note, uint32_t velocity, uint32_t channel, int32_t timestamp)
+{
+    SendSimpleEvent(0x90u | channel, note, velocity, timestamp);
+}
+
+void AMidiOutput::SendNoteOffEvent(uint32_t note, uint32_t channel, int32_t timestamp)
+{
+    SendSimpleEvent(0x80u | channel, note, 0, timestamp);
+}
+
+void AMidiOutput::SendAllNotesOff(uint32_t channel)
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    const int32_t now = AMidiSystem::Get().Time();
+    if (channel != 0)
+    {
+        SendAllLocked(0xB0u | channel, 123, 0, now);
+        return;
+    }
+    for (uint32_t each = 0; each < 16; ++each)
+        SendAllLocked(0xB0u | each, 123, 0, now);
+}
+
+void AMidiOutput::QueueAdd(const ASimpleEvent& event)
+{
+    const uint32_t head = fRingHead.load(std::memory_order_relaxed);
+    if (head - fRingTail.load(std::memory_order_acquire) >= static_cast<uint32_t>(kQueueCapacity))
+    {
+        ++fDroppedQueueEvents;
+        return;
+    }
+    fRing[head % kQueueCapacity] = event;
+    fRingHead.store(head + 1, std::memory_order_release);
+}
+
+void AMidiOutput::DrainRingLocked()
+{
+    const uint32_t head = fRingHead.load(std::memory_order_acquire);
+    uint32_t tail = fRingTail.load(std::memory_order_relaxed);
+    for (; tail != head; ++tail)
+    {
+        if (fQueue.size() < static_cast<size_t>(kQueueCapacity))
+            fQueue.push_back(fRing[tail % kQueueCapacity]);
+        else
+            ++fDroppedQueueEvents;
+    }
+    fRingTail.store(tail, std::memory_order_release);
+}
+
+void AMidiOutput::QueueAddNoteOnEvent(uint32_t note, uint32_t velocity, uint32_t channel, int32_t timestamp)
+{
+    QueueAdd(ASimpleEvent(0x90u | channel, note, velocity, timestamp));
+}
+
+void AMidiOutput::QueueAddNoteOffEvent(uint32_t note, uint32_t velocity, uint32_t channel, int32_t timestamp)
+{
+    QueueAdd(ASimpleEvent(0x80u | channel, note, velocity, timestamp));
+}
+
+void AMidiOutput::QueueRender(int32_t lookAhead)
+{
+    std::unique_lock<std::mutex> lock(fLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    DrainRingLocked();
+    std::sort(fQueue.begin(), fQueue.end());
+    const APlayableEventTest playable(AMidiSystem::Get().Time() + lookAhead);
+    for (const ASimpleEvent& event : fQueue)
+    {
+        if (playable(event))
+            SendAllLocked(event.status, event.data1, event.data2, event.timestamp);
+    }
+    fQueue.erase(std::remove_if(fQueue.begin(), fQueue.end(), playable), fQueue.end());
+}
+
+void AMidiOutput::QueueClear()
+{
+    {
+        const std::lock_guard<std::mutex> lock(fLock);
+        DrainRingLocked();
+        fQueue.clear();
+    }
+    SendAllNotesOff(0);
+}
+
+void AMidiOutput::Flush(int slot)
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    FlushLocked(slot);
+}
+
+void AMidiOutput::FlushLocked(int slot)
+{
+    if (!ValidSlot(slot) || fSoundingNotes[slot].none())
+        return;
+    const int32_t now = AMidiSystem::Get().Time();
+    const NoteSet sounding = fSoundingNotes[slot];
+    for (size_t index = 0; index < sounding.size(); ++index)
+    {
+        if (sounding.test(index))
+            SendLocked(slot, 0x80u | static_cast<uint32_t>(index % 16), static_cast<uint32_t>(index / 16), 0, now);
+    }
+}
+
+void AMidiOutput::Flush()
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    for (int slot = 0; slot < kStreamCount; ++slot)
+        FlushLocked(slot);
+}

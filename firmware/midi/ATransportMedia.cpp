@@ -1,0 +1,44 @@
+#include "firmware/midi/ATransportMedia.h"
+
+#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/AIntMessage.h"
+
+ATransportMedia::ATransportMedia() = default;
+
+ATransportMedia::~ATransportMedia() = default;
+
+bool ATransportMedia::MediaHasLooped()
+{
+    return fHasLooped.load();
+}
+
+void ATransportMedia::SetPlayRate(float rate)
+{
+    fPlayRate = rate;
+}
+
+float ATransportMedia::MetronomeVolume()
+{
+    return 1.0f;
+}
+
+void ATransportMedia::Play(long position, long* length, long queueTick)
+{
+    QueueEvents(position, length, queueTick, false);
+}
+
+void ATransportMedia::PlayOffQueueingGrid(long position, long* length, long queueTick)
+{
+    QueueEvents(position, length, queueTick, true);
+}
+
+void ATransportMedia::Stop(long)
+{
+    fHasLooped = false;
+}
+
+void ATransportMedia::SetMetronomeMode(MetronomeModeValue mode)
+{
+    fMetronomeMode = mode;
+    ABroadcaster::BroadcastMessage(kMsgMetronomeMode, AEnvelope(new AIntMessage(mode)));
+}

@@ -1,0 +1,728 @@
+#include "firmware/storage/AHardwareFileManager.h"
+
+#include "engine/core/CorePluginMode.h"
+#include "engine/model/XmlFile.h"
+#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/AFileException.h"
+#include "firmware/core/AFilesystemMessage.h"
+#include "firmware/core/AImplementationException.h"
+#include "firmware/core/AStringMessage.h"
+#include "firmware/core/Utility.h"
+#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/storage/ADirectory.h"
+#include "firmware/storage/AFileInfo.h"
+#include "platform/FileTransfer.h"
+#include "platform/PlatformPaths.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <strings.h>
+
+namespace FileLocations
+{
+    const char* const kDrumkitDirectory = "/drumkits/";
+    const char* const kInstrumentDirectory = "/instruments/";
+    const char* const kEffectDirectory = "/effects/";
+    const char* const kPatternDirectory = "/patterns/";
+    const char* const kSongDirectory = "/songs/";
+    const char* const kSampleDirectory = "/samples/";
+    const char* const kExportDirectory = "/samples/";
+    const char* const kTempDirectory = "/temp/";
+}
+
+namespace
+{
+    const char* const kIdentityElement = "FilesystemIdentity";
+    // The effect buses, in the order their preset folders are scanned.
+    const char* const kEffectBuses[] = {"compEq", "freak", "reverb", "delay"};
+    // Identity files are a few lines; a larger file on a volume is no identity.
+    const size_t kMaxIdentityFileSize = 64 * 1024;
+
+    std::string ParentFolder(const std::string& path)
+    {
+        const std::string::size_type slash = path.rfind('/');
+        if (slash == std::string::npos)
+            return std::string();
+        return slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+
+    std::string LastComponent(const std::string& path)
+    {
+        const std::string::size_type slash = path.rfind('/');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+
+    std::string FolderWithoutTrailingSeparators(std::string path)
+    {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    }
+
+    AFilesystem::MountInfo Mounted(const std::string& path, const std::string& deviceId = std::string())
+    {
+        return AFilesystem::MountInfo(path, deviceId, true, false);
+    }
+
+    void SettingsRecoveryAnswered(bool, void*, void*)
+    {
+    }
+}
+
+const char* const AHardwareFileManager::kApplicationDataFilesystemId = "5371E862-6854-4DE4-8D52-CA5B288FAA91";
+const char* const AHardwareFileManager::kWritableFilesystemId = "e41c265f-4c7b-48dd-9c7a-4ee3f545403e";
+const char* const AHardwareFileManager::kIdFileName = "fsid.xml";
+const char* const AHardwareFileManager::kOldIdFileName = ".fsid.xml";
+
+std::atomic<AHardwareFileManager*> AHardwareFileManager::sCurrent{nullptr};
+
+AHardwareFileManager::AHardwareFileManager()
+{
+    {
+        std::set<AFilesystem> readOnly;
+        GetAllReadOnlyFilesystems(readOnly);
+        std::lock_guard<std::mutex> lock(fRegistryLock);
+        fFilesystems = readOnly;
+    }
+    sCurrent.store(this);
+    ABroadcaster::AddListenerForMessage(kMsgMountAppeared, this);
+    ABroadcaster::AddListenerForMessage(kMsgMountDisappeared, this);
+}
+
+AHardwareFileManager::~AHardwareFileManager()
+{
+    // Before anything goes: no mount message may reach a manager being destroyed.
+    ABroadcaster::RemoveListener(this);
+    ShutDown();
+    fEffectPresetList.reset();
+    fSongList.reset();
+    fSampleList.reset();
+    fPatternList.reset();
+    fKitInstrumentList.reset();
+    AHardwareFileManager* self = this;
+    sCurrent.compare_exchange_strong(self, nullptr);
+}
+
+AHardwareFileManager* AHardwareFileManager::Current()
+{
+    return sCurrent.load();
+}
+
+void AHardwareFileManager::Initialize()
+{
+    std::lock_guard<std::recursive_mutex> lock(fStateLock);
+    if (fInitialized.load())
+        return;
+    fSettingsDocument.Load(SettingsFileLocation());
+    try
+    {
+        SetUserDataPath(UserDataPath());
+    }
+    catch (...)
+    {
+        std::cout << "Exception setting up AHFM user path\r\n" << std::flush;
+    }
+    fInitialized.store(true);
+    ScanForMountedFilesystems();
+    if (!fSettingsDocument.RecoveryNote().empty())
+        ShowSettingsRecovery(fSettingsDocument.RecoveryNote());
+}
+
+void AHardwareFileManager::ShutDown()
+{
+    std::lock_guard<std::recursive_mutex> lock(fStateLock);
+    if (!fInitialized.load())
+        return;
+    fSettingsDocument.SaveAndRelease();
+    fInitialized.store(false);
+}
+
+void AHardwareFileManager::ShowSettingsRecovery(const std::string& note)
+{
+    try
+    {
+        AConfirmationScreen::Confirm(note, "", "OK", &SettingsRecoveryAnswered, nullptr, nullptr);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "Settings: the warning could not be shown: " << e.what() << std::endl;
+    }
+}
+
+std::string AHardwareFileManager::SettingsRecoveryNote() const
+{
+    return fSettingsDocument.RecoveryNote();
+}
+
+void AHardwareFileManager::ListenerMessage(const AListener::MessageInfo& info)
+{
+    if (info.fId != kMsgMountAppeared && info.fId != kMsgMountDisappeared)
+        return;
+    AStringMessage message;
+    if (!info.fEnvelope.GetMessage(message))
+        throw AImplementationException("Envelope did not contain requested type.");
+    if (info.fId == kMsgMountAppeared)
+        MountAppeared(message.StringMessage(), true, std::string(), std::string());
+    else
+        MountDisappeared(message.StringMessage());
+}
+
+// ---- The registry ----
+
+std::vector<AFilesystem> AHardwareFileManager::FindFilesystems(const std::string& mountPath, const std::string& name,
+                                                               const std::string& deviceId) const
+{
+    std::vector<AFilesystem> found;
+    const std::string folder = FolderWithoutTrailingSeparators(mountPath);
+    if (folder.empty() || !StorePaths::IsFolder(folder))
+        return found;
+    ADirectory directory(folder);
+    std::vector<std::string> candidates;
+    for (auto entry = directory.FileListBegin(); entry != directory.FileListEnd(); ++entry)
+        candidates.push_back(folder + "/" + entry->Name());
+    candidates.push_back(folder);
+
+    for (const std::string& candidate : candidates)
+    {
+        const std::string last = LastComponent(candidate);
+        if (candidate != folder && (last.empty() || last[0] == '.'))
+            continue;
+        if (!StorePaths::IsFolder(candidate))
+            continue;
+        AFilesystem filesystem = ReadFilesystemId(candidate, deviceId);
+        if (filesystem.GetId() == AFilesystem::kInvalidFilesystemId)
+            continue;
+        filesystem.SetMountInfo(Mounted(candidate, deviceId));
+        if (!name.empty() && candidate == folder)
+            filesystem.SetName(name);
+        found.push_back(filesystem);
+    }
+    return found;
+}
+
+void AHardwareFileManager::MountAppeared(const std::string& mountPath, bool broadcast, const std::string& name,
+                                         const std::string& deviceId)
+{
+    for (const AFilesystem& filesystem : FindFilesystems(mountPath, name, deviceId))
+        if (Register(filesystem) && broadcast)
+            BroadcastFilesystemListChange(filesystem);
+}
+
+void AHardwareFileManager::MountDisappeared(const std::string& mountPath)
+{
+    const std::string path = FolderWithoutTrailingSeparators(mountPath);
+    for (;;)
+    {
+        const AFilesystem gone = FindFilesystemAtMountPoint(path);
+        if (gone.GetId() == AFilesystem::kInvalidFilesystemId)
+            break;
+        if (Unregister(gone))
+            BroadcastFilesystemListChange(gone);
+    }
+}
+
+void AHardwareFileManager::BroadcastFilesystemListChange(const AFilesystem& filesystem)
+{
+    ABroadcaster::BroadcastMessage(kMsgFileListChanged, AEnvelope(new AStringMessage(filesystem.GetMountInfo())));
+    ABroadcaster::BroadcastMessage(kMsgFilesystemListChanged, AEnvelope(new AFilesystemMessage(filesystem, true)));
+}
+
+bool AHardwareFileManager::Register(const AFilesystem& filesystem)
+{
+    std::lock_guard<std::mutex> lock(fRegistryLock);
+    return fFilesystems.insert(filesystem).second;
+}
+
+bool AHardwareFileManager::Unregister(const AFilesystem& filesystem)
+{
+    std::lock_guard<std::mutex> lock(fRegistryLock);
+    return fFilesystems.erase(filesystem) > 0;
+}
+
+void AHardwareFileManager::GetAllReadOnlyFilesystems(std::set<AFilesystem>& filesystems) const
+{
+    filesystems.insert(GetApplicationDataFilesystem());
+    for (const AFilesystem& pack : FindFilesystems(GetFactoryDataLocation(), std::string(), std::string()))
+        filesystems.insert(pack);
+}
+
+void AHardwareFileManager::GetAllWritableFilesystems(std::set<AFilesystem>& filesystems) const
+{
+    std::set<AFilesystem> readOnly;
+    GetAllReadOnlyFilesystems(readOnly);
+    for (const AFilesystem& filesystem : GetFilesystems())
+        if (readOnly.count(filesystem) == 0 && !IsFactoryFilesystem(filesystem))
+            filesystems.insert(filesystem);
+}
+
+void AHardwareFileManager::GetAllFilesystems(std::set<AFilesystem>& filesystems) const
+{
+    filesystems = GetFilesystems();
+}
+
+std::set<AFilesystem> AHardwareFileManager::GetFilesystems() const
+{
+    std::lock_guard<std::mutex> lock(fRegistryLock);
+    return fFilesystems;
+}
+
+AFilesystem AHardwareFileManager::GetApplicationDataFilesystem() const
+{
+    return AFilesystem(kApplicationDataFilesystemId, "Factory", Mounted(ReadOnlyFilesystemRoot()), "");
+}
+
+AFilesystem AHardwareFileManager::GetUserFilesystem() const
+{
+    return AFilesystem(kWritableFilesystemId, "User", Mounted(UserDataPath()), "");
+}
+
+AFilesystem AHardwareFileManager::FilesystemWithId(const std::string& id) const
+{
+    {
+        std::lock_guard<std::mutex> lock(fRegistryLock);
+        for (const AFilesystem& filesystem : fFilesystems)
+            if (filesystem.GetId() == id)
+                return filesystem;
+    }
+    return GetApplicationDataFilesystem();
+}
+
+AFilesystem AHardwareFileManager::FilesystemNamed(const std::string& name) const
+{
+    {
+        std::lock_guard<std::mutex> lock(fRegistryLock);
+        for (const AFilesystem& filesystem : fFilesystems)
+            if (filesystem.GetName() == name)
+                return filesystem;
+    }
+    return GetApplicationDataFilesystem();
+}
+
+bool AHardwareFileManager::FilesystemIsMounted(const AFilesystem& filesystem) const
+{
+    std::lock_guard<std::mutex> lock(fRegistryLock);
+    return fFilesystems.count(filesystem) > 0;
+}
+
+bool AHardwareFileManager::IsFactoryFilesystem(const AFilesystem& filesystem)
+{
+    return StorePaths::IsSameOrBelow(filesystem.GetMountInfo(), GetFactoryDataLocation());
+}
+
+AFilesystem AHardwareFileManager::FindFilesystemAtMountPoint(const std::string& path) const
+{
+    const AFilesystem::IsMountedBelow below(path);
+    std::lock_guard<std::mutex> lock(fRegistryLock);
+    for (const AFilesystem& filesystem : fFilesystems)
+        if (below(filesystem))
+            return filesystem;
+    return AFilesystem::kInvalidFilesystem;
+}
+
+AFilesystem AHardwareFileManager::GetFilesystemFromMountPoint(const std::string& path) const
+{
+    const AFilesystem::IsMountedAt at(path);
+    {
+        std::lock_guard<std::mutex> lock(fRegistryLock);
+        for (const AFilesystem& filesystem : fFilesystems)
+            if (at(filesystem))
+                return filesystem;
+    }
+    throw AFileException("There is no filesystem mounted at " + path + ".");
+}
+
+// ---- Identity files ----
+
+AFilesystem AHardwareFileManager::ParseFilesystemId(const char* data, size_t size)
+{
+    AFilesystem filesystem;
+    TiXmlDocument document;
+    std::string error;
+    if (size > kMaxIdentityFileSize || !XmlFile::Parse(data, size, document, error))
+        return filesystem;
+    if (TiXmlElement* identity = document.FirstChildElement(kIdentityElement))
+        *identity >> filesystem;
+    return filesystem;
+}
+
+AFilesystem AHardwareFileManager::ReadFilesystemId(const std::string& mountPath, const std::string& deviceId) const
+{
+    std::string path = mountPath + "/" + kIdFileName;
+    const std::string oldPath = mountPath + "/" + kOldIdFileName;
+    if (!StorePaths::PathExists(path) && StorePaths::IsRegularFile(oldPath))
+    {
+        // Adopt the older identity file; factory data is never written, so it is read in place.
+        std::string error;
+        const bool adopted = !StorePaths::IsSameOrBelow(mountPath, GetFactoryDataLocation()) &&
+                             Platform::CopyFileNoReplace(oldPath, path, error);
+        if (!adopted)
+            path = oldPath;
+    }
+    AFilesystem filesystem;
+    std::string data;
+    std::string error;
+    if (StorePaths::IsRegularFile(path) && XmlFile::ReadBytes(path, data, error))
+        filesystem = ParseFilesystemId(data.data(), data.size());
+    filesystem.SetMountInfo(Mounted(mountPath, deviceId));
+    return filesystem;
+}
+
+bool AHardwareFileManager::WriteFilesystemId(const AFilesystem& filesystem, const std::string& mountPath) const
+{
+    if (StorePaths::IsSameOrBelow(mountPath, GetFactoryDataLocation()))
+        return false;
+    TiXmlDocument document;
+    TiXmlElement identity(kIdentityElement);
+    identity << filesystem;
+    document.InsertEndChild(identity);
+    std::string error;
+    if (XmlFile::Save(mountPath + "/" + kIdFileName, document, error))
+        return true;
+    std::cerr << "AHardwareFileManager: " << error << std::endl;
+    return false;
+}
+
+void AHardwareFileManager::InitializeFilesystem(const AFilesystem& filesystem, bool create)
+{
+    const std::string mountPath = filesystem.GetMountInfo();
+    if (!StorePaths::IsFolder(mountPath))
+    {
+        if (!create || !ADirectory::MakeDirectory(mountPath))
+            throw AFileException(filesystem);
+    }
+    const AFilesystem present = ReadFilesystemId(mountPath, filesystem.GetMountRecord().fDeviceId);
+    if (present.GetId() != AFilesystem::kInvalidFilesystemId && present.GetId() != filesystem.GetId())
+        throw AFileException(filesystem);
+    if (IsFactoryFilesystem(filesystem))
+        return;
+    const char* const folders[] = {FileLocations::kDrumkitDirectory, FileLocations::kInstrumentDirectory,
+                                   FileLocations::kTempDirectory,    FileLocations::kEffectDirectory,
+                                   FileLocations::kPatternDirectory, FileLocations::kSongDirectory,
+                                   FileLocations::kSampleDirectory};
+    for (const char* folder : folders)
+    {
+        ADirectory directory(mountPath + folder);
+        if (!StorePaths::PathExists(mountPath + folder))
+            directory.Make("");
+    }
+    WriteFilesystemId(filesystem, mountPath);
+}
+
+// ---- The user store ----
+
+void AHardwareFileManager::SetUserDataPath(std::string path)
+{
+    path = FolderWithoutTrailingSeparators(path);
+    {
+        std::lock_guard<std::mutex> lock(fUserDataPathLock);
+        fUserDataPath = path;
+    }
+    const AFilesystem user(kWritableFilesystemId, "User", Mounted(path), "");
+    AFilesystem previous;
+    const bool registered = RegisteredCopy(user, previous);
+    if (registered && previous.GetMountInfo() != path)
+    {
+        // The files of the old place leave the lists before the new place is scanned.
+        Unregister(previous);
+        BroadcastFilesystemListChange(previous);
+    }
+    try
+    {
+        // The user store can never be the read-only factory data.
+        if (IsFactoryFilesystem(user))
+            throw AFileException(user);
+        if (!StorePaths::IsFolder(path))
+        {
+            std::error_code error;
+            std::filesystem::create_directories(path, error);
+        }
+        InitializeFilesystem(user, true);
+    }
+    catch (...)
+    {
+        if (Unregister(user))
+            BroadcastFilesystemListChange(user);
+        throw;
+    }
+    Register(user);
+    BroadcastFilesystemListChange(user);
+}
+
+bool AHardwareFileManager::RegisteredCopy(const AFilesystem& filesystem, AFilesystem& registered) const
+{
+    std::lock_guard<std::mutex> lock(fRegistryLock);
+    const auto found = fFilesystems.find(filesystem);
+    if (found == fFilesystems.end())
+        return false;
+    registered = *found;
+    return true;
+}
+
+std::string AHardwareFileManager::UserDataPath() const
+{
+    {
+        std::lock_guard<std::mutex> lock(fUserDataPathLock);
+        if (!fUserDataPath.empty())
+            return fUserDataPath;
+    }
+    return DefaultUserDataPath();
+}
+
+std::string AHardwareFileManager::DefaultUserDataPath()
+{
+    return ADirectory::UserDirectory() + "/Documents/Tandor";
+}
+
+std::string AHardwareFileManager::UserTempPath() const
+{
+    return UserDataPath() + FileLocations::kTempDirectory;
+}
+
+std::string AHardwareFileManager::GetFactoryDataLocation()
+{
+    return ParentFolder(ReadOnlyFilesystemRoot());
+}
+
+std::string AHardwareFileManager::ReadOnlyFilesystemRoot()
+{
+    return Platform::FactoryDataFolder();
+}
+
+std::string AHardwareFileManager::CardOneMountPoint()
+{
+    return Platform::VolumeFolder(Platform::Volume::kCard1);
+}
+
+std::string AHardwareFileManager::CardTwoMountPoint()
+{
+    return Platform::VolumeFolder(Platform::Volume::kCard2);
+}
+
+std::string AHardwareFileManager::UsbMountPoint()
+{
+    return Platform::VolumeFolder(Platform::Volume::kUsb);
+}
+
+void AHardwareFileManager::ScanForMountedFilesystems()
+{
+}
+
+std::string AHardwareFileManager::SettingsFileLocation() const
+{
+    return Platform::SettingsDocumentPath(Core::IsPluginMode() ? "plugIn." : "");
+}
+
+// ---- Folders, well-known files, unique names ----
+
+bool AHardwareFileManager::IsStandardDirectory(const std::string& folder)
+{
+    static const char* const kStandard[] = {"samples", "drumkits", "instruments", "patterns", "songs",
+                                            "compEq",  "reverb",   "delay",       "freak"};
+    return std::find(std::begin(kStandard), std::end(kStandard), folder) != std::end(kStandard);
+}
+
+std::string AHardwareFileManager::SamplePathForFilesystem(const AFilesystem& filesystem) { return filesystem.SamplePath(); }
+std::string AHardwareFileManager::SongPathForFilesystem(const AFilesystem& filesystem) { return filesystem.SongPath(); }
+std::string AHardwareFileManager::SkinPathForFilesystem(const AFilesystem& filesystem) { return filesystem.SkinPath(); }
+std::string AHardwareFileManager::PatternPathForFilesystem(const AFilesystem& filesystem) { return filesystem.PatternPath(); }
+std::string AHardwareFileManager::KitPathForFilesystem(const AFilesystem& filesystem) { return filesystem.KitPath(); }
+std::string AHardwareFileManager::InstrumentPathForFilesystem(const AFilesystem& filesystem) { return filesystem.InstrumentPath(); }
+
+AHardwareFile AHardwareFileManager::FactoryFile(const std::string& relativePath) const
+{
+    return AHardwareFile(relativePath, GetApplicationDataFilesystem());
+}
+
+AHardwareFile AHardwareFileManager::UserFile(const std::string& relativePath) const
+{
+    return AHardwareFile(relativePath, GetUserFilesystem());
+}
+
+AHardwareFile AHardwareFileManager::GetDefaultSong() const { return FactoryFile("DefaultSong.d2song"); }
+ASampleFile AHardwareFileManager::GetMetronomeSampleFile() const { return FactoryFile("click.wav"); }
+ASampleFile AHardwareFileManager::GetEmptySample() const { return FactoryFile("emptySample.wav"); }
+ASampleFile AHardwareFileManager::GetNewSample() const { return FactoryFile("samples/NewSample.wav"); }
+AHardwareFile AHardwareFileManager::GetNewPattern() const { return FactoryFile("patterns/NewPattern.tnpt"); }
+AHardwareFile AHardwareFileManager::GetNewKit() const { return FactoryFile("drumkits/NewKit.tndk"); }
+AHardwareFile AHardwareFileManager::GetNewInstrument() const { return FactoryFile("instruments/NewInst.tndk"); }
+AHardwareFile AHardwareFileManager::GetNewSong() const { return FactoryFile("songs/NewSong.tnsn"); }
+ASampleFile AHardwareFileManager::GetUndoSample() const { return UserFile("temp/undo.wav"); }
+ASampleFile AHardwareFileManager::GetTempRecordingFile() const { return UserFile("temp/TempRecordingFile.wav"); }
+ASampleFile AHardwareFileManager::GetBackupSample() const { return UserFile("temp/backup.wav"); }
+
+AHardwareFile AHardwareFileManager::GetNewEffectPreset(const std::string& busName) const
+{
+    return FactoryFile("effects/" + busName + "/NewEffectPreset.tnep");
+}
+
+AHardwareFile AHardwareFileManager::CreateUniqueName(AHardwareFile file, std::string separator) const
+{
+    std::string base = file.GetFileBaseName();
+    const std::string extension = file.GetFileExtension();
+    const std::string::size_type at = separator.empty() ? base.size() : base.rfind(separator);
+    if (at != std::string::npos && !separator.empty())
+    {
+        const long p = static_cast<long>(at);
+        if (static_cast<long>(base.size()) - static_cast<long>(separator.size()) - 2 < p)
+            base = base.substr(0, at);
+    }
+    const std::string folder = file.GetAbsolutePathWithoutCreating();
+    const std::string absoluteFolder = folder.substr(0, folder.rfind('/'));
+    const std::string relativeFolder = file.GetRelativeDirectory();
+    for (unsigned long number = 1;; ++number)
+    {
+        const std::string candidate = base + separator + (number == 1 ? std::string() : std::to_string(number));
+        if (!StorePaths::PathExists(absoluteFolder + "/" + candidate + "." + extension))
+            return AHardwareFile(relativeFolder + "/" + candidate + "." + extension, file.GetFilesystem());
+    }
+}
+
+AHardwareFile AHardwareFileManager::GetExportLocation(const std::string& name) const
+{
+    const AHardwareFile unique = CreateUniqueName(UserFile("samples/EXPORT." + name + ".wav"), std::string());
+    return AHardwareFile(unique.GetRelativePath(), unique.GetFilesystem());
+}
+
+bool AHardwareFileManager::NameIsUnique(const AHardwareFile& file) const
+{
+    return !StorePaths::PathExists(file.GetAbsolutePathWithoutCreating());
+}
+
+AHardwareFile AHardwareFileManager::ConvertPathToAHardwareFile(const std::string& path) const
+{
+    const std::string absolute = StorePaths::NormaliseAbsolute(path);
+    if (absolute.empty())
+        return AHardwareFile::kInvalidFile;
+    const AFilesystem* best = nullptr;
+    const std::set<AFilesystem> filesystems = GetFilesystems();
+    for (const AFilesystem& filesystem : filesystems)
+    {
+        const std::string& mount = filesystem.GetMountInfo();
+        if (!StorePaths::IsSameOrBelow(absolute, mount))
+            continue;
+        if (best == nullptr || mount.size() > best->GetMountInfo().size())
+            best = &filesystem;
+    }
+    if (best == nullptr)
+        return AHardwareFile::kInvalidFile;
+    const std::string relative = StorePaths::RelativeTo(absolute, best->GetMountInfo());
+    if (relative.empty())
+        return AHardwareFile::kInvalidFile;
+    return AHardwareFile(relative, *best);
+}
+
+std::string AHardwareFileManager::GetAbsoluteFilesystemPath(const AFilesystem& filesystem) const
+{
+    {
+        std::lock_guard<std::mutex> lock(fRegistryLock);
+        const auto found = fFilesystems.find(filesystem);
+        if (found != fFilesystems.end())
+            return found->GetMountInfo();
+    }
+    throw AFileException(filesystem);
+}
+
+// ---- File lists by kind ----
+
+AFileList* AHardwareFileManager::List(std::unique_ptr<AFileList>& list, const std::vector<std::string>& folders,
+                                      const std::string& extensions, const std::vector<AHardwareFile>& leaveOut)
+{
+    std::lock_guard<std::recursive_mutex> lock(fListsLock);
+    if (!list)
+    {
+        list.reset(new AFileList(folders, extensions));
+        for (const AHardwareFile& file : leaveOut)
+            list->EraseFile(file);
+    }
+    return list.get();
+}
+
+void AHardwareFileManager::CreateKitInstList()
+{
+    List(fKitInstrumentList, {FileLocations::kDrumkitDirectory, FileLocations::kInstrumentDirectory}, ".tndk",
+         {GetNewKit(), GetNewInstrument()});
+}
+
+AFileList::AContext* AHardwareFileManager::GetCombinedKitInstrumentList()
+{
+    CreateKitInstList();
+    return fKitInstrumentList->InitContext();
+}
+
+AFileList::AContext* AHardwareFileManager::GetKitList()
+{
+    AFileList::AContext* context = GetCombinedKitInstrumentList();
+    context->FilterByDirectory("drumkits");
+    return context;
+}
+
+AFileList::AContext* AHardwareFileManager::GetInstrumentList()
+{
+    AFileList::AContext* context = GetCombinedKitInstrumentList();
+    context->FilterByDirectory("instruments");
+    return context;
+}
+
+AFileList::AContext* AHardwareFileManager::GetPatternList()
+{
+    return List(fPatternList, {FileLocations::kPatternDirectory}, "tnpt", {GetNewPattern()})->InitContext();
+}
+
+AFileList::AContext* AHardwareFileManager::SampleNameList()
+{
+    return List(fSampleList, {FileLocations::kSampleDirectory}, ASampleFile::SupportedExtensions(), {})->InitContext();
+}
+
+AFileList::AContext* AHardwareFileManager::GetSongList()
+{
+    return List(fSongList, {FileLocations::kSongDirectory}, "tnsn", {GetNewSong()})->InitContext();
+}
+
+AFileList::AContext* AHardwareFileManager::EffectPresetNameList(const std::string& busName)
+{
+    std::vector<std::string> folders;
+    for (const char* bus : kEffectBuses)
+        folders.push_back(std::string(FileLocations::kEffectDirectory) + bus + "/");
+    AFileList::AContext* context = List(fEffectPresetList, folders, "tnep", {})->InitContext();
+    context->FilterByDirectory(std::string(FileLocations::kEffectDirectory) + busName + "/");
+    return context;
+}
+
+AFileList::AContext* AHardwareFileManager::FileListForType(const AHardwareFile& file)
+{
+    const std::string extension = Utility::LowerCase(file.GetFileExtension());
+    if (extension == "tnsl" || extension == "tnsp" || extension == "tnsd" || extension == "wav" ||
+        extension == "aif" || extension == "aiff")
+        return SampleNameList();
+    if (extension == "tndk")
+        return GetCombinedKitInstrumentList();
+    if (extension == "tnpt")
+        return GetPatternList();
+    if (extension == "tnsn")
+        return GetSongList();
+    if (extension == "tnep")
+        return EffectPresetNameList(file.EffectBusName());
+    return nullptr;
+}
+
+void AHardwareFileManager::IterateOneFilesystem(const AFilesystem& filesystem, AFileList* list, const std::string& folder,
+                                                const std::string& extensions) const
+{
+    if (list == nullptr || filesystem.GetMountInfo().empty())
+        return;
+    for (const std::string& name : StorePaths::ListFilesBelow(filesystem.GetMountInfo() + folder, true))
+    {
+        const AHardwareFile file(folder + name, filesystem);
+        if (StorePaths::ExtensionInList(file.GetFileExtension(), extensions))
+            list->AddFile(file, false);
+    }
+}
+
+bool AHardwareFileManager::OrderFilesByFileName(const AHardwareFile& a, const AHardwareFile& b)
+{
+    return a < b;
+}

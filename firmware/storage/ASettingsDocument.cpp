@@ -1,0 +1,132 @@
+#include "firmware/storage/ASettingsDocument.h"
+
+#include "engine/model/XmlFile.h"
+#include "firmware/storage/StorePaths.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+namespace
+{
+    std::string FolderOf(const std::string& path)
+    {
+        const std::string::size_type slash = path.rfind('/');
+        return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+    }
+
+    std::string FileNameOf(const std::string& path)
+    {
+        const std::string::size_type slash = path.rfind('/');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+}
+
+const char* const ASettingsDocument::kRootName = "SimTandorSettings";
+
+ASettingsDocument::ASettingsDocument() = default;
+
+ASettingsDocument::~ASettingsDocument() = default;
+
+bool ASettingsDocument::Parse(const char* data, size_t size, TiXmlDocument& document, std::string& error)
+{
+    return XmlFile::Parse(data, size, document, error);
+}
+
+void ASettingsDocument::Load(const std::string& path)
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    fPath = path;
+    fRecoveryNote.clear();
+    fBackupPath.clear();
+    fDocument.reset(new TiXmlDocument(path.c_str()));
+
+    if (!StorePaths::PathExists(path))
+    {
+        fDocument->InsertEndChild(TiXmlElement(kRootName));
+        return;
+    }
+
+    std::string data;
+    std::string error;
+    bool loaded = XmlFile::ReadBytes(path, data, error);
+    if (loaded)
+        loaded = Parse(data.data(), data.size(), *fDocument, error);
+    if (loaded)
+        return;
+
+    // A damaged file: kept aside, so the next save cannot destroy what the user may still want.
+    fDocument.reset(new TiXmlDocument(path.c_str()));
+    fDocument->InsertEndChild(TiXmlElement(kRootName));
+    const std::string backup = path + ".bad";
+    if (std::rename(path.c_str(), backup.c_str()) == 0)
+        fBackupPath = backup;
+    fRecoveryNote = "The settings file could not be read (" + error + "). ";
+    fRecoveryNote += fBackupPath.empty() ? std::string("It is replaced by the default settings.")
+                                         : "It was kept as " + FileNameOf(backup) + "; the default settings are used.";
+    std::cerr << "Settings: " << fRecoveryNote << std::endl;
+}
+
+bool ASettingsDocument::SaveAndRelease()
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    if (!fDocument)
+        return false;
+    std::string error;
+    const bool saved = SaveLocked(error);
+    fDocument.reset();
+    return saved;
+}
+
+bool ASettingsDocument::IsLoaded() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    return fDocument != nullptr;
+}
+
+std::unique_ptr<TiXmlElement> ASettingsDocument::CopyElement(const std::string& name) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    if (!fDocument)
+        return nullptr;
+    const TiXmlElement* root = fDocument->RootElement();
+    if (root == nullptr)
+        return nullptr;
+    const TiXmlElement* element = root->FirstChildElement(name.c_str());
+    if (element == nullptr)
+        return nullptr;
+    return std::unique_ptr<TiXmlElement>(new TiXmlElement(*element));
+}
+
+bool ASettingsDocument::ReplaceElement(const std::string& name, const TiXmlElement* element)
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    if (!fDocument)
+        return false;
+    if (TiXmlElement* root = fDocument->RootElement())
+    {
+        if (TiXmlElement* old = root->FirstChildElement(name.c_str()))
+            root->RemoveChild(old);
+        if (element != nullptr)
+            root->InsertEndChild(*element);
+    }
+    std::string error;
+    if (SaveLocked(error))
+        return true;
+    std::cerr << "Settings: " << error << std::endl;
+    return false;
+}
+
+bool ASettingsDocument::SaveLocked(std::string& error)
+{
+    const std::string folder = FolderOf(fPath);
+    if (!folder.empty() && !StorePaths::IsFolder(folder))
+    {
+        std::error_code code;
+        std::filesystem::create_directories(folder, code);
+    }
+    return XmlFile::Save(fPath, *fDocument, error);
+}

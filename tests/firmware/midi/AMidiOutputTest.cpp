@@ -1,0 +1,191 @@
+// MIDI output over the in-memory MIDI system: streams and modes, sounding notes and flushes,
+// the time-ordered queue.
+
+#include "MidiTestSupport.h"
+
+#include "firmware/midi/AMidiOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using M = InMemoryMidiSystem;
+
+class MidiOutputTest : public MidiTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        fKeys = fMidi.AddDevice("Keys", true, false);
+        fSynth = fMidi.AddDevice("Synth", false, true);
+        fDrums = fMidi.AddDevice("Drums", false, true);
+    }
+    AMidiOutput& Output() { return *fOutput; }
+
+    int fKeys = 0;
+    int fSynth = 0;
+    int fDrums = 0;
+};
+
+TEST_F(MidiOutputTest, OpensByNameAndReportsFailure)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Output().Open(1, "none"), 1);
+    EXPECT_FALSE(Output().IsOpen(1));
+    EXPECT_EQ(Output().Open("Nothing"), -1);
+    EXPECT_EQ(Output().Open(2, "Keys"), -1); // an input only
+    EXPECT_EQ(Output().Open("default"), -1); // no default output
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Warning: midi output device \"Nothing\" unavailable.\n"), std::string::npos);
+
+    EXPECT_EQ(Output().Open("Synth"), 0);
+    EXPECT_EQ(Output().Open(2, "Drums"), 2);
+    EXPECT_EQ(Output().Mode(0), AMidiOutput::kStreamModeOut);
+    fMidi.SetDefaults(pmNoDevice, fSynth);
+    EXPECT_EQ(Output().Open("default"), -1); // the device is open already
+    const auto devices = Output().GetDeviceList();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_STREQ(devices[0]->name, "Synth");
+}
+
+TEST_F(MidiOutputTest, WritesOnlyToStreamsInModeOut)
+{
+    ASSERT_EQ(Output().Open("Synth"), 0);
+    ASSERT_EQ(Output().Open("Drums"), 1);
+    EXPECT_FALSE(Output().SetMode(2, AMidiOutput::kStreamModeThru));
+    EXPECT_TRUE(Output().SetMode(1, AMidiOutput::kStreamModeThru));
+    EXPECT_FALSE(Output().SendSimpleEvent(1, 0x90, 60, 100, 0));
+    Output().SendNoteOnEvent(60, 100, 3, 42);
+    Output().SendSimpleEvent(0x1B0, 0x107, 0x17F, 0); // bytes beyond eight bits are cut
+    EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{0x643C93, 0x7F07B0}));
+    EXPECT_TRUE(fMidi.SentTo(fDrums).empty());
+    EXPECT_EQ(fMidi.SentMessages().front().timestamp, 42);
+
+    // Thru remembers nothing: back in mode out, a flush sends nothing there.
+    EXPECT_TRUE(Output().SetMode(1, AMidiOutput::kStreamModeOut));
+    fMidi.ClearSent();
+    Output().Flush();
+    EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0x83, 60, 0)}));
+    EXPECT_TRUE(fMidi.SentTo(fDrums).empty());
+    fMidi.ClearSent();
+    Output().Flush();
+    EXPECT_TRUE(fMidi.SentMessages().empty());
+}
+
+TEST_F(MidiOutputTest, FlushEndsEverySoundingNote)
+{
+    ASSERT_EQ(Output().Open("Synth"), 0);
+    Output().SendNoteOnEvent(64, 0, 0, 0); // velocity 0 still counts as sounding
+    Output().SendNoteOnEvent(60, 90, 9, 0);
+    Output().SendNoteOnEvent(60, 90, 1, 0);
+    Output().SendNoteOnEvent(61, 90, 1, 0);
+    Output().SendNoteOffEvent(61, 1, 0);
+    fMidi.ClearSent();
+    fMidi.SetTime(500);
+    Output().Flush(0);
+    EXPECT_EQ(fMidi.SentTo(fSynth),
+              (std::vector<uint32_t>{M::Message(0x81, 60), M::Message(0x89, 60), M::Message(0x80, 64)}));
+    EXPECT_EQ(fMidi.SentMessages().front().timestamp, 500);
+
+    // A failed write is not remembered; a flush that cannot write keeps the notes.
+    fMidi.FailWrites(true);
+    Output().SendNoteOnEvent(70, 90, 0, 0);
+    fMidi.FailWrites(false);
+    Output().SendNoteOnEvent(71, 90, 0, 0);
+    fMidi.ClearSent();
+    fMidi.FailWrites(true);
+    Output().Flush(0);
+    fMidi.FailWrites(false);
+    Output().Flush(0);
+    EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0x80, 71)}));
+
+    // Closing a stream (also through mode off) flushes it first.
+    Output().SendNoteOnEvent(72, 90, 0, 0);
+    fMidi.ClearSent();
+    EXPECT_TRUE(Output().SetMode(0, AMidiOutput::kStreamModeOff));
+    EXPECT_FALSE(Output().IsOpen(0));
+    EXPECT_FALSE(fMidi.IsOpen(fSynth));
+    EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0x80, 72)}));
+}
+
+TEST_F(MidiOutputTest, QueueSendsWhatFallsInsideTheLookAhead)
+{
+    ASSERT_EQ(Output().Open("Synth"), 0);
+    fMidi.SetTime(1000);
+    Output().QueueAddNoteOnEvent(62, 80, 0, 1010);
+    Output().QueueAddNoteOffEvent(61, 64, 0, 1005);
+    Output().QueueAddNoteOnEvent(61, 80, 0, 995);
+    Output().QueueRender(10);
+    const auto sent = fMidi.SentMessages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].message, M::Message(0x90, 61, 80));
+    EXPECT_EQ(sent[0].timestamp, 995);
+    EXPECT_EQ(sent[1].message, M::Message(0x80, 61, 64));
+    EXPECT_EQ(sent[1].timestamp, 1005);
+    fMidi.ClearSent();
+    fMidi.SetTime(1001);
+    Output().QueueRender(10);
+    EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0x90, 62, 80)}));
+
+    // Clearing empties the queue and sends all notes off on the sixteen channels.
+    Output().QueueAddNoteOnEvent(63, 80, 0, 5000);
+    fMidi.ClearSent();
+    Output().QueueClear();
+    std::vector<uint32_t> allOff;
+    for (uint32_t channel = 0; channel < 16; ++channel)
+        allOff.push_back(M::Message(0xB0 | channel, 123, 0));
+    EXPECT_EQ(fMidi.SentTo(fSynth), allOff);
+    fMidi.SetTime(6000);
+    fMidi.ClearSent();
+    Output().QueueRender(10);
+    EXPECT_TRUE(fMidi.SentMessages().empty());
+    Output().SendAllNotesOff(5);
+    EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0xB5, 123, 0)}));
+}
+
+// The audio thread queues and renders while other threads send and flush: every message goes
+// out whole, and the queue keeps what it cannot render at once.
+TEST_F(MidiOutputTest, ThreadsShareTheStreams)
+{
+    ASSERT_EQ(Output().Open("Synth"), 0);
+    fMidi.SetTime(0);
+    std::atomic<bool> go{false};
+    std::thread audio([&] {
+        while (!go.load())
+            std::this_thread::yield();
+        for (int i = 0; i < 500; ++i)
+        {
+            Output().QueueAddNoteOnEvent(i % 128, 100, 1, 0);
+            Output().QueueRender(10);
+        }
+    });
+    std::thread clock([&] {
+        while (!go.load())
+            std::this_thread::yield();
+        for (int i = 0; i < 500; ++i)
+            Output().SendSimpleEvent(0xF8, 0, 0, i);
+    });
+    go = true;
+    for (int i = 0; i < 100; ++i)
+        Output().Flush();
+    audio.join();
+    clock.join();
+    Output().QueueRender(10);
+    int notes = 0;
+    int clocks = 0;
+    for (const auto& sent : fMidi.SentMessages())
+    {
+        if (sent.message == 0xF8)
+            ++clocks;
+        else if ((sent.message & 0xFF) == 0x91)
+            ++notes;
+    }
+    EXPECT_EQ(clocks, 500);
+    EXPECT_EQ(notes, 500);
+}
+}
