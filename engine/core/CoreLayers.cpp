@@ -7,18 +7,23 @@
 #include "engine/model/InstrumentList.h"
 #include "engine/samples/Sample.h"
 #include "firmware/core/AErrorMessage.h"
+#include "firmware/core/AFirmware.h"
 #include "firmware/core/ATandorException.h"
 #include "firmware/modes/kit/ADrumkit.h"
 #include "firmware/modes/sample/ASampleFile.h"
+#include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"
 
 namespace Core
 {
 namespace
 {
-    // The factory store's silent sample that new layers start with.
+    // The factory store's silent sample that new layers start with: the file manager's, or
+    // the factory folder's when the engine runs without the firmware.
     ASampleFile EmptySampleFile()
     {
+        if (AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+            return files->GetEmptySample();
         AFilesystem::MountInfo mount;
         mount.fMountPath = Platform::FactoryDataFolder();
         mount.fMounted = true;
