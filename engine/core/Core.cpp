@@ -46,7 +46,7 @@ void CleanUp()
     try
     {
         if (D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any())
-            engine->stopExportSong();
+            engine->stopExportSong(false);
         D2Urod::Vozozuzu::delete_instance();
     }
     catch (...)

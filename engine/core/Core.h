@@ -25,7 +25,8 @@ namespace juce
 //
 // The engine is built by the first call that needs it. After CleanUp it stays gone: calls
 // that need it throw AEngineException, reads with a neutral answer (meters, states, frame
-// counts) give it, and nothing but StartEngine builds a new engine or reopens the device.
+// counts) give it, calls that stop something do nothing, and nothing but StartEngine builds
+// a new engine or reopens the device.
 namespace Core
 {
     // The engine, built on first use (it starts its audio driver on the default devices);

@@ -123,12 +123,14 @@ void PatternModeControlEvent(const ::AControlEvent& event, int track)
 
 void ClearPlayingNotes()
 {
-    GetEngine()->clearNoteQueue();
+    if (D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp())
+        engine->clearNoteQueue();
 }
 
 void ClearPlayingNotesOnTrack(int track)
 {
-    GetEngine()->clearNoteQueueOnTrack(track);
+    if (D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp())
+        engine->clearNoteQueueOnTrack(track);
 }
 
 void ClearControlEventsOnTrack(int track)

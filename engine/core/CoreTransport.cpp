@@ -18,6 +18,9 @@ void Start(bool variableMeter)
 
 void Stop()
 {
+    // Nothing plays once the engine is gone.
+    if (EngineUnlessCleanedUp() == nullptr)
+        return;
     GetEngine()->sequencer_stop();
     GetEngine()->StopMetronome();
 }
@@ -49,7 +52,8 @@ void StartAudioStreaming()
 
 void StopAudioStreaming()
 {
-    GetEngine()->StopAudioStreaming();
+    if (D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp())
+        engine->StopAudioStreaming();
 }
 
 void SetSeekSampleOffset(unsigned frames)
@@ -123,7 +127,8 @@ void StartMetronome()
 
 void StopMetronome()
 {
-    GetEngine()->StopMetronome();
+    if (D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp())
+        engine->StopMetronome();
 }
 
 bool UseInternalMetronome()

@@ -190,9 +190,10 @@ namespace D2Urod
         bool initExportSong(const std::string& fileName, int frameLimit, bool nonRealtime, int channelMode,
                             int bitDepth);
         void startExportSong();
-        // Ends the export and restores the live driver; true when the file was written and
-        // now stands under its name. Safe from any thread, also twice.
-        bool stopExportSong();
+        // Ends the export and, unless told not to (the engine is going), restores the live
+        // driver; true when the file was written and now stands under its name. Safe from
+        // any thread, also twice.
+        bool stopExportSong(bool restartLiveDriver = true);
         // Frames a realtime export has taken so far; 0 otherwise.
         int GetExportFrameCount() const;
         // Whether an export is prepared and not yet stopped.

@@ -220,7 +220,7 @@ void Vozozuzu::startExportSong()
     }
 }
 
-bool Vozozuzu::stopExportSong()
+bool Vozozuzu::stopExportSong(bool restartLiveDriver)
 {
     std::lock_guard<std::recursive_mutex> guard(m_driverMutex);
     if (m_pGlobals == nullptr)
@@ -233,15 +233,19 @@ bool Vozozuzu::stopExportSong()
 
     Sampler* sampler = AudioEngine::get_instance()->get_sampler();
     m_bNrtExportRunning = false;
-    bool published;
-    DiskWriterDriver::Failure failure;
-    std::string fileName;
+    if (!offline)
+    {
+        // The live driver lets go first, so no callback is inside the writer once it ends.
+        AttachToLiveDriver(output, nullptr);
+        writer->Detach();
+    }
+    writer->disconnect();
+    const bool published = writer->Published();
+    const DiskWriterDriver::Failure failure = writer->GetFailure();
+    const std::string fileName = writer->FileName();
+
     if (offline)
     {
-        writer->disconnect();
-        published = writer->Published();
-        failure = writer->GetFailure();
-        fileName = writer->FileName();
         {
             EngineLock lock("Vozozuzu::stopExportSong");
             m_pGlobals->m_state = kEngineStateInitialized;
@@ -258,23 +262,20 @@ bool Vozozuzu::stopExportSong()
             m_pGlobals->m_nTickPosition = 0;
         }
         delete writer;
-        // Back on the devices last chosen.
-        const std::string input = m_sInputDeviceName.empty() ? "default" : m_sInputDeviceName;
-        const std::string output = m_sOutputDeviceName.empty() ? "default" : m_sOutputDeviceName;
-        m_pGlobals->audioEngine_startAudioDrivers(input, output);
-        AudioOutput* live = getAudioOutput();
-        Song* song = getSong();
-        if (live != nullptr && song != nullptr)
-            live->setBpm(song->m_fBPM);
+        if (restartLiveDriver)
+        {
+            // Back on the devices last chosen.
+            const std::string inputDevice = m_sInputDeviceName.empty() ? "default" : m_sInputDeviceName;
+            const std::string outputDevice = m_sOutputDeviceName.empty() ? "default" : m_sOutputDeviceName;
+            m_pGlobals->audioEngine_startAudioDrivers(inputDevice, outputDevice);
+            AudioOutput* live = getAudioOutput();
+            Song* song = getSong();
+            if (live != nullptr && song != nullptr)
+                live->setBpm(song->m_fBPM);
+        }
     }
     else
     {
-        AttachToLiveDriver(output, nullptr);
-        writer->Detach();
-        writer->disconnect();
-        published = writer->Published();
-        failure = writer->GetFailure();
-        fileName = writer->FileName();
         m_pGlobals->m_pExportDriver = nullptr;
         std::lock_guard<std::mutex> retired(gRetiredMutex);
         gRetired.reset(writer);

@@ -183,6 +183,9 @@ TEST(CoreCleanUpDeathTest, NoCallBringsTheEngineBack)
             ExpectOrExit(!Core::TerminateExport() && Core::GetExportFrameCount() == 0, "no export");
             Core::SetMasterVolume(0.3f);
             Core::EnableExternalInput(true);
+            Core::Stop();
+            Core::StopAudioStreaming();
+            Core::ClearPlayingNotes();
             Core::Lock("after clean-up");
             Core::Unlock();
             ExpectOrExit(EngineExceptionThrown([] { Core::GetEngine(); }), "GetEngine throws");
