@@ -82,6 +82,9 @@ int DiskWriterDriver::connect()
     const bool opened = OpenExportFile();
     if (!opened && m_bRealtime)
         return 0;
+    // The non-realtime loop sets its transport rolling as it starts.
+    if (!m_bRealtime)
+        play();
     m_writer = std::thread([this] {
         try
         {
@@ -280,7 +283,6 @@ void DiskWriterDriver::RtExportLoop()
 
 void DiskWriterDriver::NrtExportLoop()
 {
-    play();
     {
         std::unique_lock<std::mutex> lock(m_wakeMutex);
         m_wake.wait(lock, [this] { return m_bExportRunning || m_bExportComplete; });
