@@ -93,12 +93,9 @@ bool PlaySong(const juce::File* file)
     if (current == nullptr || current->get_filename() != name)
         song = new D2Urod::Song("", "", 120.0f, 0.0f);
     std::cout << current << " song | newSong " << song << "\n";
-    if (song != current)
-    {
-        engine->removeSong();
-        delete current;
-    }
-    engine->setSong(song);
+    // The engine owns its song: it takes the new one over (or applies the one it holds
+    // again) and hands the old one back, which goes here.
+    engine->setSong(std::unique_ptr<D2Urod::Song>(song));
     Start(false);
     return true;
 }
