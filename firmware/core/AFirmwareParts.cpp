@@ -101,7 +101,7 @@ void AFirmwareParts::ShutDownFileManager(AHardwareFileManager* manager)
 
 void AFirmwareParts::StartEngine()
 {
-    Core::GetEngine();
+    Core::StartEngine();
 }
 
 void AFirmwareParts::PrepareEngineSong(const std::string& defaultSongPath)
