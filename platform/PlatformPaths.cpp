@@ -15,6 +15,7 @@ namespace
 {
     std::mutex sProgramFolderMutex;
     std::string sProgramFolderOverride;
+    std::string sVolumesRootOverride;
 
     std::string EnvironmentValue(const char* name)
     {
@@ -112,7 +113,18 @@ std::string MountNoticeRoot()
 
 std::string VolumesRoot()
 {
+    {
+        std::lock_guard<std::mutex> lock(sProgramFolderMutex);
+        if (!sVolumesRootOverride.empty())
+            return sVolumesRootOverride;
+    }
     return MountNoticeRoot() + "/Tandor";
+}
+
+void SetVolumesRoot(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(sProgramFolderMutex);
+    sVolumesRootOverride = folder;
 }
 
 std::string VolumeFolder(Volume volume)

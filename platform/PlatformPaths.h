@@ -44,6 +44,9 @@ namespace Platform
     // Root under which the removable volumes are mounted: /media/<user>/Tandor.
     std::string VolumesRoot();
 
+    // Lets tests say where the removable volumes are; an empty path restores the default.
+    void SetVolumesRoot(const std::string& folder);
+
     // Mount point of one removable volume.
     std::string VolumeFolder(Volume volume);
 

@@ -5,13 +5,27 @@
 
 ABlinkable::ABlinkable(const char* ledName)
 {
+    // Makes the weak reference that posted messages hold now, on the building thread, so that
+    // lamps lit from other threads never create it concurrently.
+    juce::WeakReference<juce::MessageListener> self(this);
+    (void)self;
     if (ALedManager* leds = AFirmware::LedManagerSingleton())
+    {
         leds->RegisterLed(ledName, this);
+        fRegistered = true;
+    }
 }
 
 ABlinkable::~ABlinkable()
 {
+    Unregister();
     stopTimer();
+}
+
+void ABlinkable::Unregister()
+{
+    if (!fRegistered.exchange(false))
+        return;
     if (ALedManager* leds = AFirmware::LedManagerSingleton())
         leds->UnregisterLed(this);
 }
@@ -51,4 +65,16 @@ void ABlinkable::timerCallback()
         fContinuous = true;
     }
     Blink();
+}
+
+void ABlinkable::PostLedState()
+{
+    postMessage(new ALedStateMessage(fShine.load() ? 1 : 0, this));
+}
+
+void ABlinkable::handleMessage(const juce::Message& message)
+{
+    const auto* state = dynamic_cast<const ALedStateMessage*>(&message);
+    if (state != nullptr && state->fKind == kLedStateMessage && state->fLamp == this)
+        ShowLedState(state->fPhase != 0);
 }

@@ -11,7 +11,7 @@ namespace
 void ALedManager::RegisterLed(const char* name, ABlinkable* lamp)
 {
     const std::string key = name != nullptr ? name : "";
-    const std::lock_guard<std::mutex> guard(fLock);
+    const std::lock_guard<std::recursive_mutex> guard(fLock);
     if (fLeds.count(key) != 0)
         throw ALedIdCollisionException(key);
     fLeds.emplace(key, lamp);
@@ -19,7 +19,7 @@ void ALedManager::RegisterLed(const char* name, ABlinkable* lamp)
 
 void ALedManager::UnregisterLed(const ABlinkable* lamp)
 {
-    const std::lock_guard<std::mutex> guard(fLock);
+    const std::lock_guard<std::recursive_mutex> guard(fLock);
     for (auto it = fLeds.begin(); it != fLeds.end(); ++it)
     {
         if (it->second == lamp)
@@ -30,44 +30,43 @@ void ALedManager::UnregisterLed(const ABlinkable* lamp)
     }
 }
 
-ABlinkable* ALedManager::Find(const char* name) const
+template <class F>
+bool ALedManager::WithLamp(const char* name, F f) const
 {
     if (name == nullptr)
-        return nullptr;
-    const std::lock_guard<std::mutex> guard(fLock);
+        return false;
+    const std::lock_guard<std::recursive_mutex> guard(fLock);
     const auto it = fLeds.find(name);
-    return it != fLeds.end() ? it->second : nullptr;
+    if (it == fLeds.end())
+        return false;
+    f(*it->second);
+    return true;
 }
 
 bool ALedManager::LightLed(const char* name, bool on, int durationMs)
 {
-    ABlinkable* lamp = Find(name);
-    if (lamp == nullptr)
-        return false;
-    lamp->Light(on, durationMs);
-    return true;
+    return WithLamp(name, [&](ABlinkable& lamp) { lamp.Light(on, durationMs); });
 }
 
 bool ALedManager::BlinkLed(const char* name, bool blink)
 {
-    ABlinkable* lamp = Find(name);
-    if (lamp == nullptr)
-        return false;
-    if (blink)
-    {
-        lamp->Light(true, kContinuous);
-        lamp->StartBlinking(kBlinkIntervalMs);
-    }
-    else
-    {
-        lamp->StopBlinking();
-        lamp->Light(false, kContinuous);
-    }
-    return true;
+    return WithLamp(name, [&](ABlinkable& lamp) {
+        if (blink)
+        {
+            lamp.Light(true, kContinuous);
+            lamp.StartBlinking(kBlinkIntervalMs);
+        }
+        else
+        {
+            lamp.StopBlinking();
+            lamp.Light(false, kContinuous);
+        }
+    });
 }
 
 bool ALedManager::LedIsLit(const char* name) const
 {
-    const ABlinkable* lamp = Find(name);
-    return lamp != nullptr && lamp->IsLit();
+    bool lit = false;
+    WithLamp(name, [&](ABlinkable& lamp) { lit = lamp.IsLit(); });
+    return lit;
 }

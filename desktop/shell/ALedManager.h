@@ -8,8 +8,10 @@ class ABlinkable;
 
 // The registry that connects LED names ("Play", "pad3", "track5", ...) to the lamps the
 // front panel shows. Names no lamp registered are ignored: calls report false.
-// The panel registers lamps on the GUI thread while the firmware, timer and GUI threads light
-// them, so the name table has a lock; it is not held while a lamp shows its state.
+// The panel registers and removes lamps on the GUI thread while the firmware, timer and GUI
+// threads light them. The table's lock is held while a lamp is lit, blinked or asked, so a lamp
+// can never be removed (and destroyed) while another thread uses it: keys unregister before they
+// are torn down.
 class ALedManager
 {
 public:
@@ -33,8 +35,11 @@ public:
     void CleanUp() {}
 
 private:
-    ABlinkable* Find(const char* name) const;
+    // Runs f on the named lamp under the lock; false when no lamp has the name.
+    template <class F>
+    bool WithLamp(const char* name, F f) const;
 
-    mutable std::mutex fLock;
+    // Recursive: a lamp's state change may ask the registry again on the same thread.
+    mutable std::recursive_mutex fLock;
     std::map<std::string, ABlinkable*> fLeds; // guarded by fLock
 };

@@ -1,11 +1,13 @@
-#include "platform/PlatformPaths.h"
+#include "desktop/shell/ASimTandorApp.h"
 
-#include <cstdio>
-
-int main()
+// The program's entry: the application object runs in the GUI toolkit's message loop.
+static juce::JUCEApplicationBase* CreateApplication()
 {
-    std::printf("Tandor Virazov %s\n", Platform::VersionString());
-    std::printf("The program is not complete yet: its window and front panel are still being built.\n"
-                "The libraries and their tests build and run; see README.md.\n");
-    return 0;
+    return new ASimTandorApp();
+}
+
+int main(int argc, char* argv[])
+{
+    juce::JUCEApplicationBase::createInstance = &CreateApplication;
+    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
 }

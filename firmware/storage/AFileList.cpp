@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -73,11 +74,42 @@ bool AFileList::AddFile(const AHardwareFile& file, bool broadcast)
     const auto inserted = fEntries.insert(file);
     if (!inserted.second)
         return false;
+    if (AnotherSpellingIsListed(inserted.first))
+    {
+        fEntries.erase(inserted.first);
+        return false;
+    }
     for (AContext* context : fContexts)
         context->PostInsertNotify(inserted.first);
     if (broadcast)
         BroadcastChange(MessagePath(file));
     return true;
+}
+
+bool AFileList::AnotherSpellingIsListed(Position entry) const
+{
+    // Entries equal but for letter case sit next to each other. They are two files only when
+    // the disk holds both as different files (a case-sensitive volume).
+    const auto sameFile = [this, entry](Position other) {
+        struct stat a {};
+        struct stat b {};
+        const bool distinct = ::stat(MessagePath(*entry).c_str(), &a) == 0 &&
+                              ::stat(MessagePath(*other).c_str(), &b) == 0 &&
+                              (a.st_dev != b.st_dev || a.st_ino != b.st_ino);
+        return !distinct;
+    };
+    for (Position other = entry; other != fEntries.begin();)
+    {
+        --other;
+        if (!(*other == *entry))
+            break;
+        if (sameFile(other))
+            return true;
+    }
+    for (Position other = std::next(entry); other != fEntries.end() && *other == *entry; ++other)
+        if (sameFile(other))
+            return true;
+    return false;
 }
 
 bool AFileList::EraseListed(const AHardwareFile& file)

@@ -16,8 +16,9 @@
 // each one user's sorted and filtered view of the same files.
 //
 // Order of the set: mount path, relative directory, category, file name, each compared without
-// regard to ASCII case; files equal under those keys are ordered by their exact relative paths,
-// so two files whose names differ only in case are both listed (each opens its own file).
+// regard to ASCII case; files equal under those keys are ordered by their exact relative paths.
+// Two files whose names differ only in case are both listed when the disk holds both (each opens
+// its own file); another spelling of a listed file is not added.
 //
 // Threads: one recursive lock (GetLock) guards the set, the contexts and every context's view.
 // The change broadcast (kMsgFileListChanged) of a context's AddFile and of EraseFile(file) is
@@ -88,6 +89,8 @@ public:
 private:
     // Under the lock: finds the entry to erase, erases it; false when none is listed.
     bool EraseListed(const AHardwareFile& file);
+    // A listed entry equal to this one but for letter case names the same file on disk.
+    bool AnotherSpellingIsListed(Position entry) const;
 
     std::vector<std::string> fFolders;
     std::string fExtensions;

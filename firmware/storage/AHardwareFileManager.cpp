@@ -722,6 +722,11 @@ void AHardwareFileManager::IterateOneFilesystem(const AFilesystem& filesystem, A
     }
 }
 
+bool operator==(const AFilesystem& filesystem, const std::string& mountPath)
+{
+    return AFilesystem::IsMountedAt(mountPath)(filesystem);
+}
+
 bool AHardwareFileManager::OrderFilesByFileName(const AHardwareFile& a, const AHardwareFile& b)
 {
     return a < b;

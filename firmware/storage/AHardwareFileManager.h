@@ -160,8 +160,9 @@ public:
     void ReadPersistentSettings(T* object);
     // Replaces the object's element with what its write fills in (or drops it when the write
     // answers false) and saves the document. Loads the document first when there is none.
+    // False when the document could not be saved (the reason goes to standard error).
     template <class T>
-    void WritePersistentSettings(T* object);
+    bool WritePersistentSettings(T* object);
     // Where the settings document lives ("plugIn." before the name in plug-in mode).
     std::string SettingsFileLocation() const;
     // What the last Initialize did with a damaged settings file; empty when nothing happened.
@@ -258,22 +259,50 @@ private:
     std::unique_ptr<AFileList> fEffectPresetList;
 };
 
+// True when the store is mounted exactly at the path.
+bool operator==(const AFilesystem& filesystem, const std::string& mountPath);
+
+// Settings owners take their element by pointer or by reference; both are served.
+namespace SettingsOwnerCall
+{
+    template <class T>
+    auto Read(T* object, TiXmlElement* element, int) -> decltype(object->ReadPersistentSettings(element))
+    {
+        return object->ReadPersistentSettings(element);
+    }
+    template <class T>
+    auto Read(T* object, TiXmlElement* element, long) -> decltype(object->ReadPersistentSettings(*element))
+    {
+        return object->ReadPersistentSettings(*element);
+    }
+    template <class T>
+    auto Write(T* object, TiXmlElement* element, int) -> decltype(object->WritePersistentSettings(element))
+    {
+        return object->WritePersistentSettings(element);
+    }
+    template <class T>
+    auto Write(T* object, TiXmlElement* element, long) -> decltype(object->WritePersistentSettings(*element))
+    {
+        return object->WritePersistentSettings(*element);
+    }
+}
+
 template <class T>
 void AHardwareFileManager::ReadPersistentSettings(T* object)
 {
     std::unique_ptr<TiXmlElement> element = fSettingsDocument.CopyElement(T::kPersistentSettingsNode);
-    if (!element || !object->ReadPersistentSettings(element.get()))
+    if (!element || !SettingsOwnerCall::Read(object, element.get(), 0))
         object->UseDefaultSettings();
 }
 
 template <class T>
-void AHardwareFileManager::WritePersistentSettings(T* object)
+bool AHardwareFileManager::WritePersistentSettings(T* object)
 {
     if (!fSettingsDocument.IsLoaded())
         Initialize();
     TiXmlElement element(T::kPersistentSettingsNode);
-    const bool keep = object->WritePersistentSettings(&element);
-    fSettingsDocument.ReplaceElement(T::kPersistentSettingsNode, keep ? &element : nullptr);
+    const bool keep = SettingsOwnerCall::Write(object, &element, 0);
+    return fSettingsDocument.ReplaceElement(T::kPersistentSettingsNode, keep ? &element : nullptr);
 }
 
 template <class OutputIterator>

@@ -62,7 +62,7 @@ void ASettingsDocument::Load(const std::string& path)
     fDocument.reset(new TiXmlDocument(path.c_str()));
     fDocument->InsertEndChild(TiXmlElement(kRootName));
     const std::string backup = path + ".bad";
-    if (std::rename(path.c_str(), backup.c_str()) == 0)
+    if (StorePaths::IsRegularFile(path) && std::rename(path.c_str(), backup.c_str()) == 0)
         fBackupPath = backup;
     fRecoveryNote = "The settings file could not be read (" + error + "). ";
     fRecoveryNote += fBackupPath.empty() ? std::string("It is replaced by the default settings.")

@@ -203,6 +203,11 @@ std::vector<std::string> ListFilesBelow(const std::string& folder, bool skipHidd
     return std::move(walk.names);
 }
 
+bool IsValidName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
 bool PathExists(const std::string& path)
 {
     struct stat status {};

@@ -39,6 +39,10 @@ namespace StorePaths
     constexpr int kMaxDepth = 32;
     std::vector<std::string> ListFilesBelow(const std::string& folder, bool skipHiddenTop);
 
+    // A name the user typed for a file or folder: not empty, not "." or "..", and without "/",
+    // "\\" or NUL.
+    bool IsValidName(const std::string& name);
+
     // Whether something (file, folder or link) exists at the path; nothing is created.
     bool PathExists(const std::string& path);
     bool IsFolder(const std::string& path);

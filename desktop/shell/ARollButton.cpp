@@ -1,0 +1,5 @@
+#include "desktop/shell/ARollButton.h"
+
+ARollButton::ARollButton() : AImageLampButton("", "roll", "roll", "ROLL", 72, 87, Placement::kFitted)
+{
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A two-column LED meter of the engine's master output: an RMS bar and one peak segment per
+// channel, plus the highest peak seen per channel in decibels (-176 after a reset).
+class AStereoLevelMeter : public juce::Component
+{
+public:
+    static constexpr float kResetPeak = -176.0f;
+
+    AStereoLevelMeter();
+
+    // Reads the engine's levels, raises the held peaks, repaints.
+    void Update();
+    // Stores the four levels (linear) as Update does; Update passes the engine's.
+    void SetLevels(float peakL, float peakR, float rmsL, float rmsR);
+    float HeldPeakL() const { return fHeldPeakL; }
+    float HeldPeakR() const { return fHeldPeakR; }
+    void ResetHeldPeakL() { fHeldPeakL = kResetPeak; }
+    void ResetHeldPeakR() { fHeldPeakR = kResetPeak; }
+
+    void paint(juce::Graphics& g) override;
+    void resized() override {}
+
+    // Index of the topmost lit segment for a level on the meter's scale at a height; 22 when
+    // none is lit.
+    static int FirstLitSegment(float level, int height);
+
+private:
+    float fPeakLevelL = 0.0f, fPeakLevelR = 0.0f;
+    float fRmsLevelL = 0.0f, fRmsLevelR = 0.0f;
+    float fHeldPeakL = kResetPeak, fHeldPeakR = kResetPeak;
+    juce::Rectangle<int> fLeftSegments[22];
+    juce::Rectangle<int> fRightSegments[22];
+};

@@ -1,0 +1,6 @@
+#include "engine/effects/LadspaControlPort.h"
+
+namespace D2Urod
+{
+LadspaControlPort::~LadspaControlPort() = default;
+}

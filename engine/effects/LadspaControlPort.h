@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/core/Object.h"
+
+#include <ladspa.h>
+
+#include <string>
+
+namespace D2Urod
+{
+    // One control port of a plug-in instance. The plug-in is connected to fControlValue, so
+    // it reads (input port) or writes (output port) that value directly.
+    class LadspaControlPort : public Object
+    {
+    public:
+        // Units of a tempo-synced value.
+        static constexpr int kSyncMilliseconds = 0;
+        static constexpr int kSyncHertz = 1;
+
+        LadspaControlPort() = default;
+        ~LadspaControlPort() override;
+
+        LadspaControlPort(const LadspaControlPort&) = delete;
+        LadspaControlPort& operator=(const LadspaControlPort&) = delete;
+
+        std::string sName;             // descriptor name, or the display name a bus gives it
+        bool isToggle = false;
+        bool m_bIsInteger = false;
+        bool m_bExposed = false;       // offered to the firmware as an effect property
+        bool m_bInverted = false;      // the firmware sees the value negated
+        unsigned long m_nPortIndex = 0;
+        LADSPA_Data m_fBias = 0.0f;    // firmware value = plug-in value - bias
+        LADSPA_Data fControlValue = 0.0f;
+        LADSPA_Data fLowerBound = 0.0f;
+        LADSPA_Data fUpperBound = 0.0f;
+        bool m_bTempoSyncable = false;
+        int m_nSyncUnit = kSyncMilliseconds;  // kSyncHertz, anything else milliseconds
+    };
+}

@@ -1,0 +1,110 @@
+#include "TempHome.h"
+#include "desktop/shell/AMountWatcher.h"
+#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/AListener.h"
+#include "firmware/core/AStringMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+    // Notes the mount paths announced, in order, with + for appeared and - for gone.
+    class Notices : public AListener
+    {
+    public:
+        Notices()
+        {
+            ABroadcaster::AddListenerForMessage(kMsgMountAppeared, this);
+            ABroadcaster::AddListenerForMessage(kMsgMountDisappeared, this);
+        }
+        ~Notices() override { ABroadcaster::RemoveListener(this); }
+        void ListenerMessage(const MessageInfo& info) override
+        {
+            AStringMessage path;
+            ASSERT_TRUE(info.fEnvelope.GetMessage(path));
+            EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+            fSeen.push_back((info.fId == kMsgMountAppeared ? "+" : "-") + path.StringMessage());
+        }
+        std::vector<std::string> fSeen;
+    };
+
+    std::string Line(int id, const std::string& mountPoint)
+    {
+        return std::to_string(id) + " 1 8:1 / " + mountPoint + " rw,relatime shared:1 - ext4 /dev/sdb1 rw\n";
+    }
+
+    // Replaces the table whole, as the kernel's table changes: never half written.
+    bool WriteTable(const std::string& path, const std::string& text)
+    {
+        return TestSupport::WriteTextFile(path + ".new", text) && std::rename((path + ".new").c_str(), path.c_str()) == 0;
+    }
+
+    void WaitFor(const Notices& notices, size_t count)
+    {
+        for (int i = 0; i < 300 && notices.fSeen.size() < count; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+}
+
+TEST(MountWatcher, MountPointsBelowTheMediaFolder)
+{
+    const std::string table = Line(20, "/") + Line(21, "/media/ann") + Line(22, "/media/ann/Tandor") +
+                              Line(23, "/media/ann/My\\040Card") + Line(24, "/media/annie/x") + Line(25, "/home") +
+                              "garbage line\n";
+    const std::set<std::string> mounts = AMountWatcher::MountsBelow(table, "/media/ann/");
+    EXPECT_EQ(std::set<std::string>({"/media/ann/Tandor", "/media/ann/My Card"}), mounts);
+    EXPECT_TRUE(AMountWatcher::MountsBelow(table, "").empty());
+}
+
+TEST(MountWatcher, ReportsVolumesPresentAtStartThenAppearingAndVanishing)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TestSupport::TempFolder folder;
+    const std::string media = folder / "media/ann";
+    const std::string table = folder / "mountinfo";
+    ASSERT_TRUE(WriteTable(table, Line(20, "/") + Line(30, media + "/Tandor")));
+
+    Notices notices;
+    AMountWatcher watcher(table, media);
+    ASSERT_TRUE(watcher.Start());
+    WaitFor(notices, 1);
+    ASSERT_EQ(std::vector<std::string>({"+" + media + "/Tandor"}), notices.fSeen);
+
+    ASSERT_TRUE(WriteTable(table, Line(20, "/") + Line(30, media + "/Tandor") + Line(31, media + "/USB")));
+    WaitFor(notices, 2);
+    ASSERT_EQ(2u, notices.fSeen.size());
+    EXPECT_EQ("+" + media + "/USB", notices.fSeen[1]);
+
+    ASSERT_TRUE(WriteTable(table, Line(20, "/") + Line(31, media + "/USB")));
+    WaitFor(notices, 3);
+    ASSERT_EQ(3u, notices.fSeen.size());
+    EXPECT_EQ("-" + media + "/Tandor", notices.fSeen[2]);
+
+    watcher.Stop();
+    // Nothing arrives once the watcher has stopped.
+    ASSERT_TRUE(WriteTable(table, Line(20, "/")));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_EQ(3u, notices.fSeen.size());
+}
+
+TEST(MountWatcher, WithoutAMountTableItDoesNotStart)
+{
+    AMountWatcher watcher("/nonexistent/mountinfo", "/media/nobody");
+    EXPECT_FALSE(watcher.Start());
+    EXPECT_FALSE(watcher.IsRunning());
+}
+
+TEST(MountWatcher, WatchesTheSystemTable)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    AMountWatcher watcher;
+    EXPECT_TRUE(watcher.Start());
+    watcher.Stop();
+}

@@ -1,0 +1,71 @@
+#include "PanelFixture.h"
+
+#include "desktop/shell/AMultiRootFileTreeView.h"
+#include "desktop/shell/ASimLCD.h"
+#include "desktop/shell/ATandorBackground.h"
+#include "desktop/shell/ATandorView.h"
+#include "desktop/shell/ATandorWindow.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace PanelTest;
+
+// The real window as the program opens it; its picture is written into the build folder so
+// anyone can look at the panel.
+TEST_F(PanelFixture, TheWindowShowsThePanelWithLcdAndFileTree)
+{
+    // As in the program, the toolkit then keeps X errors (Xvfb has no window manager) from
+    // ending the process.
+    juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
+    ATandorBackground::ResetPlazmInfo();
+    const std::string patterns = fHome / "Documents/Tandor/patterns";
+    std::filesystem::create_directories(patterns + "/Grooves");
+    for (const char* name : {"Backbeat.tnpt", "Breaks.tnpt", "Grooves/Shuffle.tnpt", "Grooves/Swing.tnpt"})
+        std::ofstream(patterns + "/" + name) << "x";
+
+    ATandorWindow window;
+    window.setBounds(100, 100, 1030, 770);
+    window.setVisible(true);
+    ATandorView* view = window.View();
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ(juce::StringArray({"File", "Edit", "Transport", "Mode", "View"}), window.getMenuBarNames());
+    EXPECT_EQ(juce::Rectangle<int>(320, 32, 500, 240), view->Lcd()->getBounds());
+
+    view->BrowsePatterns();
+    juce::TreeViewItem* root = view->FileTree()->getRootItem()->getSubItem(0);
+    ASSERT_NE(nullptr, root);
+    root->setOpen(true);
+    for (int i = 0; i < 200 && root->getNumSubItems() < 3; ++i)
+        Pump(10);
+    if (root->getNumSubItems() > 0)
+        root->getSubItem(0)->setOpen(true);
+    fLeds.LightLed("Pattern", true, 0);
+    fLeds.LightLed("pad4", true, 0);
+    fLeds.LightLed("track1", true, 0);
+    fLeds.LightLed("Play", true, 0);
+    Pump(300);
+
+    const juce::Image shot = window.createComponentSnapshot(window.getLocalBounds());
+    EXPECT_EQ(1030, shot.getWidth());
+    EXPECT_EQ(770, shot.getHeight());
+    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile("tandor-window.png");
+    out.deleteFile();
+    {
+        juce::FileOutputStream stream(out);
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, stream));
+    }
+    EXPECT_TRUE(out.existsAsFile());
+
+    // The View menu lists the skins by store, then the about entry.
+    const juce::PopupMenu viewMenu = window.getMenuForIndex(4, "View");
+    juce::PopupMenu::MenuItemIterator items(viewMenu);
+    ASSERT_TRUE(items.next());
+    EXPECT_EQ(juce::String("Plazm Mode"), items.getItem().text);
+    window.menuItemSelected(1, 4);
+    bool aboutShown = false;
+    for (juce::Component* child : view->getChildren())
+        aboutShown = aboutShown || child->getName() == "About Screen";
+    EXPECT_TRUE(aboutShown);
+    ATandorBackground::ResetPlazmInfo();
+}

@@ -1,0 +1,304 @@
+#include "firmware/storage/ASettingsDocument.h"
+
+#include "StoreFixture.h"
+#include "TempHome.h"
+#include "engine/core/CorePluginMode.h"
+#include "engine/model/LocalFileMng.h"
+#include "engine/model/XmlFile.h"
+#include "firmware/modes/system/ASystemSettings.h"
+#include "firmware/core/AFirmware.h"
+#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/storage/AHardwareFileManager.h"
+#include "firmware/storage/StorePaths.h"
+
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace
+{
+using StoreTest::Touch;
+using TestSupport::ReadTextFile;
+
+// A settings owner: keeps one number in the attribute "value" of its element.
+struct Owner
+{
+    int value = -1;
+    bool defaults = false;
+    bool writeKeeps = true;
+
+    bool ReadPersistentSettings(TiXmlElement* element)
+    {
+        defaults = false;
+        return element->QueryIntAttribute("value", &value) == TIXML_SUCCESS;
+    }
+    void UseDefaultSettings()
+    {
+        defaults = true;
+        value = 0;
+    }
+    bool WritePersistentSettings(TiXmlElement* element)
+    {
+        element->SetAttribute("value", value);
+        return writeKeeps;
+    }
+};
+
+struct KitOwner : Owner
+{
+    static const char* const kPersistentSettingsNode;
+};
+const char* const KitOwner::kPersistentSettingsNode = "KitMode";
+
+// An owner that takes its element by reference.
+struct SystemOwner
+{
+    static constexpr const char* kPersistentSettingsNode = "SystemSettings";
+    int value = -1;
+    bool defaults = false;
+    bool writeKeeps = true;
+
+    bool ReadPersistentSettings(TiXmlNode& node)
+    {
+        defaults = false;
+        const TiXmlElement* element = node.ToElement();
+        return element != nullptr && element->QueryIntAttribute("value", &value) == TIXML_SUCCESS;
+    }
+    void UseDefaultSettings()
+    {
+        defaults = true;
+        value = 0;
+    }
+    bool WritePersistentSettings(TiXmlElement& element)
+    {
+        element.SetAttribute("value", value);
+        return writeKeeps;
+    }
+};
+
+class SettingsDocumentTest : public StoreTest::StoreFixture
+{
+protected:
+    void TearDown() override
+    {
+        DismissNotices();
+        StoreFixture::TearDown();
+    }
+
+    // Answers the recovery notices on the LCD (each deletes itself).
+    static void DismissNotices()
+    {
+        while (auto* notice = dynamic_cast<AConfirmationScreen*>(AFirmware::getInstance()->TopScreen()))
+            notice->End();
+    }
+
+    std::string SettingsPath() { return Manager(false).SettingsFileLocation(); }
+
+    // The document's root and its children, as a text.
+    std::string Outline()
+    {
+        TiXmlDocument document;
+        std::string error;
+        if (!XmlFile::Load(SettingsPath(), document, error))
+            return "unreadable: " + error;
+        std::string outline = document.RootElement()->Value();
+        for (const TiXmlElement* child = document.RootElement()->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement())
+            outline += std::string(" ") + child->Value() + "=" + (child->Attribute("value") ? child->Attribute("value") : "?");
+        return outline;
+    }
+
+    // Starts the program again on the same files.
+    void Restart()
+    {
+        fManager.reset();
+        Manager();
+    }
+};
+
+TEST_F(SettingsDocumentTest, LivesInThePreferencesFolderWithThePluginPrefix)
+{
+    const std::string expected = fHome / std::string(".config/tandor/") +
+                                 (Core::IsPluginMode() ? "plugIn." : "") + "TandorSettings.xml";
+    EXPECT_EQ(SettingsPath(), expected);
+}
+
+TEST_F(SettingsDocumentTest, FirstStartGivesDefaultsAndTheFirstWriteMakesTheFile)
+{
+    KitOwner kit;
+    Manager(false).ReadPersistentSettings(&kit);
+    EXPECT_TRUE(kit.defaults);  // no document before Initialize
+
+    Manager().ReadPersistentSettings(&kit);
+    EXPECT_TRUE(kit.defaults);
+    EXPECT_FALSE(StorePaths::PathExists(SettingsPath()));
+    EXPECT_TRUE(Manager().SettingsRecoveryNote().empty());
+
+    kit.value = 7;
+    Manager().WritePersistentSettings(&kit);
+    EXPECT_EQ(Outline(), "SimTandorSettings KitMode=7");
+
+    Restart();
+    KitOwner again;
+    Manager().ReadPersistentSettings(&again);
+    EXPECT_FALSE(again.defaults);
+    EXPECT_EQ(again.value, 7);
+}
+
+TEST_F(SettingsDocumentTest, ElementsAreReplacedMovedToTheEndOrDropped)
+{
+    Touch(SettingsPath(), "<OldRoot><KitMode value=\"1\"/><SystemSettings value=\"2\"/><KitMode value=\"3\"/></OldRoot>");
+    KitOwner kit;
+    Manager().ReadPersistentSettings(&kit);
+    EXPECT_EQ(kit.value, 1);  // the first of two
+
+    kit.value = 4;
+    Manager().WritePersistentSettings(&kit);
+    EXPECT_EQ(Outline(), "OldRoot SystemSettings=2 KitMode=3 KitMode=4");
+
+    SystemOwner system;
+    system.writeKeeps = false;
+    Manager().WritePersistentSettings(&system);
+    EXPECT_EQ(Outline(), "OldRoot KitMode=3 KitMode=4");
+    Manager().ReadPersistentSettings(&system);
+    EXPECT_TRUE(system.defaults);
+
+    // After ShutDown reads give defaults and a write brings the document back.
+    AHardwareFileManager& manager = Manager();
+    manager.ShutDown();
+    manager.ReadPersistentSettings(&kit);
+    EXPECT_TRUE(kit.defaults);
+    kit.value = 9;
+    manager.WritePersistentSettings(&kit);
+    EXPECT_TRUE(manager.IsInitialized());
+    EXPECT_EQ(Outline(), "OldRoot KitMode=4 KitMode=9");
+}
+
+TEST_F(SettingsDocumentTest, ADamagedFileIsKeptAsideAndTheUserIsTold)
+{
+    const std::vector<std::string> damaged = {
+        "<SimTandorSettings><KitMode value=\"3\"",                 // cut off while written
+        "<SimTandorSettings><KitMode value=\"3\"/></SimTandorSett",  // cut off at the end
+        "",                                                         // empty
+        "not xml at all",
+        std::string("<SimTandorSettings><KitMode>") + '\xC9',       // ends inside a UTF-8 sequence
+        "<?xml version=\"1.0\"?>",                                  // no root element
+    };
+    for (const std::string& content : damaged)
+    {
+        fManager.reset();
+        DismissNotices();
+        std::remove((SettingsPath() + ".bad").c_str());
+        Touch(SettingsPath(), content);
+
+        AHardwareFileManager& manager = Manager();
+        KitOwner kit;
+        manager.ReadPersistentSettings(&kit);
+        EXPECT_TRUE(kit.defaults) << content;
+        EXPECT_FALSE(manager.SettingsRecoveryNote().empty()) << content;
+        EXPECT_EQ(ReadTextFile(SettingsPath() + ".bad"), content);
+        EXPECT_FALSE(StorePaths::PathExists(SettingsPath()));
+
+        // The notice is on the LCD.
+        const auto* notice = dynamic_cast<AConfirmationScreen*>(AFirmware::getInstance()->TopScreen());
+        ASSERT_NE(notice, nullptr) << content;
+        EXPECT_EQ(notice->Message(), manager.SettingsRecoveryNote());
+
+        kit.value = 5;
+        manager.WritePersistentSettings(&kit);
+        EXPECT_EQ(Outline(), "SimTandorSettings KitMode=5");
+        EXPECT_EQ(ReadTextFile(SettingsPath() + ".bad"), content);
+    }
+}
+
+TEST_F(SettingsDocumentTest, WritesFromManyThreadsNeverMeetHalfWay)
+{
+    AHardwareFileManager& manager = Manager();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&manager, t] {
+            for (int i = 0; i < 50; ++i)
+            {
+                if (t % 2 == 0)
+                {
+                    KitOwner kit;
+                    kit.value = t * 1000 + i;
+                    manager.WritePersistentSettings(&kit);
+                }
+                else
+                {
+                    SystemOwner system;
+                    manager.ReadPersistentSettings(&system);
+                    system.value = t * 1000 + i;
+                    manager.WritePersistentSettings(&system);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const std::string outline = Outline();
+    EXPECT_EQ(outline.find("unreadable"), std::string::npos) << outline;
+    KitOwner kit;
+    SystemOwner system;
+    manager.ReadPersistentSettings(&kit);
+    manager.ReadPersistentSettings(&system);
+    EXPECT_TRUE(kit.value == 49 || kit.value == 2049) << kit.value;
+    EXPECT_TRUE(system.value == 1049 || system.value == 3049) << system.value;
+
+    // No temporary file is left beside the document.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(fHome / ".config/tandor"))
+    {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SettingsDocumentTest, AFailedSaveIsReported)
+{
+    KitOwner kit;
+    kit.value = 1;
+    EXPECT_TRUE(Manager().WritePersistentSettings(&kit));
+    // The settings file's place is taken by a folder: it cannot be written.
+    std::remove(SettingsPath().c_str());
+    StoreTest::MakeFolder(SettingsPath() + "/blocked");
+    kit.value = 2;
+    EXPECT_FALSE(Manager().WritePersistentSettings(&kit));
+    EXPECT_TRUE(StorePaths::IsFolder(SettingsPath() + "/blocked"));
+}
+
+TEST_F(SettingsDocumentTest, TheSystemSettingsKeepTheirElement)
+{
+    ASystemSettings settings;
+    settings.UseDefaultSettings();
+    const float volume = 0.25f;
+    // Set without the event the firmware would queue for the engine.
+    TiXmlElement element(ASystemSettings::kPersistentSettingsNode);
+    D2Urod::LocalFileMng::writeXmlString(&element, "MasterVolume", "0.25");
+    ASSERT_TRUE(settings.ReadPersistentSettings(element));
+    EXPECT_TRUE(Manager().WritePersistentSettings(&settings));
+
+    Restart();
+    ASystemSettings read;
+    Manager().ReadPersistentSettings(&read);
+    EXPECT_FLOAT_EQ(read.MasterVolume(), volume);
+}
+
+TEST(ASettingsDocument, ParsesFromMemory)
+{
+    TiXmlDocument document;
+    std::string error;
+    const std::string good = "<SimTandorSettings><AFirmware/></SimTandorSettings>";
+    EXPECT_TRUE(ASettingsDocument::Parse(good.data(), good.size(), document, error));
+    const std::string bad = "<SimTandorSettings><AFirmware>";
+    EXPECT_FALSE(ASettingsDocument::Parse(bad.data(), bad.size(), document, error));
+    EXPECT_FALSE(error.empty());
+}
+}
