@@ -1,5 +1,7 @@
 #include "firmware/core/AEditableObjectNaming.h"
 
+#include "firmware/storage/StorePaths.h"
+
 #include <strings.h>
 
 const char* const AEditableObjectNaming::kInvalidNameMessage = "Please enter a valid name.";
@@ -44,12 +46,8 @@ AHardwareFile AEditableObjectNaming::NamedFile(const AHardwareFile& current, con
 
 bool AEditableObjectNaming::IsValidName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
-        return false;
     // Blanks alone name nothing the user could find again.
-    return name.find_first_not_of(' ') != std::string::npos;
+    return StorePaths::IsValidName(name) && name.find_first_not_of(' ') != std::string::npos;
 }
 
 bool AEditableObjectNaming::IsAcceptable(const std::string& name, const std::string& group)
