@@ -488,7 +488,12 @@ bool AEditableObjectController<T>::HandleSave(T* object, SaveNameCallback callba
     {
         if (namingStarted != nullptr)
             *namingStarted = true;
-        HandleInsertCopyObject(object, callback, prompt);
+        if (!HandleInsertCopyObject(object, callback, prompt))
+        {
+            if (namingStarted != nullptr)
+                *namingStarted = false;
+            Notify(AEditableObjectNaming::CopyFailedMessage(ObjectName(object)));
+        }
         return true;
     }
     if (namingStarted != nullptr)

@@ -222,6 +222,20 @@ TEST_F(EditableSave, ASaveIntoAFolderThatRefusesFilesKeepsTheOldFileAndSaysSo)
     EXPECT_EQ("old", ReadFile(UserFile("patterns/Groove.tnpt")));
 }
 
+TEST_F(EditableSave, ACopyThatCannotBeMadeSaysSo)
+{
+    TestDocument* factory = FactoryDocument();
+    factory->fText = "cannot be copied";
+    factory->fDirty = true;
+    TestDocumentMode* mode = StartMode(factory);
+    Post(Save);
+    EXPECT_EQ("Could not make a copy of FactoryDoc to save. Your changes are kept.", TopMessage());
+    SoftKey(AScreen::kFButton4);
+    EXPECT_EQ(&mode->fScreen, Firmware().TopScreen());
+    EXPECT_EQ(factory, mode->Object());
+    EXPECT_TRUE(factory->fDirty);
+}
+
 // ---- Renaming and deleting ----
 
 class EditableRename : public EditableFixture
@@ -582,4 +596,49 @@ TEST_F(EditableExit, ACleanModeLeavesAtOnceAndAForcedOneNeverAsks)
     parent->Deactivate(true);
     EXPECT_EQ(0, TestDocumentMode::sLive);
     EXPECT_EQ("old", ReadFile(UserFile("patterns/Other.tnpt")));
+}
+
+// ---- A quit that a mode's Cancel calls off ----
+
+namespace
+{
+    // A mode that stays behind its (imagined) exit question: every leave is pending.
+    class PendingMode : public ParentMode
+    {
+    public:
+        bool Deactivate(bool) override
+        {
+            ++fAsked;
+            return false;
+        }
+        int fAsked = 0;
+    };
+}
+
+TEST_F(EditableExit, ACancelledExitCallsOffTheQuitThatWaitedForIt)
+{
+    PendingMode* mode = new PendingMode;
+    mode->Activate();
+    Firmware().Shutdown(false, 1);
+    EXPECT_EQ(1, mode->fAsked);
+    ASSERT_EQ(1u, Firmware().EventActions().Count());
+
+    // The user stays: the next mode leaving does not resume the quit.
+    Firmware().CancelShutdown();
+    Dispatch(AFirmwareEvent(ModeDeactivate, nullptr, 0, nullptr, kNoModifiers));
+    EXPECT_EQ(1, mode->fAsked);
+    EXPECT_EQ(0u, Firmware().EventActions().Count());
+
+    // A later quit waits and resumes as before.
+    Firmware().Shutdown(false, 1);
+    EXPECT_EQ(2, mode->fAsked);
+    Dispatch(AFirmwareEvent(ModeDeactivate, nullptr, 0, nullptr, kNoModifiers));
+    EXPECT_EQ(3, mode->fAsked);
+
+    Firmware().CancelShutdown();
+    Dispatch(AFirmwareEvent(ModeDeactivate, nullptr, 0, nullptr, kNoModifiers));
+    EXPECT_EQ(3, mode->fAsked);
+    EXPECT_EQ(0u, Firmware().EventActions().Count());
+    Firmware().PopScreen(&mode->fScreen);
+    delete mode;
 }
