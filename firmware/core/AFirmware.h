@@ -104,6 +104,9 @@ public:
     // resumes afterwards; then the event thread ends and the application is asked to quit.
     // The integer is not used.
     void Shutdown(bool force, int);
+    // A mode that was leaving for the shutdown stays after all (its exit prompt was
+    // cancelled): the shutdown is called off. Nothing when no shutdown is pending.
+    void CancelShutdown();
     // Releases the singletons and the engine; never throws. Ends the event thread first when
     // it still runs. Nothing when not initialised.
     void CleanUp();
@@ -300,6 +303,8 @@ private:
     void RequestQuit();
     friend class AFirmwareShutdownEventAction;
     void ShutdownActionRan() { fShutdownActionWaiting.store(false); }
+    // True (once per call of CancelShutdown) for the shutdown action a cancel left waiting.
+    bool TakeCancelledShutdownAction();
 
     // Mode switching steps.
     AModeController* CreateModeController(AModeController::MajorMode mode, bool asChild, AModeController* topmost,
@@ -328,6 +333,7 @@ private:
     // Shutdown state: a shutdown action waits for a ModeDeactivate; a shutdown waits for the
     // dialog on top to go; the modes are gone and the application is quitting.
     std::atomic<bool> fShutdownActionWaiting;
+    std::atomic<int> fCancelledShutdownActions{0};
     std::atomic<bool> fShutdownWaitsForDialog;
     std::atomic<bool> fQuitting;
 

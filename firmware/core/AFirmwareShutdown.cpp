@@ -111,3 +111,23 @@ void AFirmware::RequestQuit()
     if (juce::JUCEApplicationBase::getInstance() != nullptr)
         juce::JUCEApplicationBase::quit();
 }
+
+void AFirmware::CancelShutdown()
+{
+    fShutdownWaitsForDialog.store(false);
+    fSettingsWritten.store(false);
+    // The action already waiting for a ModeDeactivate is let go without effect.
+    if (fShutdownActionWaiting.exchange(false))
+        ++fCancelledShutdownActions;
+}
+
+bool AFirmware::TakeCancelledShutdownAction()
+{
+    int cancelled = fCancelledShutdownActions.load();
+    while (cancelled > 0)
+    {
+        if (fCancelledShutdownActions.compare_exchange_weak(cancelled, cancelled - 1))
+            return true;
+    }
+    return false;
+}
