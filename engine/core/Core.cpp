@@ -17,7 +17,7 @@ namespace Core
 {
 namespace
 {
-    // Set by CleanUp, cleared by StartEngine.
+    // Set by CleanUp, cleared by StartEngine and Reopen.
     std::atomic<bool> gCleanedUp{false};
 }
 
@@ -33,6 +33,11 @@ D2Urod::Vozozuzu* StartEngine()
 {
     gCleanedUp = false;
     return GetEngine();
+}
+
+void Reopen()
+{
+    gCleanedUp = false;
 }
 
 D2Urod::Vozozuzu* EngineUnlessCleanedUp()

@@ -104,6 +104,11 @@ void AFirmwareParts::StartEngine()
     Core::StartEngine();
 }
 
+void AFirmwareParts::OpenEngine()
+{
+    Core::Reopen();
+}
+
 void AFirmwareParts::PrepareEngineSong(const std::string& defaultSongPath)
 {
     if (Core::GetEngine()->getSong() != nullptr)

@@ -54,6 +54,8 @@ public:
     // The engine: built (it starts its audio driver on the default devices), given its
     // placeholder song from the file at that path and left stopped, stopped, and released.
     virtual void StartEngine();
+    // A new start-up may reach the engine again (its earlier steps set the tempo).
+    virtual void OpenEngine();
     virtual void PrepareEngineSong(const std::string& defaultSongPath);
     virtual void StopEngine();
     virtual void ReleaseEngine();

@@ -44,6 +44,7 @@ bool AFirmware::Initialize()
     fShutdownActionWaiting.store(false);
     try
     {
+        fParts->OpenEngine();
         CreateDisplay();
         CreateImageManager();
         CreateFileManager();

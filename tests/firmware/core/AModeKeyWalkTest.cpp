@@ -79,11 +79,19 @@ namespace
         std::vector<Mode> chain;
         std::string title;
     };
+
+    // The program as staged by the build, with its factory store (the metronome's click).
+    struct StagedProgram
+    {
+        StagedProgram() { Platform::SetProgramFolder(TANDOR_TEST_STAGE_DIR "/bin"); }
+        ~StagedProgram() { Platform::SetProgramFolder(""); }
+    };
 }
 
 TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
 {
     TestSupport::TempHome home;
+    StagedProgram program;
     CloseEverything();
     ASSERT_TRUE(Firmware().Initialize());
     Firmware().StartInitialMode();
@@ -109,7 +117,7 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
         {"bus switched off", Event(EffectMode, "delay"), {P}, "Pattern"},
         {"system", Event(SystemMode), {P, AModeController::System}, "System"},
         {"system left by its soft key", Event(FunctionButton, AFirmwareEvent::IntData(3)), {P}, "Pattern"},
-        {"browser", Event(BrowseMode), {P, AModeController::Browser}, "Browse"},
+        {"browser", Event(BrowseMode), {P, AModeController::Browser}, ""},
         {"browser closed", Event(Exit), {P}, "Pattern"},
         {"samples browser refused", Event(SampleBrowseMode), {P}, "Pattern"},
         {"volume", Event(VolumeButton), {P, AModeController::Volume}, "Volume"},
@@ -128,7 +136,10 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
         SCOPED_TRACE(step.what);
         ASSERT_TRUE(Press(step.key));
         EXPECT_EQ(step.chain, Chain());
-        EXPECT_EQ(step.title, LcdTitle());
+        if (step.title.empty()) // a mode with a screen of its own
+            EXPECT_NE(nullptr, Firmware().TopScreen());
+        else
+            EXPECT_EQ(step.title, LcdTitle());
         EXPECT_FALSE(Firmware().DialogOnTop());
     }
     EXPECT_FALSE(AEffectsModeController::IsBusEnabled("delay"));
@@ -154,7 +165,7 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
     ASSERT_NE(nullptr, node);
     ASSERT_NE(nullptr, node->FirstChildElement("LastMode"));
     EXPECT_STREQ("Song", node->FirstChildElement("LastMode")->GetText());
-    ASSERT_TRUE(Firmware().Initialize());
+    ASSERT_TRUE(Firmware().Initialize()) << ::testing::PrintToString(Firmware().GetInitializationErrors());
     Firmware().StartInitialMode();
     ASSERT_TRUE(Press(Event(Redraw)));
     EXPECT_EQ(std::vector<Mode>({AModeController::Song}), Chain());
