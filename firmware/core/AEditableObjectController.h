@@ -237,6 +237,9 @@ private:
     // A copy nobody will use: its file (if any) is removed and it is deleted. Never the
     // current or the unsaved object.
     void AbandonCopy(T* object);
+    // The copy still names the file of the current or the unsaved object (a copy made with
+    // T's copy constructor does): that file is theirs and stays.
+    bool SharesFileWithKeptObject(T* object);
 
     T* fUnsavedObject = nullptr;
     Question fQuestion = kNoQuestion;
@@ -540,15 +543,35 @@ void AEditableObjectController<T>::AbandonCopy(T* object)
 {
     if (object == nullptr || object == fObject || object == fUnsavedObject)
         return;
+    if (!SharesFileWithKeptObject(object))
+    {
+        try
+        {
+            RemoveObject(object);
+        }
+        catch (const std::exception&)
+        {
+            // A copy made in memory has no file to remove.
+        }
+    }
+    delete object;
+}
+
+template <class T>
+bool AEditableObjectController<T>::SharesFileWithKeptObject(T* object)
+{
     try
     {
-        RemoveObject(object);
+        const AHardwareFile file = ObjectPath(object);
+        for (T* kept : {fObject, fUnsavedObject})
+            if (kept != nullptr && ObjectPath(kept) == file)
+                return true;
+        return false;
     }
     catch (const std::exception&)
     {
-        // A copy made in memory has no file to remove.
+        return true; // when in doubt, nothing is removed
     }
-    delete object;
 }
 
 template <class T>

@@ -3,7 +3,12 @@
 #include "firmware/core/ABroadcaster.h"
 #include "firmware/core/AEnvelope.h"
 #include "firmware/core/AFileMessage.h"
+#include "engine/core/CoreNotes.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/InstrumentLayer.h"
 #include "firmware/core/AFirmware.h"
+#include "firmware/modes/sample/ASample.h"
+#include "firmware/modes/sample/ASampleModeController.h"
 #include "firmware/storage/AHardwareFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,6 +34,7 @@ ABrowseModeController::~ABrowseModeController()
     // A store-list refresh on another thread must not find a controller going away.
     ABroadcaster::RemoveListener(this);
     AFirmware::getInstance()->PopScreen(&fScreen);
+    delete fAuditionSample;
     delete fContext;
 }
 
@@ -104,6 +110,8 @@ void ABrowseModeController::WriteState(TiXmlElement&)
 bool ABrowseModeController::HandleDeactivate(bool)
 {
     ABroadcaster::RemoveListener(this);
+    delete fAuditionSample;
+    fAuditionSample = nullptr;
     AFirmware::getInstance()->PopScreen(&fScreen);
     LightModeLed(GetModeType(), false);
     FinishDeactivate();
@@ -117,6 +125,8 @@ bool ABrowseModeController::HandleEventImpl(const AFirmwareEvent& event)
     switch (event.Type())
     {
         case Play:
+            HandlePlay();
+            return true;
         case Stop:
             // The parent's transport stays as it is while a file is being chosen.
             return true;
@@ -158,6 +168,36 @@ bool ABrowseModeController::HandleFunctionButtonPress(int index)
         default:
             return true;
     }
+}
+
+void ABrowseModeController::HandlePlay()
+{
+    ASampleModeController* sampleMode = dynamic_cast<ASampleModeController*>(GetParentController());
+    if (sampleMode == nullptr)
+        return;
+    AHardwareFile file;
+    {
+        AScreenManager::ScopedLock lock(Stack());
+        file = fScreen.SelectedObject();
+    }
+    if (file == AHardwareFile::kInvalidFile)
+        return;
+    if (file != fAuditionedFile || fAuditionSample == nullptr)
+    {
+        fAuditionedFile = file;
+        delete fAuditionSample;
+        fAuditionSample = nullptr;
+        fAuditionSample = new ASample(file); // a file that cannot be loaded throws to the event loop
+    }
+    const boost::shared_ptr<D2Urod::Instrument> instrument = sampleMode->Instrument();
+    if (!instrument)
+        return;
+    // Sample mode's own instrument is left as it is: a copy plays the selected sample.
+    boost::shared_ptr<D2Urod::Instrument> copy(new D2Urod::Instrument(*instrument));
+    copy->set_layer(boost::shared_ptr<D2Urod::InstrumentLayer>(new D2Urod::InstrumentLayer(fAuditionSample->Sample())),
+                    0);
+    Core::ClearPlayingNotes();
+    Core::TriggerInstrument(copy, 1.0f, 0, 0.0f, -1, 0, nullptr);
 }
 
 bool ABrowseModeController::HandleBrowseKeyPress(const AFirmwareEvent& event)

@@ -4,10 +4,12 @@
 #include "firmware/core/AModeController.h"
 #include "firmware/storage/ACategorizedBrowseScreen.h"
 #include "firmware/storage/AFileList.h"
+#include "firmware/storage/AHardwareFile.h"
 
 #include <string>
 
 class AFilesystem;
+class ASample;
 
 // Browse mode: the child mode in which the user picks a file of the kind the parent mode works
 // on. It shows the categorized browse screen over its own copy of the browsing context the
@@ -63,6 +65,9 @@ public:
     ACategorizedBrowseScreen& Screen() { return fScreen; }
     AFileList::AContext* Context() const { return fContext; }
     bool OffersFileAndEdit() const { return fOfferFileAndEdit; }
+    // The sample last loaded for playing and its file; null and kInvalidFile before any.
+    const ASample* AuditionSample() const { return fAuditionSample; }
+    const AHardwareFile& AuditionedFile() const { return fAuditionedFile; }
 
 private:
     enum Ending
@@ -73,6 +78,8 @@ private:
     };
 
     bool HandleFunctionButtonPress(int index);
+    // Plays the selected file when the parent is sample mode; a file already loaded is reused.
+    void HandlePlay();
     bool HandleBrowseKeyPress(const AFirmwareEvent& event);
     void HandleChangeFile(const AFirmwareEvent& event);
     // Hands the selected file to the parent, then ends browse mode.
@@ -82,6 +89,8 @@ private:
 
     ACategorizedBrowseScreen fScreen;
     AFileList::AContext* fContext = nullptr;
+    ASample* fAuditionSample = nullptr;
+    AHardwareFile fAuditionedFile;
     unsigned fRows;
     int fSelectedPropertyIndex;
     bool fOfferFileAndEdit = false;

@@ -1,9 +1,13 @@
 #include "firmware/modes/sample/ASampleModeController.h"
 
+#include "engine/model/Instrument.h"
+#include "engine/sampler/ADSR.h"
 #include "firmware/core/AFirmware.h"
 
 ASampleModeController::ASampleModeController(const AHardwareFile*, AModeController* parent)
-    : AModeController(Sample, parent), fScreen("Sample")
+    : AModeController(Sample, parent),
+      fScreen("Sample"),
+      fInstrument(new D2Urod::Instrument("sample", "Sample", new D2Urod::ADSR(0.0f, 0.0f, 1.0f, 1000.0f)))
 {
 }
 

@@ -3,7 +3,14 @@
 #include "firmware/core/AModeController.h"
 #include "firmware/core/AModeTitleScreen.h"
 
+#include <boost/shared_ptr.hpp>
+
 class AHardwareFile;
+
+namespace D2Urod
+{
+    class Instrument;
+}
 
 // Sample mode. So far the mode's frame: it shows its title, lights its LED and leaves cleanly;
 // the sample, recording and editing join this class.
@@ -23,6 +30,10 @@ public:
     int SelectedPropertyIndex() const override;
     bool SetSelectedProperty(const DataInfo* info, bool relative, bool rotation) override;
 
+    // The engine instrument through which the mode plays its sample.
+    boost::shared_ptr<D2Urod::Instrument> Instrument() const { return fInstrument; }
+
 private:
     AModeTitleScreen fScreen;
+    boost::shared_ptr<D2Urod::Instrument> fInstrument;
 };

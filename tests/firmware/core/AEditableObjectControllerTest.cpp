@@ -236,6 +236,17 @@ TEST_F(EditableSave, ACopyThatCannotBeMadeSaysSo)
     EXPECT_TRUE(factory->fDirty);
 }
 
+TEST_F(EditableSave, ACancelledCopyThatStillNamesTheOriginalsFileLeavesThatFile)
+{
+    TestDocument* document = UserDocument("Groove", "copied with its file");
+    TestDocumentMode* mode = StartMode(document);
+    Post(InsertCopy);
+    ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>());
+    SoftKey(kCancelKey);
+    EXPECT_EQ("copied with its file", ReadFile(UserFile("patterns/Groove.tnpt")));
+    EXPECT_EQ(document, mode->Object());
+}
+
 // ---- Renaming and deleting ----
 
 class EditableRename : public EditableFixture
@@ -596,6 +607,44 @@ TEST_F(EditableExit, ACleanModeLeavesAtOnceAndAForcedOneNeverAsks)
     parent->Deactivate(true);
     EXPECT_EQ(0, TestDocumentMode::sLive);
     EXPECT_EQ("old", ReadFile(UserFile("patterns/Other.tnpt")));
+}
+
+TEST_F(EditableExit, AModeKeyWaitsForThePromptsAnswer)
+{
+    TestDocumentMode* mode = StartMode(UserDocument("Groove", "beat"));
+    Post(Delete);
+    ASSERT_EQ("Are you sure you want to delete Groove?", TopMessage());
+    Post(SongMode);
+    EXPECT_EQ(mode, Firmware().TopmostModeController());
+    EXPECT_EQ("Are you sure you want to delete Groove?", TopMessage());
+    SoftKey(AScreen::kFButton4);
+    EXPECT_FALSE(FileExists(UserFile("patterns/Groove.tnpt")));
+    Post(SongMode);
+    EXPECT_EQ(0, TestDocumentMode::sLive);
+    EXPECT_EQ(AModeController::Song, Firmware().Mode());
+}
+
+TEST_F(EditableExit, ALeaveUnderTheLoadQuestionAsksAboutTheUnsavedItem)
+{
+    TestDocument* document = Dirty(UserDocument("Groove", "old"), "changed");
+    UserDocument("Next", "next");
+    TestDocumentMode* mode = StartChild(document);
+    mode->HandleLoad(AHardwareFile("patterns/Next.tnpt", User()));
+    Draw();
+    ASSERT_EQ(kLoadQuestion, TopMessage());
+
+    // Closed by its parent while the question is up: the question goes, the exit question
+    // asks about the changes that would otherwise be lost.
+    parent->DeleteChildController();
+    Pump();
+    Draw();
+    EXPECT_EQ(kExitQuestion, TopMessage());
+    EXPECT_EQ(document, mode->UnsavedObject());
+    SoftKey(AExitPromptScreen::kYes);
+    EXPECT_EQ("changed", ReadFile(UserFile("patterns/Groove.tnpt")));
+    EXPECT_EQ("next", ReadFile(UserFile("patterns/Next.tnpt")));
+    EXPECT_EQ(0, TestDocumentMode::sLive);
+    EXPECT_EQ(&parent->fScreen, Firmware().TopScreen());
 }
 
 // ---- A quit that a mode's Cancel calls off ----

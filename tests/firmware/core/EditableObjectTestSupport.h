@@ -519,6 +519,8 @@ inline TestDocument* AEditableObjectController<TestDocument>::CopyObject(TestDoc
         return nullptr;
     AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
     TestDocument* copy = new TestDocument(*document);
+    if (document->fText == "copied with its file") // as T's copy constructor copies
+        return copy;
     copy->fFile = manager->CreateUniqueName(
         AHardwareFile(document->fFile.GetRelativePath(), manager->GetUserFilesystem()), "_copy");
     copy->fWritable = true;

@@ -2,6 +2,16 @@
 // dial; the browse screen draws into a real LCD image after every step.
 
 #include "../core/EditableObjectTestSupport.h"
+#include "../../engine/support/WaveFiles.h"
+
+#include "engine/core/AudioEngine.h"
+#include "engine/core/Vozozuzu.h"
+#include "engine/model/Instrument.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/sampler/Sampler.h"
+#include "firmware/core/AFileException.h"
+#include "firmware/modes/sample/ASample.h"
+#include "firmware/modes/sample/ASampleModeController.h"
 
 #include "firmware/core/AFileMessage.h"
 #include "firmware/lcd/AScreenHeader.h"
@@ -154,6 +164,23 @@ TEST_F(BrowseMode, LoadHandsTheSelectedFileToTheParentAndCloses)
         EXPECT_EQ("Beta", mode->Object()->fText) << way.how;
         EXPECT_EQ(&mode->fScreen, Firmware().TopScreen()) << way.how;
     }
+}
+
+TEST_F(BrowseMode, LoadingOverUnsavedChangesShowsTheNewItemAndThenAsksAboutTheOld)
+{
+    mode->Object()->fText = "changed";
+    mode->Object()->fDirty = true;
+    Open();
+    ClickFile("Beta");
+    SoftKey(AScreen::kFButton3);
+    EXPECT_EQ("Beta", mode->Object()->fText);
+    EXPECT_EQ(nullptr, mode->GetChildController());
+    EXPECT_EQ("\nLoading another item...\n\n\n\nDo you want to save your changes before loading the new item?",
+              TopMessage());
+    SoftKey(AScreen::kFButton4); // Yes: saved where it was
+    EXPECT_EQ("changed", ReadFile(UserFile("patterns/Alpha.tnpt")));
+    EXPECT_EQ("Beta", mode->Object()->fText);
+    EXPECT_EQ(&mode->fScreen, Firmware().TopScreen());
 }
 
 TEST_F(BrowseMode, FileAndEditGoToTheParentAndCancelCallsNothing)
@@ -313,4 +340,107 @@ TEST_F(BrowseMode, TheBrowserWritesNoStateAndItsParentGetsItsChildLinkBack)
     EXPECT_EQ(browser, mode->GetChildController());
     SoftKey(AScreen::kFButton4);
     EXPECT_EQ(nullptr, mode->GetChildController());
+}
+
+// ---- Playing samples while browsing from sample mode ----
+
+namespace
+{
+    // Sample mode opening the browser on the samples, as the mode does.
+    class BrowsingSampleMode : public ASampleModeController
+    {
+    public:
+        BrowsingSampleMode() : ASampleModeController(nullptr, nullptr) {}
+        bool ActivateBrowseChild(AModeController* child) override
+        {
+            ABrowseModeController* browser = dynamic_cast<ABrowseModeController*>(child);
+            if (browser == nullptr)
+                return false;
+            browser->Activate();
+            browser->Configure("BROWSE SAMPLES", AFilesystem::kInvalidFilesystem, "SampleMode", true);
+            std::unique_ptr<AFileList::AContext> context(AFirmware::HardwareFileManagerSingleton()->SampleNameList());
+            browser->BrowseObjects(context.get());
+            return true;
+        }
+    };
+}
+
+class SampleAudition : public BrowseMode
+{
+protected:
+    void SetUp() override
+    {
+        BrowseMode::SetUp();
+        for (const char* name : {"Clap", "Hat"})
+            ASSERT_TRUE(WaveFiles::Write(UserFile(std::string("samples/") + name + ".wav"),
+                                         std::vector<float>(2000, 0.5f), 1, 44100, 16));
+        ASSERT_TRUE(TestSupport::WriteTextFile(UserFile("samples/Broken.wav"), "not a sample"));
+        D2Urod::Preferences* preferences = D2Urod::Preferences::getInstance();
+        preferences->m_sAudioDriver = "APluginDriver";
+        preferences->m_bUseMetronome = false;
+        D2Urod::Vozozuzu::get_instance();
+        mode->GetEldestParentController()->Deactivate(true);
+        Pump();
+        sampleMode = new BrowsingSampleMode();
+        sampleMode->Activate();
+    }
+
+    void TearDown() override
+    {
+        BrowseMode::TearDown();
+        D2Urod::Vozozuzu::delete_instance();
+    }
+
+    ABrowseModeController* OpenSamples()
+    {
+        sampleMode->Browse();
+        Pump();
+        Draw();
+        return Browser();
+    }
+
+    int Playing() const { return D2Urod::AudioEngine::get_instance()->get_sampler()->NumPlayingNotes(); }
+
+    BrowsingSampleMode* sampleMode = nullptr;
+};
+
+TEST_F(SampleAudition, PlayLoadsTheSelectedSampleOnceAndPlaysItThroughACopyOfTheModesInstrument)
+{
+    ABrowseModeController* browser = OpenSamples();
+    ASSERT_NE(nullptr, browser);
+    ClickFile("Clap");
+    Post(Play);
+    const ASample* clap = browser->AuditionSample();
+    ASSERT_NE(nullptr, clap);
+    EXPECT_EQ("samples/Clap.wav", browser->AuditionedFile().GetRelativePath());
+    EXPECT_EQ(1, Playing());
+
+    // The same file again: the same sample, played anew.
+    Post(Play);
+    EXPECT_EQ(clap, browser->AuditionSample());
+    EXPECT_EQ(1, Playing());
+
+    // Another file: that one is loaded in its place.
+    ClickFile("Hat");
+    Post(Play);
+    EXPECT_EQ("samples/Hat.wav", browser->AuditionedFile().GetRelativePath());
+    EXPECT_EQ(1, Playing());
+    EXPECT_FALSE(sampleMode->Instrument()->HasLayers()) << "sample mode's own instrument is untouched";
+
+    // A file that is no sample: the event loop hears of it, the browser stays with none.
+    ClickFile("Broken");
+    EXPECT_THROW(browser->HandleEvent(AFirmwareEvent(Play, nullptr, 0, nullptr, kNoModifiers)), AFileException);
+    EXPECT_EQ(nullptr, browser->AuditionSample());
+    EXPECT_EQ(browser, Firmware().TopmostModeController());
+}
+
+TEST_F(SampleAudition, OtherParentsPlayNothing)
+{
+    sampleMode->GetEldestParentController()->Deactivate(true);
+    Pump();
+    mode = StartMode(UserDocument("Alpha", "alpha"));
+    ABrowseModeController* browser = Open();
+    Post(Play);
+    EXPECT_EQ(nullptr, browser->AuditionSample());
+    EXPECT_EQ(0, Playing());
 }
