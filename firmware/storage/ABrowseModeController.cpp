@@ -190,7 +190,7 @@ void ABrowseModeController::HandlePlay()
         fAuditionSample = new ASample(file); // a file that cannot be loaded throws to the event loop
     }
     const boost::shared_ptr<D2Urod::Instrument> instrument = sampleMode->Instrument();
-    if (!instrument)
+    if (!instrument || !fAuditionSample->Sample())
         return;
     // Sample mode's own instrument is left as it is: a copy plays the selected sample.
     boost::shared_ptr<D2Urod::Instrument> copy(new D2Urod::Instrument(*instrument));

@@ -1,13 +1,10 @@
 #include "firmware/modes/sample/ASample.h"
 
 #include "engine/samples/Sample.h"
-#include "firmware/core/AFileException.h"
 #include "firmware/modes/sample/ASampleFile.h"
 
 ASample::ASample(const AHardwareFile& file) : fSample(D2Urod::Sample::load(ASampleFile(file)))
 {
-    if (!fSample)
-        throw AFileException("Could not load the sample " + file.GetFileBaseName() + ".");
 }
 
 ASample::~ASample() = default;

@@ -14,14 +14,15 @@ namespace D2Urod
 class ASample
 {
 public:
-    // Loads the file; throws AFileException when it cannot be read or is no sample.
+    // Loads the file; throws AFileException when it cannot be read. A file the loader
+    // refuses leaves the sample empty.
     explicit ASample(const AHardwareFile& file);
     ~ASample();
 
     ASample(const ASample&) = delete;
     ASample& operator=(const ASample&) = delete;
 
-    // The engine sample, shared with the layers that play it.
+    // The engine sample, shared with the layers that play it; empty when none was loaded.
     boost::shared_ptr<D2Urod::Sample> Sample() const { return fSample; }
 
 private:
