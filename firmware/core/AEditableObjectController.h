@@ -130,7 +130,8 @@ public:
     // cancelled one is removed again.
     static void DeleteOnCancelSaveOnConfirm(const std::string& name, const std::string& group,
                                             const AFilesystem& location, void* controller, void* object);
-    // For the modes' rename keys: writes the new file, then deletes the old one.
+    // For the modes' rename keys: writes the new file, then deletes the old one (a read-only
+    // one, such as the factory's, stays).
     static void DoRenameFile(const std::string& name, const std::string& group, const AFilesystem& location,
                              void* controller, void* object);
     // The save under a new name: true when saved. A refused name or a clash opens the notice
@@ -744,6 +745,8 @@ void AEditableObjectController<T>::DoRenameFile(const std::string& name, const s
     }
     const AHardwareFile oldName = self->ObjectName(item);
     const AHardwareFile oldPath = self->ObjectPath(item);
+    // A file that must not be changed where it lies (the factory's) is left there.
+    const bool oldMayGo = self->ObjectIsWritable(item);
     const AHardwareFile newName = AEditableObjectNaming::NamedFile(oldName, name, group, location);
     self->SetObjectName(item, newName);
     const AHardwareFile newPath = self->ObjectPath(item);
@@ -761,7 +764,8 @@ void AEditableObjectController<T>::DoRenameFile(const std::string& name, const s
         return;
     }
     bool oldRemoved = true;
-    if (oldPath.GetFilesystem() != newPath.GetFilesystem() || oldPath.GetRelativePath() != newPath.GetRelativePath())
+    if (oldMayGo &&
+        (oldPath.GetFilesystem() != newPath.GetFilesystem() || oldPath.GetRelativePath() != newPath.GetRelativePath()))
     {
         self->SetObjectName(item, oldName);
         try

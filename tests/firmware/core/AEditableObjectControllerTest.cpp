@@ -268,6 +268,18 @@ TEST_F(EditableRename, RenameWritesTheNewFileAndThenDeletesTheOldOne)
     EXPECT_EQ(1, mode->fRefreshed);
 }
 
+TEST_F(EditableRename, RenamingAFactoryItemWritesTheNewFileAndLeavesTheFactorysOwn)
+{
+    TestDocumentMode* mode = StartMode(FactoryDocument());
+    Post(Edit);
+    TypeName("Mine");
+    SoftKey(kUserKey);
+    EXPECT_EQ("factory", ReadFile(UserFile("patterns/Mine.tnpt")));
+    EXPECT_EQ("factory", ReadFile(Factory() + "/patterns/FactoryDoc.tnpt"));
+    EXPECT_EQ(User(), mode->Object()->fFile.GetFilesystem());
+    EXPECT_EQ(&mode->fScreen, Firmware().TopScreen());
+}
+
 TEST_F(EditableRename, ANameInUseOpensTheNameScreenAgainAndKeepsTheOldFile)
 {
     TestDocument* document = UserDocument("Groove", "beat");
