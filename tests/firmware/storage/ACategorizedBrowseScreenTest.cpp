@@ -138,3 +138,21 @@ TEST(FileWidget, ShowsTheNameWithoutItsGroupAndClearsForNoFile)
     EXPECT_EQ("Snare", copy.Name());
     EXPECT_EQ(cell.Bounds(), copy.Bounds());
 }
+
+TEST_F(BrowseScreen, AFileRowShowsTheIconOfItsStoreAndKeepsItAfterTheFileIsGone)
+{
+    AFileWidget cell(ARect(0, 0, 200, 25), nullptr);
+    std::string icon;
+    {
+        const AHardwareFile file("patterns/DRUMS.Kick.tnpt", User());
+        const AImage* location = file.GetFilesystem().LocationImage();
+        ASSERT_NE(nullptr, location);
+        icon = location->ResourceName();
+        cell.SetFile(file);
+    }
+    EXPECT_FALSE(icon.empty());
+    EXPECT_EQ(icon, cell.Icon().Image().ResourceName());
+    EXPECT_EQ("Kick", cell.Name());
+    ADisplay display;
+    cell.Draw(display); // draws the copied icon, not the one that went with the file
+}
