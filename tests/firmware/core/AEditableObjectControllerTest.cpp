@@ -4,6 +4,8 @@
 
 #include "EditableObjectTestSupport.h"
 
+#include <functional>
+
 #include "firmware/core/AExitPromptScreen.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
@@ -605,6 +607,42 @@ TEST_F(EditableExit, AForcedLeaveTakesTheOpenPromptsAway)
     parent->Deactivate(true);
     EXPECT_EQ(0, TestDocumentMode::sLive);
     EXPECT_EQ(0, Firmware().ScreenCount());
+}
+
+TEST_F(EditableExit, AModeLeavingBehindItsQuestionOutlivesItsParentSafely)
+{
+    ASSERT_TRUE(TestSupport::WriteTextFile(UserFile("patterns/FactoryDoc.tnpt"), "mine"));
+    const struct
+    {
+        const char* where;
+        std::function<void()> reach;
+    } stages[] = {
+        {"exit question", [] {}},
+        {"name screen", [this] { SoftKey(AExitPromptScreen::kYes); }},
+        {"clash notice",
+         [this] {
+             SoftKey(AExitPromptScreen::kYes);
+             TypeName("FactoryDoc");
+             SoftKey(kUserKey);
+         }},
+    };
+    for (const auto& stage : stages)
+    {
+        StartChild(Dirty(FactoryDocument(), "edited"));
+        Post(Exit);
+        stage.reach();
+        ASSERT_EQ(1, TestDocumentMode::sLive) << stage.where;
+        parent->Deactivate(true);
+        Pump();
+        EXPECT_EQ(0, ParentMode::sLive) << stage.where;
+        // The leaving mode outlives its parent and still answers; with no parent to stay
+        // with, the exit key ends up leaving without saving.
+        for (int guard = 0; guard < 8 && TestDocumentMode::sLive > 0; ++guard)
+            Post(Exit);
+        EXPECT_EQ(0, TestDocumentMode::sLive) << stage.where;
+        EXPECT_EQ(0, Firmware().ScreenCount()) << stage.where;
+        EXPECT_EQ("mine", ReadFile(UserFile("patterns/FactoryDoc.tnpt"))) << stage.where;
+    }
 }
 
 TEST_F(EditableExit, ACleanModeLeavesAtOnceAndAForcedOneNeverAsks)
