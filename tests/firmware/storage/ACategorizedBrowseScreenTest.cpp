@@ -27,6 +27,14 @@ protected:
 
     std::string Row(unsigned row) { return screen.FileCell(row).Name(); }
 
+    // The context goes before the file list it views.
+    void TearDown() override
+    {
+        screen.BrowseObjects(nullptr);
+        context.reset();
+        EditableFixture::TearDown();
+    }
+
     std::unique_ptr<AFileList::AContext> context;
     ACategorizedBrowseScreen screen;
 };
