@@ -143,6 +143,11 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
         EXPECT_FALSE(Firmware().DialogOnTop());
     }
     EXPECT_FALSE(AEffectsModeController::IsBusEnabled("delay"));
+    // An effect key alone switches its bus on the effect manager, and back.
+    ASSERT_TRUE(Press(Event(EffectMode, "reverb")));
+    EXPECT_TRUE(AEffectsModeController::IsBusEnabled("reverb"));
+    ASSERT_TRUE(Press(Event(EffectMode, "reverb")));
+    EXPECT_FALSE(AEffectsModeController::IsBusEnabled("reverb"));
 
     // The LCD shows the top mode's screen.
     ASSERT_NE(nullptr, Firmware().LockFrameBuffer());
