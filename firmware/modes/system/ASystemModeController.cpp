@@ -68,6 +68,9 @@ bool ASystemModeController::HandleEventImpl(const AFirmwareEvent& event)
         case SongDataLoadComplete:
         case RestoreState:
             return false; // notices others wait for, passed on as past a dialog
+        case EffectMode:
+        case MasterVolume:
+            return false; // the bus keys and the volume slider act on the whole device
         case Data:
         case DataStep:
             if (HandleDataEvents(event))

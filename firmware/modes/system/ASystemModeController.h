@@ -7,8 +7,9 @@
 // refuses every child, opens the about screen on its "About" soft key (F1), and leaves on the
 // exit key or its "Exit" soft key (F4), writing the system settings into the settings
 // document. While it is on top it takes every queued event except the notices that others wait
-// on (ModeDeactivate, the load completions, RestoreState), which pass it as they pass a dialog.
-// The settings rows join this class.
+// on (ModeDeactivate, the load completions, RestoreState), which pass it as they pass a dialog,
+// and the bus keys and master volume, which the firmware applies to the whole device. The
+// settings rows join this class.
 class ASystemModeController : public AModeController
 {
 public:

@@ -264,6 +264,10 @@ TEST(AModeSwitching, TheSystemKeyOpensSystemModeOverTheTopMode)
     EXPECT_TRUE(Firmware().DistributeEvent(Event(Data, new DataInfo(0.5f, 0.1f))));
     for (FirmwareEventType type : {ModeDeactivate, KitDataLoadComplete, SongDataLoadComplete, RestoreState})
         EXPECT_FALSE(system->HandleEvent(Event(type)));
+    // The bus keys and the master volume still act on the whole device.
+    EXPECT_FALSE(system->HandleEvent(EffectKey("delay", kNoModifiers)));
+    float volume = 0.5f;
+    EXPECT_FALSE(system->HandleEvent(Event(MasterVolume, &volume)));
     EXPECT_EQ(mixx, system->GetParentController());
 
     // F4 leaves: the mode below shows again.
