@@ -9,6 +9,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -66,7 +68,8 @@ void ASystemSettings::UseDefaultSettings()
 
 bool ASystemSettings::ReadPersistentSettings(TiXmlNode& node)
 {
-    fMasterVolume = ReadFloat(node, "MasterVolume", kDefaultMasterVolume);
+    const float volume = ReadFloat(node, "MasterVolume", kDefaultMasterVolume);
+    fMasterVolume = std::isfinite(volume) ? std::min(kMaxMasterVolume, std::max(0.0f, volume)) : kDefaultMasterVolume;
     return true;
 }
 
