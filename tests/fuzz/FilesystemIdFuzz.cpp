@@ -1,6 +1,7 @@
 // The store identity file reader ("fsid.xml"), and the identity it gives written out and
-// read back: what was read once reads the same again (up to runs of white space, which the
-// XML library condenses a little differently after a broken entity).
+// read back: what was read once reads the same again, up to runs of white space, which the
+// XML library condenses (vertical tabs and form feeds count, also written as character
+// references) and does a little differently after a broken entity.
 
 #include "FuzzSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <tinyxml.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,7 +23,7 @@ namespace
         bool space = false;
         for (const char c : text)
         {
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            if (std::isspace(static_cast<unsigned char>(c)))
             {
                 space = !condensed.empty();
                 continue;
