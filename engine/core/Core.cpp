@@ -1,28 +1,84 @@
 #include "engine/core/Core.h"
 
 #include "engine/core/AudioEngine.h"
+#include "engine/core/CoreAccess.h"
 #include "engine/core/EventQueue.h"
-#include "engine/sampler/Sampler.h"
 #include "engine/core/Vozozuzu.h"
 #include "engine/model/Song.h"
 #include "firmware/core/AEngineException.h"
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <iostream>
 #include <memory>
 
 namespace Core
 {
+namespace
+{
+    // Set by CleanUp, cleared by StartEngine.
+    std::atomic<bool> gCleanedUp{false};
+}
+
+D2Urod::Vozozuzu* GetEngine()
+{
+    D2Urod::Vozozuzu* engine = gCleanedUp ? nullptr : D2Urod::Vozozuzu::get_instance();
+    if (engine == nullptr)
+        throw AEngineException("Failed to get engine instance.");
+    return engine;
+}
+
+D2Urod::Vozozuzu* StartEngine()
+{
+    gCleanedUp = false;
+    return GetEngine();
+}
+
+D2Urod::Vozozuzu* EngineUnlessCleanedUp()
+{
+    return gCleanedUp ? nullptr : GetEngine();
+}
+
 void CleanUp()
 {
+    gCleanedUp = true;
     try
     {
+        if (D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any())
+            engine->stopExportSong(false);
         D2Urod::Vozozuzu::delete_instance();
     }
     catch (...)
     {
     }
+}
+
+bool IsCleanedUp()
+{
+    return gCleanedUp;
+}
+
+void Lock(const char* name)
+{
+    if (!gCleanedUp)
+        D2Urod::AudioEngine::get_instance()->lock(name);
+}
+
+void Unlock()
+{
+    if (!gCleanedUp)
+        D2Urod::AudioEngine::get_instance()->unlock();
+}
+
+D2Urod::EventQueue* GetEventQueue()
+{
+    return D2Urod::EventQueue::get_instance();
+}
+
+void WaitForEngineToStart()
+{
+    GetEngine()->WaitForEngineToStart();
 }
 
 bool PlaySong(const juce::File* file)
@@ -47,22 +103,8 @@ bool PlaySong(const juce::File* file)
     return true;
 }
 
-D2Urod::EventQueue* GetEventQueue()
+int PluginDrive(const void* input, void* output, unsigned long frames)
 {
-    return D2Urod::EventQueue::get_instance();
-}
-
-void SetMasterVolume(float volume)
-{
-    if (D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any())
-        engine->SetMasterVolume(volume);
-}
-
-void EnableExternalInput(bool enabled)
-{
-    if (D2Urod::Vozozuzu::instance_if_any() == nullptr)
-        return;
-    if (D2Urod::Sampler* sampler = D2Urod::AudioEngine::get_instance()->get_sampler())
-        sampler->EnableExternalInput(enabled);
+    return GetEngine()->PluginDrive(input, output, frames);
 }
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/core/CoreExport.h"
+#include "engine/core/CoreLayers.h"
+#include "engine/core/CoreLevels.h"
+#include "engine/core/CoreNotes.h"
 #include "engine/core/CorePluginMode.h"
 #include "engine/core/CoreTransport.h"
 
@@ -15,19 +19,45 @@ namespace juce
 }
 
 // The firmware's facade onto the engine: free functions that fetch the engine singletons on
-// every call and forward to them. So far only what the firmware's event dispatch and its
-// engine-event poller use; the rest of the facade joins this namespace.
+// every call and forward to them. This header holds the engine's life and lock; the other
+// parts of the facade (transport and tempo, levels and devices, export, notes, layers and
+// the plug-in mode) have headers of their own, all included here.
+//
+// The engine is built by the first call that needs it. After CleanUp it stays gone: calls
+// that need it throw AEngineException, reads with a neutral answer (meters, states, frame
+// counts) give it, calls that stop something do nothing, and nothing but StartEngine builds
+// a new engine or reopens the device.
 namespace Core
 {
-    // Deletes the engine; swallows any exception.
+    // The engine, built on first use (it starts its audio driver on the default devices);
+    // throws AEngineException ("Failed to get engine instance.") when there is none, and
+    // after CleanUp.
+    D2Urod::Vozozuzu* GetEngine();
+    // The same, and the only call that builds an engine again after CleanUp: for the
+    // firmware's start-up.
+    D2Urod::Vozozuzu* StartEngine();
+    // Ends a running export, then deletes the engine; swallows any exception. The engine is
+    // not built again afterwards.
     void CleanUp();
-    // Gives the engine its placeholder song (for a ".d2song" file, whose contents are never
-    // read) and starts it; takes the file object over. False for another file.
-    bool PlaySong(const juce::File* file);
+    // Whether CleanUp has run.
+    bool IsCleanedUp();
+
+    // The engine lock: blocking, recursive, records the caller's name. Always in pairs inside
+    // one function. Nothing after CleanUp.
+    void Lock(const char* name);
+    void Unlock();
+
     // The engine's event queue (never null).
     D2Urod::EventQueue* GetEventQueue();
-    // Sets the engine's master volume; nothing when there is no engine.
-    void SetMasterVolume(float volume);
-    // Switches the passing of the audio input to the output; nothing when there is no engine.
-    void EnableExternalInput(bool enabled);
+    // Returns once the engine's master output points at buffers.
+    void WaitForEngineToStart();
+
+    // Gives the engine its placeholder song (for a ".d2song" file, whose contents are never
+    // read) and starts it; takes the file object over. False for a null file or another
+    // extension.
+    bool PlaySong(const juce::File* file);
+
+    // One block of a plug-in host: `input` and `output` each point to two channel pointers
+    // (left, right) of float samples. Returns the engine's result.
+    int PluginDrive(const void* input, void* output, unsigned long frames);
 }

@@ -1,36 +1,15 @@
-#include "engine/core/CoreTransport.h"
+#include "engine/core/Core.h"
 
-#include "engine/core/AudioEngine.h"
 #include "engine/core/AGlobals.h"
-#include "engine/core/EngineLock.h"
+#include "engine/core/CoreAccess.h"
 #include "engine/core/Vozozuzu.h"
 #include "engine/prefs/Preferences.h"
-#include "engine/sampler/Sampler.h"
-#include "firmware/core/AEngineException.h"
 
 #include <chrono>
 #include <thread>
 
 namespace Core
 {
-D2Urod::Vozozuzu* GetEngine()
-{
-    D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::get_instance();
-    if (engine == nullptr)
-        throw AEngineException("Failed to get engine instance.");
-    return engine;
-}
-
-void Lock(const char* name)
-{
-    D2Urod::AudioEngine::get_instance()->lock(name);
-}
-
-void Unlock()
-{
-    D2Urod::AudioEngine::get_instance()->unlock();
-}
-
 void Start(bool variableMeter)
 {
     GetEngine()->StartMetronome(variableMeter);
@@ -39,19 +18,31 @@ void Start(bool variableMeter)
 
 void Stop()
 {
+    // Nothing plays once the engine is gone.
+    if (EngineUnlessCleanedUp() == nullptr)
+        return;
     GetEngine()->sequencer_stop();
     GetEngine()->StopMetronome();
 }
 
 bool Stopped()
 {
-    return GetEngine()->sequencer_stopped();
+    D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp();
+    return engine == nullptr || engine->sequencer_stopped();
 }
 
-void WaitUntilStopped()
+bool WaitUntilStopped(int timeoutMs)
 {
-    while (GetEngine()->getState() == D2Urod::kEngineStatePlaying)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp();
+        if (engine == nullptr || engine->getState() != D2Urod::kEngineStatePlaying)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 void StartAudioStreaming()
@@ -61,7 +52,19 @@ void StartAudioStreaming()
 
 void StopAudioStreaming()
 {
-    GetEngine()->StopAudioStreaming();
+    if (D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp())
+        engine->StopAudioStreaming();
+}
+
+void SetSeekSampleOffset(unsigned frames)
+{
+    GetEngine()->SetSeekSampleOffset(frames);
+}
+
+unsigned FrameCount()
+{
+    D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp();
+    return engine != nullptr ? static_cast<unsigned>(engine->getTotalFrames()) : 0;
 }
 
 float Bpm()
@@ -71,10 +74,10 @@ float Bpm()
 
 void SetBpm(float bpm)
 {
+    // The engine is reached before the lock is touched.
     D2Urod::Vozozuzu* engine = GetEngine();
-    Lock("Core::SetBpm");
+    FacadeLock lock("Core::SetBpm");
     engine->setBPM(bpm);
-    Unlock();
 }
 
 int GetPpq()
@@ -85,6 +88,11 @@ int GetPpq()
 void SetPpq(int ppq)
 {
     GetEngine()->SetPpq(ppq);
+}
+
+int GetTicksPerBeat()
+{
+    return GetEngine()->GetTicksPerBeat();
 }
 
 int GetMetronomeTick()
@@ -112,6 +120,37 @@ void SetMetronomePreRoll(int bars)
     GetEngine()->SetMetronomePreRoll(bars);
 }
 
+void StartMetronome()
+{
+    GetEngine()->StartMetronome(false);
+}
+
+void StopMetronome()
+{
+    if (D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp())
+        engine->StopMetronome();
+}
+
+bool UseInternalMetronome()
+{
+    return GetEngine()->UseInternalTickClock();
+}
+
+bool SetMetronome(AVozozuzuClock* clock)
+{
+    return GetEngine()->SetTickClock(clock);
+}
+
+void NotifyOnBeatType(int beatType)
+{
+    GetEngine()->NotifyOnBeatType(beatType);
+}
+
+float FramesPerTick()
+{
+    return GetEngine()->getFramesPerTick();
+}
+
 void UseMetronome(bool on)
 {
     D2Urod::Preferences::getInstance()->m_bUseMetronome = on;
@@ -120,27 +159,5 @@ void UseMetronome(bool on)
 void SetMetronomeVolume(float volume)
 {
     D2Urod::Preferences::getInstance()->m_fMetronomeVolume = volume;
-}
-
-void TerminateExport()
-{
-}
-
-void ClearPlayingNotes()
-{
-    D2Urod::AudioEngine* engine = D2Urod::AudioEngine::get_instance();
-    D2Urod::EngineLock lock("Core::ClearPlayingNotes");
-    if (D2Urod::Sampler* sampler = engine->get_sampler())
-        sampler->stop_playing_all_notes();
-}
-
-void ResetControlValues()
-{
-    D2Urod::Vozozuzu* engine = GetEngine();
-    Lock("Reset control values");
-    engine->clearControlEventQueue();
-    if (D2Urod::Sampler* sampler = D2Urod::AudioEngine::get_instance()->get_sampler())
-        sampler->ResetControlValues();
-    Unlock();
 }
 }

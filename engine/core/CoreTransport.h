@@ -1,51 +1,49 @@
 #pragma once
 
-namespace D2Urod
-{
-    class Vozozuzu;
-}
+class AVozozuzuClock;
 
-// The engine facade's engine access, lock, transport, tempo, tick-clock and metronome calls,
-// and the two resets of live notes and controller values. Each fetches the engine on every
-// call; those that need an engine build it on first use.
+// The engine facade's transport, tempo, tick-clock and metronome calls (see Core.h).
 namespace Core
 {
-    // The engine, built on first use; throws AEngineException when there is none.
-    D2Urod::Vozozuzu* GetEngine();
-    // The engine lock: blocking, recursive, records the caller's name. Always in pairs.
-    void Lock(const char* name);
-    void Unlock();
-
     // Starts the tick clock (variableMeter lets the meter change while it runs), then the
-    // sequencer. Stop stops the sequencer, then the tick clock, and returns at once.
+    // sequencer; Stop stops the sequencer, then the tick clock. The engine follows at its
+    // next cycle.
     void Start(bool variableMeter);
     void Stop();
+    // Whether the engine's transport is stopped (true without an engine after CleanUp).
     bool Stopped();
-    // Returns once the engine has left its playing state.
-    void WaitUntilStopped();
+    // Returns once the engine has left its playing state: true then, false when it still
+    // plays after `timeoutMs` milliseconds (no cycle runs: a silent driver, a lost device).
+    bool WaitUntilStopped(int timeoutMs = 2000);
     void StartAudioStreaming();
     void StopAudioStreaming();
+    // Frames added to the next pattern start position.
+    void SetSeekSampleOffset(unsigned frames);
+    // The transport's frame position.
+    unsigned FrameCount();
 
     float Bpm();
+    // Under the engine lock ("Core::SetBpm"); applied at once while stopped, else by the
+    // next cycle.
     void SetBpm(float bpm);
     int GetPpq();
     void SetPpq(int ppq);
+    int GetTicksPerBeat();
     int GetMetronomeTick();
     void SetMetronomePos(long tick);
     void SetMeasureLength(long beats);
     void SetBeatNote(long beatNote);
     void SetMetronomePreRoll(int bars);
+    void StartMetronome();
+    void StopMetronome();
+    // The engine's own tick clock, or another one (false for null).
+    bool UseInternalMetronome();
+    bool SetMetronome(AVozozuzuClock* clock);
+    // The lowest beat type reported by beat events.
+    void NotifyOnBeatType(int beatType);
+    float FramesPerTick();
 
-    // The click: on or off, and its volume 0 to 1 (engine preferences).
+    // The click: on or off, and its volume (engine preferences).
     void UseMetronome(bool on);
     void SetMetronomeVolume(float volume);
-
-    // Ends a running export; none runs until export is built, so nothing happens yet.
-    void TerminateExport();
-
-    // Stops every note the sampler plays, under the engine lock.
-    void ClearPlayingNotes();
-    // Empties the queue of pending control events and resets the controller values of all
-    // sixteen tracks, under the engine lock ("Reset control values").
-    void ResetControlValues();
 }

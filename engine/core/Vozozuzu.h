@@ -183,6 +183,22 @@ namespace D2Urod
         // Export state read by the process cycle and the sampler.
         bool IsNrtExportRunning() const { return m_bNrtExportRunning; }
 
+        // Export and recording through the disk writer (VozozuzuExport.cpp). Prepares an
+        // export of the engine's output to a WAV file; false, with the failure posted as an
+        // engine error, when it cannot be written (a prepared non-realtime export then still
+        // runs to its end, writing nothing) or when another export is prepared.
+        bool initExportSong(const std::string& fileName, int frameLimit, bool nonRealtime, int channelMode,
+                            int bitDepth);
+        void startExportSong();
+        // Ends the export and, unless told not to (the engine is going), restores the live
+        // driver; true when the file was written and now stands under its name. Safe from
+        // any thread, also twice.
+        bool stopExportSong(bool restartLiveDriver = true);
+        // Frames a realtime export has taken so far; 0 otherwise.
+        int GetExportFrameCount() const;
+        // Whether an export is prepared and not yet stopped.
+        bool IsExportPrepared() const;
+
     private:
         static std::atomic<Vozozuzu*> instance;
 
@@ -200,5 +216,7 @@ namespace D2Urod
         AGlobals* m_pGlobals = nullptr;
         // Keeps restarts of the drivers and device changes from interleaving.
         mutable std::recursive_mutex m_driverMutex;
+        // Set while a prepared export keeps the master volume down.
+        bool m_bExportVolumeSaved = false;
     };
 }

@@ -52,7 +52,7 @@ AVozozuzuEventBroadcaster* AFirmwareParts::MakeEngineEventBroadcaster()
 
 void AFirmwareParts::StartEngine()
 {
-    Core::GetEngine();
+    Core::StartEngine();
 }
 
 void AFirmwareParts::PrepareEngineSong(const std::string& defaultSongPath)

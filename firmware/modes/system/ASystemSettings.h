@@ -53,6 +53,10 @@ public:
     // True when the program runs as a plug-in inside a host.
     bool IsPlugInMode() const;
 
+    // Bit depth (16 or 24) of exported files and of recorded samples.
+    int ExportBitDepth() const { return fExportBitDepth; }
+    int SamplingBitDepth() const { return fSamplingBitDepth; }
+
     // MIDI clock out: none, MIDI clock, MIDI time code.
     enum ClockOut : uint32_t
     {
@@ -83,6 +87,8 @@ public:
 private:
     std::vector<std::string> fInitializationErrors;
     float fMasterVolume;
+    int fExportBitDepth = 16;
+    int fSamplingBitDepth = 16;
     std::atomic<uint32_t> fBeatIndicator{2};
     std::atomic<uint32_t> fClockOut{kClockOutNone};
     std::atomic<bool> fSlaveToExternalTempo{false};

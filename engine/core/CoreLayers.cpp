@@ -1,0 +1,114 @@
+#include "engine/core/Core.h"
+
+#include "engine/core/CoreAccess.h"
+#include "engine/core/EventQueue.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/InstrumentLayer.h"
+#include "engine/model/InstrumentList.h"
+#include "engine/samples/Sample.h"
+#include "firmware/core/AErrorMessage.h"
+#include "firmware/core/AFirmware.h"
+#include "firmware/core/ATandorException.h"
+#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/sample/ASampleFile.h"
+#include "firmware/storage/AHardwareFileManager.h"
+#include "platform/PlatformPaths.h"
+
+namespace Core
+{
+namespace
+{
+    // The factory store's silent sample that new layers start with: the file manager's, or
+    // the factory folder's when the engine runs without the firmware.
+    ASampleFile EmptySampleFile()
+    {
+        if (AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+            return files->GetEmptySample();
+        AFilesystem::MountInfo mount;
+        mount.fMountPath = Platform::FactoryDataFolder();
+        mount.fMounted = true;
+        return ASampleFile(AHardwareFile("emptySample.wav", AFilesystem("factory", "Factory", mount, "")));
+    }
+
+    // The file's sample, or none; why a file does not load is shown as an engine error.
+    boost::shared_ptr<D2Urod::Sample> LoadSample(const ASampleFile& file)
+    {
+        try
+        {
+            return boost::shared_ptr<D2Urod::Sample>(D2Urod::Sample::load(file));
+        }
+        catch (const ATandorException& error)
+        {
+            D2Urod::EventQueue::get_instance()->push_event(D2Urod::kEventError,
+                                                           AEnvelope(new AErrorMessage(error.what())));
+            return boost::shared_ptr<D2Urod::Sample>();
+        }
+    }
+}
+
+bool AddLayerToInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrument, unsigned long slot)
+{
+    if (!instrument || slot >= static_cast<unsigned long>(D2Urod::Instrument::MAX_LAYERS))
+        return false;
+    const boost::shared_ptr<D2Urod::Sample> sample = LoadSample(EmptySampleFile());
+    if (!sample)
+        return false;
+    boost::shared_ptr<D2Urod::InstrumentLayer> layer(new D2Urod::InstrumentLayer(sample));
+    // The old layer (and its sample) goes after the lock is released.
+    boost::shared_ptr<D2Urod::InstrumentLayer> old = instrument->get_layer(static_cast<int>(slot));
+    {
+        FacadeLock lock("Core::AddLayerToInstrument");
+        instrument->set_layer(layer, static_cast<unsigned>(slot));
+    }
+    old.reset();
+    return true;
+}
+
+bool SetLayerSample(const boost::shared_ptr<D2Urod::InstrumentLayer>& layer, const AHardwareFile& file)
+{
+    if (!layer)
+        return false;
+    const boost::shared_ptr<D2Urod::Sample> sample = LoadSample(ASampleFile(file));
+    if (!sample)
+        return false;
+    boost::shared_ptr<D2Urod::Sample> old = layer->get_sample();
+    {
+        FacadeLock lock("Core::SetLayerSample");
+        layer->set_sample(sample);
+    }
+    old.reset();
+    return true;
+}
+
+boost::shared_ptr<D2Urod::Sample> GetInstrumentLayerSample(const boost::shared_ptr<D2Urod::Instrument>& instrument,
+                                                           unsigned long slot)
+{
+    if (!instrument || slot >= static_cast<unsigned long>(D2Urod::Instrument::MAX_LAYERS))
+        return boost::shared_ptr<D2Urod::Sample>();
+    const boost::shared_ptr<D2Urod::InstrumentLayer>& layer = instrument->get_layer(static_cast<int>(slot));
+    return layer ? layer->get_sample() : boost::shared_ptr<D2Urod::Sample>();
+}
+
+bool RemoveKit(ADrumkit* kit)
+{
+    if (kit == nullptr)
+        return false;
+    try
+    {
+        ADrumkit::removeDrumkit(kit->getName());
+        return true;
+    }
+    catch (const ATandorException&)
+    {
+        return false;
+    }
+}
+
+bool DeleteKitInstrumentForNote(ADrumkit* kit, int note)
+{
+    if (kit == nullptr || kit->getInstrumentList() == nullptr)
+        return false;
+    kit->getInstrumentList()->del_instrument_for_note(note);
+    return true;
+}
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+
+class ADrumkit;
+class AHardwareFile;
+
+namespace D2Urod
+{
+    class Instrument;
+    class InstrumentLayer;
+    class Sample;
+}
+
+// The engine facade's instrument layers and kit entries (see Core.h). Samples are loaded
+// before the engine lock is taken; the lock is held only for the swap.
+namespace Core
+{
+    // Puts a new layer holding the empty sample into slot 0 … 15; false, changing nothing,
+    // for an empty instrument, a slot above 15 or an empty sample that does not load.
+    bool AddLayerToInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrument, unsigned long slot);
+    // Loads the file and makes it the layer's sample; false, changing nothing, for an empty
+    // layer or a file that does not load.
+    bool SetLayerSample(const boost::shared_ptr<D2Urod::InstrumentLayer>& layer, const AHardwareFile& file);
+    // The sample of the layer in the slot, or an empty pointer.
+    boost::shared_ptr<D2Urod::Sample> GetInstrumentLayerSample(const boost::shared_ptr<D2Urod::Instrument>& instrument,
+                                                               unsigned long slot);
+    // Deletes the kit's file from its store; false when that failed.
+    bool RemoveKit(ADrumkit* kit);
+    // Removes the kit's instrument for the note; false for a null kit or one without list.
+    bool DeleteKitInstrumentForNote(ADrumkit* kit, int note);
+}

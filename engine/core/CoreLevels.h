@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The engine facade's levels, audio input, meters and audio devices (see Core.h).
+namespace Core
+{
+    float MasterVolume();
+    // Nothing when there is no engine yet (the settings push it before the engine exists).
+    void SetMasterVolume(float volume);
+    float InputGain();
+    void SetInputGain(float gain);
+    float InputPan();
+    void SetInputPan(float pan);
+    int InputConfiguration();
+    void SetInputConfiguration(int configuration);
+    // Send 0 (reverb), 1 (delay) or 2 (freak) of the audio input; other sends are ignored.
+    void SetInputFxSend(int send, float amount);
+    // Whether the audio input is mixed into the output; nothing when there is no engine yet.
+    void EnableExternalInput(bool enabled);
+
+    // The master output's meters; 0 without an engine after CleanUp.
+    float GetRmsL();
+    float GetRmsR();
+    float GetPeakValueL();
+    float GetPeakValueR();
+
+    std::vector<std::string> GetOutputDeviceList();
+    std::vector<std::string> GetInputDeviceList();
+    std::vector<uint32_t> GetSupportedSampleRates();
+    // The audio driver's rate; 0 without one.
+    unsigned SampleRate();
+    // 0 when the driver took the value, otherwise the failure code of its reopen.
+    int SetSampleRate(unsigned rate);
+    int SetBufferSize(unsigned frames);
+    // Restarts the audio driver on these devices (input first); the driver's connect result.
+    int RestartAudioDrivers(std::string input, std::string output);
+}

@@ -1,0 +1,151 @@
+#include "engine/core/Core.h"
+
+#include "engine/core/AControlEvent.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/CoreAccess.h"
+#include "engine/core/Vozozuzu.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/InstrumentList.h"
+#include "engine/model/Note.h"
+#include "engine/sampler/Sampler.h"
+#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/pattern/AControlEvent.h"
+#include "firmware/modes/pattern/AMixx.h"
+
+#include <boost/pool/pool_alloc.hpp>
+
+#include <climits>
+#include <iostream>
+
+namespace Core
+{
+namespace
+{
+    boost::shared_ptr<D2Urod::Instrument> InstrumentOfKit(ADrumkit* kit, unsigned long note)
+    {
+        D2Urod::InstrumentList* instruments = kit->getInstrumentList();
+        if (note > UINT_MAX)
+            return boost::shared_ptr<D2Urod::Instrument>();
+        return instruments->instrument_for_note(static_cast<unsigned>(note));
+    }
+
+    D2Urod::Sampler* EngineSampler()
+    {
+        return D2Urod::AudioEngine::get_instance()->get_sampler();
+    }
+}
+
+void TriggerInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrument, float velocity, long, float pitch,
+                       int track, unsigned long frameOffset, const AMixx* strip)
+{
+    if (!instrument)
+        return;
+    D2Urod::Vozozuzu* engine = GetEngine();
+    D2Urod::Note* pooled = engine->CreateNote(instrument, boost::shared_ptr<D2Urod::InstrumentLayer>(), 0, velocity,
+                                              0.5f, 0.5f, -1, pitch);
+    if (pooled == nullptr)
+        return;
+    boost::shared_ptr<D2Urod::Note> note(pooled, D2Urod::ADeleteNote(), boost::fast_pool_allocator<D2Urod::Note>());
+    note->m_nFrameOffset = static_cast<uint32_t>(frameOffset);
+    note->m_nStartFrame = static_cast<uint32_t>(engine->getSampleForTick(note->get_position()));
+    if (strip != nullptr)
+        strip->ApplyToNote(note);
+    if (track != -1)
+        note->SetTrackNumber(track);
+    D2Urod::Vozozuzu::RenderNoteWithSampler(note, EngineSampler());
+}
+
+bool KitModeNoteOn(ADrumkit* kit, unsigned long note, float velocity)
+{
+    if (kit == nullptr || kit->getInstrumentList() == nullptr)
+        return false;
+    try
+    {
+        TriggerInstrument(InstrumentOfKit(kit, note), velocity, 0, 0.0f, -1, 0, nullptr);
+        return true;
+    }
+    catch (...)
+    {
+        std::cout << "exception wtih note on\n";
+        return false;
+    }
+}
+
+bool PatternModeNoteOn(ADrumkit* kit, unsigned long note, float velocity, long tick, int track,
+                       unsigned long frameOffset, const AMixx* strip)
+{
+    if (kit == nullptr || kit->getInstrumentList() == nullptr)
+        return false;
+    TriggerInstrument(InstrumentOfKit(kit, note), velocity, tick, 0.0f, track, frameOffset, strip);
+    return true;
+}
+
+int TriggerModeForNote(ADrumkit* kit, unsigned long note)
+{
+    if (kit == nullptr || note > static_cast<unsigned long>(INT_MAX))
+        return 0;
+    const boost::shared_ptr<D2Urod::Instrument> instrument = kit->InstrumentForNote(static_cast<int>(note), false);
+    return instrument ? instrument->get_trigger_mode() : 0;
+}
+
+bool NoteOn(int instrument)
+{
+    D2Urod::Vozozuzu* engine = GetEngine();
+    if (engine->getSong() != nullptr)
+        engine->addRealtimeNote(instrument, 0.8f, 0.5f, 0.5f, 0.0f, true);
+    return true;
+}
+
+void SetGlobalPitchBend(float value)
+{
+    GetEngine()->SetGlobalPitchBend(value);
+}
+
+void QueueNote(const boost::shared_ptr<D2Urod::Note>& note)
+{
+    GetEngine()->midi_noteOn(note);
+}
+
+void QueueControlEvent(const boost::shared_ptr<D2Urod::AControlEvent>& event)
+{
+    GetEngine()->ControlEvent(event);
+}
+
+void PatternModeControlEvent(const ::AControlEvent& event, int track)
+{
+    GetEngine();
+    D2Urod::Sampler* sampler = EngineSampler();
+    // The engine event's own delete returns it to the pool.
+    boost::shared_ptr<D2Urod::AControlEvent> engineEvent(event.CreateVozozuzuControlEvent(track));
+    if (engineEvent)
+        sampler->AddControlEvent(engineEvent);
+}
+
+void ClearPlayingNotes()
+{
+    if (D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp())
+        engine->clearNoteQueue();
+}
+
+void ClearPlayingNotesOnTrack(int track)
+{
+    if (D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp())
+        engine->clearNoteQueueOnTrack(track);
+}
+
+void ClearControlEventsOnTrack(int track)
+{
+    D2Urod::Vozozuzu* engine = GetEngine();
+    FacadeLock lock("ClearControlEventsOnTrack");
+    engine->clearControlEventsOnTrack(track);
+    EngineSampler()->ResetControlValuesOnTrack(track);
+}
+
+void ResetControlValues()
+{
+    D2Urod::Vozozuzu* engine = GetEngine();
+    FacadeLock lock("Reset control values");
+    engine->clearControlEventQueue();
+    EngineSampler()->ResetControlValues();
+}
+}
