@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -71,9 +72,9 @@ namespace
         preferences->m_bUseMetronome = false;
 
         Vozozuzu* engine = Vozozuzu::get_instance();
-        auto* song = new Song("", "", 120.0f, 0.0f);
+        std::unique_ptr<Song> song(new Song("", "", 120.0f, 0.0f));
         song->m_nResolution = 96;
-        engine->setSong(song);
+        engine->setSong(std::move(song));
         engine->sequencer_play();
 
         std::vector<float> left(kFrames);

@@ -25,6 +25,7 @@
 #include "engine/samples/Sample.h"
 #include "firmware/modes/sample/ASampleFile.h"
 
+#include <memory>
 #include <benchmark/benchmark.h>
 
 #include <sndfile.h>
@@ -120,9 +121,9 @@ namespace
     }
 
     // A song of one bar that holds every instrument on every step; the engine loops it.
-    Song* MakeSong(const std::vector<boost::shared_ptr<Instrument>>& instruments, int stepsPerBar)
+    std::unique_ptr<Song> MakeSong(const std::vector<boost::shared_ptr<Instrument>>& instruments, int stepsPerBar)
     {
-        auto* song = new Song("", "", 120.0f, 0.0f);
+        auto song = std::make_unique<Song>("", "", 120.0f, 0.0f);
         song->m_nResolution = kPpq;
         auto* pattern = new Pattern("bench", kBarTicks);
         const int step = kBarTicks / stepsPerBar;

@@ -8,6 +8,8 @@
 
 #include "engine/sampler/ADSR.h"
 #include "engine/sampler/AMultiModeFilter.h"
+#include "engine/sampler/AStereoMultiModeFilter.h"
+#include "engine/sampler/LowPassFilter.h"
 #include "engine/samples/ASampleData.h"
 #include "engine/core/EngineTime.h"
 #include "engine/drivers/NullDriver.h"
@@ -228,4 +230,53 @@ namespace
     }
 }
 
+namespace
+{
+    // The tail a voice leaves in its filters after it falls silent: one loud block, then
+    // eight seconds of silence through a resonant track filter and a layer low pass, as a
+    // voice's release runs them. Without protection the filter states decay into denormal
+    // numbers, which cost many times the normal CPU on x86. The thread runs without
+    // flush-to-zero, so only the filters' own care counts. Counter: nanoseconds per frame
+    // of the silent tail.
+    void BM_FilterDecayingTail(benchmark::State& state)
+    {
+        const int tailBlocks = 8 * kRate / static_cast<int>(kBlock);
+        std::vector<float> left(kBlock), right(kBlock);
+        double tailSeconds = 0.0;
+        for (auto _ : state)
+        {
+            AStereoMultiModeFilter trackFilter;
+            trackFilter.SetMode(AMultiModeFilter::kLowPass);
+            trackFilter.SetInitialParams(0.05f, 0.9f);
+            LowPassFilter lowPass;
+            lowPass.SetCutoff(0.05f);
+            lowPass.SetResonance(0.9f);
+            for (unsigned i = 0; i < kBlock; ++i)
+            {
+                left[i] = (i % 2 == 0) ? 0.9f : -0.9f;
+                right[i] = -left[i];
+            }
+            lowPass.ProcessStereo(left.data(), right.data(), static_cast<int>(kBlock));
+            trackFilter.ProcessStereo(left.data(), right.data(), static_cast<int>(kBlock));
+
+            const double start = ThreadCpuSeconds();
+            for (int b = 0; b < tailBlocks; ++b)
+            {
+                std::fill(left.begin(), left.end(), 0.0f);
+                std::fill(right.begin(), right.end(), 0.0f);
+                lowPass.ProcessStereo(left.data(), right.data(), static_cast<int>(kBlock));
+                trackFilter.ProcessStereo(left.data(), right.data(), static_cast<int>(kBlock));
+                benchmark::DoNotOptimize(left[0]);
+                benchmark::DoNotOptimize(right[0]);
+            }
+            const double seconds = ThreadCpuSeconds() - start;
+            tailSeconds += seconds;
+            state.SetIterationTime(seconds);
+        }
+        const double frames = static_cast<double>(tailBlocks) * kBlock * static_cast<double>(state.iterations());
+        state.counters["tail_ns_per_frame"] = tailSeconds / frames * 1e9;
+    }
+}
+
+BENCHMARK(BM_FilterDecayingTail)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SamplerVersusBareLoop)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->UseManualTime()->Unit(benchmark::kMillisecond);

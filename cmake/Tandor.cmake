@@ -75,7 +75,10 @@ function(tandor_add_tests name)
     target_link_libraries(${name} PRIVATE tandor)
   endif()
   target_link_libraries(${name} PRIVATE tandor_test_support tandor_common GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE TANDOR_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # Tests that run the whole program use the staged factory store beside the staged program.
+  target_compile_definitions(${name} PRIVATE TANDOR_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    TANDOR_TEST_STAGE_DIR="${TANDOR_STAGE_DIR}")
+  add_dependencies(${name} tandor_factory_data)
   set(properties TIMEOUT 120)
   if(TANDOR_SANITIZE MATCHES "address")
     list(APPEND properties ENVIRONMENT

@@ -3,6 +3,9 @@
 #include "engine/sampler/ADSR.h"
 #include "engine/drivers/APluginDriver.h"
 #include "engine/drivers/AlsaAudioDriver.h"
+#include "engine/core/ARtAllocator.h"
+#include "engine/core/ARtDiagnostics.h"
+#include "engine/core/ARtReleaseQueue.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/core/EngineLock.h"
@@ -25,14 +28,15 @@
 #include "engine/model/Note.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/PatternList.h"
+#include "engine/model/PatternListView.h"
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
 #include "firmware/core/AErrorMessage.h"
+#include "firmware/core/AFirmware.h"
 #include "firmware/core/ATandorException.h"
 #include "firmware/midi/ATransport.h"
 #include "firmware/modes/sample/ASampleFile.h"
-
-#include <boost/pool/pool_alloc.hpp>
+#include "firmware/storage/AHardwareFileManager.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -48,23 +52,53 @@ namespace
 {
     const char* const kProcessLockName = "audioEngine_process";
 
-    // Shared notes made on the audio thread take their share counts from a pool.
+    // Shared notes made on the audio thread take their share counts from ARtBlockPool.
     AGlobals::NotePtr ShareNote(Note* note)
     {
-        return AGlobals::NotePtr(note, ADeleteNote(), boost::fast_pool_allocator<Note>());
+        return AGlobals::NotePtr(note, ADeleteNote(), ARtAllocator<Note>());
     }
 
-    // The transport of the current mode, told of beats on the audio thread; none until
-    // the firmware offers its current transport.
+    struct DeleteMessage
+    {
+        void operator()(const AMessage* message) const { delete message; }
+    };
+
+    // A small generator of the calling thread's own (xorshift), seeded from the time and
+    // the thread: no lock, unlike the C library's rand.
+    uint32_t NextRandom()
+    {
+        thread_local uint32_t state = 0;
+        if (state == 0)
+        {
+            const auto seed = static_cast<uint64_t>(std::time(nullptr)) ^ reinterpret_cast<uintptr_t>(&state);
+            state = static_cast<uint32_t>(seed ^ (seed >> 32)) | 1u;
+        }
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+
+    // Uniform in -1 .. 1.
+    float RandomUnit()
+    {
+        return static_cast<float>(NextRandom() >> 8) / 8388608.0f - 1.0f;
+    }
+
+    // The transport of the current mode, told of beats on the audio thread.
     ATransport* CurrentTransport()
     {
-        return nullptr;
+        return AFirmware::GetCurrentTransport();
     }
 
-    // The store's metronome click; false until the firmware offers its file manager.
-    bool MetronomeSampleFile(ASampleFile&)
+    // The factory store's metronome click; false while there is no file manager.
+    bool MetronomeSampleFile(ASampleFile& file)
     {
-        return false;
+        const AHardwareFileManager* manager = AHardwareFileManager::Current();
+        if (manager == nullptr)
+            return false;
+        file = manager->GetMetronomeSampleFile();
+        return true;
     }
 
     void Zero(float* buffer, unsigned frames)
@@ -78,21 +112,20 @@ namespace
         return state == kEngineStateReady || state == kEngineStatePlaying;
     }
 
-    // Ticks of a group of patterns played together: the length of its first pattern, or a
-    // bar of 192 ticks when there is none or it has no length.
-    int GroupLength(const PatternList* group)
-    {
-        const Pattern* first = group != nullptr ? group->get(0) : nullptr;
-        const int length = first != nullptr ? static_cast<int>(first->get_lenght()) : 192;
-        return length > 0 ? length : 192;
-    }
-
-    // Appends every pattern of `source` to `target`.
+    // Appends the patterns of `source` to `target`, as many as it has room for, so the
+    // audio thread never makes the list grow.
     void AppendPatterns(PatternList* target, const PatternList* source)
     {
-        for (unsigned i = 0; i < source->get_size(); ++i)
+        for (unsigned i = 0; i < source->get_size() && target->get_size() < target->capacity(); ++i)
             target->add(source->get(static_cast<int>(i)));
     }
+}
+
+int GroupLength(const PatternList* group)
+{
+    const Pattern* first = group != nullptr ? group->get(0) : nullptr;
+    const unsigned length = first != nullptr ? first->get_lenght() : 192u;
+    return length > 0 && length <= Pattern::kMaxLength ? static_cast<int>(length) : 192;
 }
 
 float getGaussian(float deviation)
@@ -102,8 +135,8 @@ float getGaussian(float deviation)
     float w;
     do
     {
-        x1 = static_cast<float>(std::rand()) / 2147483648.0f * 2.0f - 1.0f;
-        x2 = static_cast<float>(std::rand()) / 2147483648.0f * 2.0f - 1.0f;
+        x1 = RandomUnit();
+        x2 = RandomUnit();
         w = x1 * x1 + x2 * x2;
     } while (w >= 1.0f || w == 0.0f);
     w = std::sqrt(-2.0f * std::log(w) / w);
@@ -150,15 +183,11 @@ AGlobals::~AGlobals()
     m_noteQueue.clear();
     m_dueNotes.clear();
     m_notePool.FlushPool();
-    // The lists only refer to the song's patterns.
-    for (PatternList* list : {m_pCurrentPatternList, m_pNextPatterns})
-    {
-        if (list != nullptr)
-        {
-            list->clear();
-            delete list;
-        }
-    }
+    m_pCurrentPatternList.reset();
+    m_pNextPatterns.reset();
+    // A song still held goes with the engine.
+    m_pSong = nullptr;
+    m_song.reset();
 }
 
 void AGlobals::InitializeVars()
@@ -195,6 +224,11 @@ void AGlobals::SetState(int state, bool post)
         PostRtIntEvent(kEventStateChanged, state);
 }
 
+AEnvelope AGlobals::RtEnvelope(const AMessage* message)
+{
+    return AEnvelope(boost::shared_ptr<const AMessage>(message, DeleteMessage(), ARtAllocator<AMessage>()));
+}
+
 void AGlobals::PostRtIntEvent(int type, int value)
 {
     ARtIntMessage* message = m_pOwner != nullptr ? m_pOwner->CreateRtIntMessage(value) : nullptr;
@@ -203,7 +237,10 @@ void AGlobals::PostRtIntEvent(int type, int value)
         ++m_nDroppedEvents;
         return;
     }
-    EventQueue::get_instance()->push_event(static_cast<EventType>(type), AEnvelope(message));
+    AEnvelope envelope = RtEnvelope(message);
+    EventQueue::get_instance()->push_event(static_cast<EventType>(type), envelope);
+    // The queue holds a share now; ours is handed over like any other.
+    ARtReleaseQueue::Release(envelope);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -217,16 +254,11 @@ void AGlobals::audioEngine_init()
     m_nNotifyOnBeatType = 2;
     m_nLastTick = -1;
     m_pSong = nullptr;
-    for (PatternList* list : {m_pCurrentPatternList, m_pNextPatterns})
-    {
-        if (list != nullptr)
-        {
-            list->clear();
-            delete list;
-        }
-    }
-    m_pCurrentPatternList = new PatternList();
-    m_pNextPatterns = new PatternList();
+    m_song.reset();
+    m_pCurrentPatternList.reset(new PatternListView());
+    m_pNextPatterns.reset(new PatternListView());
+    m_pCurrentPatternList->reserve(kPatternListRoom);
+    m_pNextPatterns->reserve(kPatternListRoom);
     m_nPatternPos = -1;
     m_nSelectedPatternNumber = 0;
     m_nSelectedInstrumentNumber = 0;
@@ -283,15 +315,8 @@ void AGlobals::audioEngine_destroy()
     AudioEngine::get_instance()->get_sampler()->stop_playing_all_notes();
     ClearNoteQueues();
     SetState(kEngineStateUninitialized, true);
-    // The lists only refer to the song's patterns.
-    if (m_pCurrentPatternList != nullptr)
-        m_pCurrentPatternList->clear();
-    if (m_pNextPatterns != nullptr)
-        m_pNextPatterns->clear();
-    delete m_pCurrentPatternList;
-    delete m_pNextPatterns;
-    m_pCurrentPatternList = nullptr;
-    m_pNextPatterns = nullptr;
+    m_pCurrentPatternList.reset();
+    m_pNextPatterns.reset();
     m_pMetronomeInstrument.reset();
 }
 
@@ -368,7 +393,7 @@ void AGlobals::audioEngine_seek(unsigned long frame, bool)
     TransportInfo& transport = output->m_transport;
     if (transport.m_nFrames == frame)
         return;
-    std::printf("seek in %lu (old pos = %u)\n", frame, transport.m_nFrames);
+    std::printf("seek in %lu (old pos = %u)\n", frame, transport.m_nFrames.load());
     std::fflush(stdout);
     transport.m_nFrames = static_cast<uint32_t>(frame);
     transport.m_nTempoChangeFrame = 0;
@@ -376,25 +401,35 @@ void AGlobals::audioEngine_seek(unsigned long frame, bool)
     audioEngine_clearNoteQueue(false, -1);
 }
 
-void AGlobals::audioEngine_setSong(Song* song)
+std::unique_ptr<Song> AGlobals::audioEngine_setSong(std::unique_ptr<Song> song)
 {
-    if (song == nullptr)
-    {
-        audioEngine_removeSong();
-        return;
-    }
+    if (!song)
+        return audioEngine_removeSong();
     EngineLock lock("audioEngine_setSong");
+    // The song it holds, set again, is applied again; nothing is handed back.
+    const bool same = song.get() == m_song.get();
+    if (same)
+        (void)song.release();
     AudioOutput* output = m_pAudioOutput;
     if (m_state == kEngineStatePlaying)
     {
         output->stop();
         audioEngine_stop(false);
     }
+    std::unique_ptr<Song> previous = same ? nullptr : std::move(m_song);
+    if (same)
+        song = std::move(m_song);
     if (output == nullptr || m_state < kEngineStatePrepared)
     {
-        // No driver runs: the song is kept for the next start of the drivers.
-        m_pSong = song;
-        return;
+        // No driver runs: the song is kept for the next start of the drivers. The pattern
+        // lists named the old song's patterns, which go with it.
+        if (m_pCurrentPatternList)
+            m_pCurrentPatternList->clear();
+        if (m_pNextPatterns)
+            m_pNextPatterns->clear();
+        m_song = std::move(song);
+        m_pSong = m_song.get();
+        return previous;
     }
     m_pCurrentPatternList->clear();
     m_pNextPatterns->clear();
@@ -403,20 +438,23 @@ void AGlobals::audioEngine_setSong(Song* song)
     PostRtIntEvent(kEventSelectedInstrumentChanged, -1);
     audioEngine_clearNoteQueue(true, -1);
 
-    m_pSong = song;
+    m_song = std::move(song);
+    Song* current = m_song.get();
+    m_pSong = current;
     audioEngine_setupLadspaFX(output->getBufferSize(), false);
-    PatternList* patterns = song->get_pattern_list();
+    PatternList* patterns = current->get_pattern_list();
     if (patterns != nullptr && patterns->get_size() > 0)
         m_pCurrentPatternList->add(patterns->get(0));
-    output->setBpm(song->m_fBPM);
+    output->setBpm(current->m_fBPM);
     SetState(kEngineStateReady, false);
     // Applied once the state allows it, so the tick size always follows the song.
-    if (!audioEngine_process_checkBPMChanged(song->m_fBPM))
-        m_fPendingBpm = song->m_fBPM;
+    if (!audioEngine_process_checkBPMChanged(current->m_fBPM))
+        m_fPendingBpm = current->m_fBPM.load();
     output->locate(0);
+    return previous;
 }
 
-void AGlobals::audioEngine_removeSong()
+std::unique_ptr<Song> AGlobals::audioEngine_removeSong()
 {
     EngineLock lock("audioEngine_removeSong");
     AudioOutput* output = m_pAudioOutput;
@@ -429,14 +467,23 @@ void AGlobals::audioEngine_removeSong()
     if (m_state != kEngineStateReady)
     {
         if (m_state < kEngineStatePrepared)
+        {
             m_pSong = nullptr;
-        return;
+            if (m_pCurrentPatternList)
+                m_pCurrentPatternList->clear();
+            if (m_pNextPatterns)
+                m_pNextPatterns->clear();
+            return std::move(m_song);
+        }
+        return nullptr;
     }
     m_pSong = nullptr;
+    std::unique_ptr<Song> removed = std::move(m_song);
     m_pCurrentPatternList->clear();
     m_pNextPatterns->clear();
     audioEngine_clearNoteQueue(true, -1);
     SetState(kEngineStatePrepared, false);
+    return removed;
 }
 
 void AGlobals::audioEngine_raiseError(unsigned code)
@@ -499,6 +546,13 @@ int AGlobals::Process(unsigned nframes)
                              ? 1000.0f / (static_cast<float>(sampleRate) / static_cast<float>(nframes)) * 2.0f
                              : FLT_MAX;
 
+    if (nframes > kMaxCycleFrames)
+    {
+        // No driver of ours asks for more (createDriver caps the size): silence, counted.
+        ++m_nFailedCycles;
+        SilenceOutput(output, nframes);
+        return 0;
+    }
     if (!engine->try_lock(kProcessLockName))
     {
         // Busy: the buffer goes out silent.
@@ -510,7 +564,7 @@ int AGlobals::Process(unsigned nframes)
     int queueResult = 0;
     try
     {
-        result = ProcessLocked(nframes, cycleStart, budget, realtime, queueResult);
+        result = ProcessLocked(nframes, cycleStart, budget, queueResult);
     }
     catch (...)
     {
@@ -540,7 +594,7 @@ void AGlobals::SilenceOutput(AudioOutput* output, unsigned nframes)
     }
 }
 
-int AGlobals::ProcessLocked(unsigned nframes, float cycleStart, float budget, bool realtime, int& queueResult)
+int AGlobals::ProcessLocked(unsigned nframes, float cycleStart, float budget, int& queueResult)
 {
     m_fCycleStartTime = cycleStart;
     m_fMaxProcessTime = budget;
@@ -588,11 +642,11 @@ int AGlobals::ProcessLocked(unsigned nframes, float cycleStart, float budget, bo
         const uint32_t newFrame = oldFrame + nframes;
         if (newFrame < oldFrame)
         {
-            // The frame counter wrapped (after about 27 hours): ticks run on from here.
-            if (!realtime)
-                std::printf("frame counter overflow: wrapping %u to %u\n", oldFrame, newFrame);
+            // The frame counter wrapped (after about 27 hours): ticks run on from here. The
+            // line is printed by the engine's worker, never here.
+            ARtDiagnostics::FrameCounterWrapped(oldFrame, newFrame);
             m_nRealtimeFrames = newFrame;
-            transport.m_nTempoChangeTick = m_nLastTick;
+            transport.m_nTempoChangeTick = m_nLastTick.load();
             transport.m_nTempoChangeFrame = newFrame;
         }
         transport.m_nFrames = newFrame;
@@ -687,15 +741,15 @@ void AGlobals::audioEngine_process_transport()
         if (m_state == kEngineStateReady)
             audioEngine_start(false, 0);
         if (song != nullptr && song->m_fBPM != transport.m_nBPM)
-            song->m_fBPM = transport.m_nBPM;
-        m_nRealtimeFrames = transport.m_nFrames;
+            song->m_fBPM = transport.m_nBPM.load();
+        m_nRealtimeFrames = transport.m_nFrames.load();
     }
     else
     {
         if (m_state == kEngineStatePlaying)
             audioEngine_stop(false);
         if (song != nullptr && song->m_fBPM != transport.m_nBPM)
-            song->m_fBPM = transport.m_nBPM;
+            song->m_fBPM = transport.m_nBPM.load();
         m_nRealtimeFrames = m_nRealtimeFrames + static_cast<uint32_t>(m_nStoppedFrameStep);
     }
 }
@@ -836,9 +890,9 @@ bool AGlobals::audioEngine_process_checkBPMChanged(float bpm)
     {
         if (DiskWriterDriver* exportDriver = static_cast<PortAudioDriver*>(output)->GetExportDriver())
         {
-            exportDriver->m_transport.m_nTickSize = transport.m_nTickSize;
-            exportDriver->m_transport.m_nTempoChangeFrame = transport.m_nTempoChangeFrame;
-            exportDriver->m_transport.m_nTempoChangeTick = transport.m_nTempoChangeTick;
+            exportDriver->m_transport.m_nTickSize = transport.m_nTickSize.load();
+            exportDriver->m_transport.m_nTempoChangeFrame = transport.m_nTempoChangeFrame.load();
+            exportDriver->m_transport.m_nTempoChangeTick = transport.m_nTempoChangeTick.load();
         }
     }
     return true;
@@ -913,8 +967,42 @@ int AGlobals::getRealtimeTickPosition() const
 // ---------------------------------------------------------------------------------------
 // The note queue
 
+namespace
+{
+    // Whether one more entry fits without the vector growing, or growing is allowed here.
+    template <typename T>
+    bool HasRoom(const std::vector<T>& queue)
+    {
+        return queue.size() < queue.capacity() || !AudioEngine::IsAudioThread();
+    }
+
+    // Hands every share of the queue over and empties it (no memory is freed).
+    template <typename T>
+    void DropAll(std::vector<boost::shared_ptr<T>>& queue)
+    {
+        for (boost::shared_ptr<T>& entry : queue)
+            ARtReleaseQueue::Release(entry);
+        queue.clear();
+    }
+}
+
+void AGlobals::Drop(NotePtr& note)
+{
+    ARtReleaseQueue::Release(note);
+}
+
+void AGlobals::Drop(ControlEventPtr& event)
+{
+    ARtReleaseQueue::Release(event);
+}
+
 void AGlobals::PushPendingNote(const NotePtr& note)
 {
+    if (!HasRoom(m_noteQueue))
+    {
+        ++m_nDroppedNotes;
+        return;
+    }
     m_noteQueue.push_back(note);
     std::push_heap(m_noteQueue.begin(), m_noteQueue.end(), &AGlobals::IsNoteLater);
 }
@@ -922,13 +1010,35 @@ void AGlobals::PushPendingNote(const NotePtr& note)
 void AGlobals::PopPendingNote()
 {
     std::pop_heap(m_noteQueue.begin(), m_noteQueue.end(), &AGlobals::IsNoteLater);
+    Drop(m_noteQueue.back());
     m_noteQueue.pop_back();
+}
+
+bool AGlobals::AddDueNote(const NotePtr& note)
+{
+    if (!HasRoom(m_dueNotes))
+    {
+        ++m_nDroppedNotes;
+        return false;
+    }
+    m_dueNotes.push_back(note);
+    return true;
 }
 
 void AGlobals::ClearNoteQueues()
 {
-    m_dueNotes.clear();
-    m_noteQueue.clear();
+    DropAll(m_dueNotes);
+    DropAll(m_noteQueue);
+}
+
+Note* AGlobals::PooledCopy(const Note& source)
+{
+    Note* copy = m_notePool.Create();
+    if (copy == nullptr)
+        return nullptr;
+    copy->Init(source.get_instrument(), source.get_layer(), source.get_position(), source.get_velocity(),
+               source.get_pan_l(), source.get_pan_r(), source.get_lenght(), source.get_pitch());
+    return copy;
 }
 
 void AGlobals::QueueClick(int tick, float velocity, float pitch)
@@ -945,7 +1055,9 @@ void AGlobals::QueueClick(int tick, float velocity, float pitch)
     }
     note->Init(m_pMetronomeInstrument, boost::shared_ptr<InstrumentLayer>(), static_cast<unsigned>(tick), velocity, 0.5f,
                0.5f, -1, pitch);
-    m_dueNotes.push_back(ShareNote(note));
+    NotePtr shared = ShareNote(note);
+    AddDueNote(shared);
+    Drop(shared);
 }
 
 int AGlobals::audioEngine_updateNoteQueue(unsigned nframes)
@@ -1022,7 +1134,7 @@ int AGlobals::audioEngine_updateNoteQueue(unsigned nframes)
 
         while (!m_noteQueue.empty() && m_noteQueue.front()->get_position() <= static_cast<unsigned>(tick))
         {
-            m_dueNotes.push_back(m_noteQueue.front());
+            AddDueNote(m_noteQueue.front());
             PopPendingNote();
         }
         size_t due = 0;
@@ -1030,7 +1142,13 @@ int AGlobals::audioEngine_updateNoteQueue(unsigned nframes)
             ++due;
         if (due > 0)
         {
-            m_dueControlEvents.insert(m_dueControlEvents.end(), m_controlEventQueue.begin(), m_controlEventQueue.begin() + due);
+            // What finds no room among the due events is dropped, never made room for.
+            for (size_t i = 0; i < due; ++i)
+            {
+                if (HasRoom(m_dueControlEvents))
+                    m_dueControlEvents.push_back(m_controlEventQueue[i]);
+                Drop(m_controlEventQueue[i]);
+            }
             m_controlEventQueue.erase(m_controlEventQueue.begin(), m_controlEventQueue.begin() + due);
         }
 
@@ -1064,7 +1182,7 @@ int AGlobals::FollowSong(int tick)
             m_nPatternPos = position;
             m_pCurrentPatternList->clear();
             if (const PatternList* group = (*song->get_pattern_group_vector())[position])
-                AppendPatterns(m_pCurrentPatternList, group);
+                AppendPatterns(m_pCurrentPatternList.get(), group);
             result = 2;
         }
         m_nPatternStartTick = patternStart;
@@ -1072,16 +1190,16 @@ int AGlobals::FollowSong(int tick)
     }
     else
     {
-        int length = GroupLength(m_pCurrentPatternList);
+        int length = GroupLength(m_pCurrentPatternList.get());
         if (m_nPatternStartTick == -1 || tick >= m_nPatternStartTick + length)
         {
             if (m_pNextPatterns->get_size() > 0)
             {
                 m_pCurrentPatternList->clear();
-                AppendPatterns(m_pCurrentPatternList, m_pNextPatterns);
+                AppendPatterns(m_pCurrentPatternList.get(), m_pNextPatterns.get());
                 m_pNextPatterns->clear();
                 result = 2;
-                length = GroupLength(m_pCurrentPatternList);
+                length = GroupLength(m_pCurrentPatternList.get());
             }
             m_nPatternStartTick = tick;
         }
@@ -1101,23 +1219,26 @@ int AGlobals::FindPatternInTick(int tick, bool loopMode, int* patternStartTick)
             output->stop();
         return -1;
     }
-    int total = 0;
+    // Summed in 64 bits: a long sequence of long patterns cannot overflow the total.
+    int64_t total = 0;
     for (PatternList* group : *sequence)
         total += GroupLength(group);
-    m_nSongSizeInTicks = total;
-    if (tick >= total)
+    m_nSongSizeInTicks = static_cast<int>(std::min<int64_t>(total, INT32_MAX));
+    int64_t position = tick;
+    if (position >= total)
     {
         if (!loopMode)
             return -1;
-        tick %= total;
+        position %= total;
     }
-    int groupStart = 0;
+    int64_t groupStart = 0;
     for (size_t i = 0; i < sequence->size(); ++i)
     {
         const int length = GroupLength((*sequence)[i]);
-        if (tick < groupStart + length)
+        if (position < groupStart + length)
         {
-            *patternStartTick = groupStart;
+            // A start beyond the int range lies past any tick the transport reaches.
+            *patternStartTick = static_cast<int>(std::min<int64_t>(groupStart, INT32_MAX));
             return static_cast<int>(i);
         }
         groupStart += length;
@@ -1144,7 +1265,8 @@ void AGlobals::QueuePatternNotes(int tick)
         {
             if (!it->second)
                 continue;
-            Note* copy = it->second->copy();
+            // The copy comes from the note pool, whatever the pattern's note came from.
+            Note* copy = PooledCopy(*it->second);
             if (copy == nullptr)
             {
                 ++m_nDroppedNotes;
@@ -1160,7 +1282,9 @@ void AGlobals::QueuePatternNotes(int tick)
             if (humanize != 0.0f)
                 offset += (getGaussian(0.3f) - 0.5f) * humanize * static_cast<float>(sixteenth) * tickSize;
             copy->m_nTimingOffset = static_cast<int>(offset);
-            m_dueNotes.push_back(ShareNote(copy));
+            NotePtr shared = ShareNote(copy);
+            AddDueNote(shared);
+            Drop(shared);
         }
     }
 }
@@ -1172,18 +1296,18 @@ void AGlobals::audioEngine_process_playNotes(unsigned long nframes)
         return;
     Sampler* sampler = AudioEngine::get_instance()->get_sampler();
     const bool playing = m_state == kEngineStatePlaying;
-    const uint32_t frameBase = playing ? output->m_transport.m_nFrames : m_nRealtimeFrames.load();
+    const uint32_t frameBase = playing ? output->m_transport.m_nFrames.load() : m_nRealtimeFrames.load();
 
     for (const ControlEventPtr& event : m_dueControlEvents)
         sampler->AddControlEvent(event);
-    m_dueControlEvents.clear();
+    DropAll(m_dueControlEvents);
 
     Song* song = m_pSong;
     const float humanizeVelocity = song != nullptr ? song->get_humanize_velocity_value() : 0.0f;
     size_t kept = 0;
     for (size_t i = 0; i < m_dueNotes.size(); ++i)
     {
-        NotePtr note = m_dueNotes[i];
+        NotePtr& note = m_dueNotes[i];
         if (!note)
             continue;
         const double frame = getSampleForTick(note->get_position()) + static_cast<double>(note->m_nFrameOffset);
@@ -1195,7 +1319,11 @@ void AGlobals::audioEngine_process_playNotes(unsigned long nframes)
             // Its frame lies beyond this buffer: while the transport runs it waits for
             // the buffer that holds it.
             if (playing)
-                m_dueNotes[kept++] = note;
+            {
+                if (kept != i)
+                    m_dueNotes[kept].swap(note);
+                ++kept;
+            }
             continue;
         }
         if (due)
@@ -1214,11 +1342,19 @@ void AGlobals::audioEngine_process_playNotes(unsigned long nframes)
         {
             ANoteMessage* message = m_pOwner->CreateNoteMessage(note);
             if (message != nullptr)
-                EventQueue::get_instance()->push_event(kEventNotePlayed, AEnvelope(message));
+            {
+                AEnvelope envelope = RtEnvelope(message);
+                EventQueue::get_instance()->push_event(kEventNotePlayed, envelope);
+                ARtReleaseQueue::Release(envelope);
+            }
             else
                 ++m_nDroppedEvents;
         }
     }
+    // The notes played (and those that came too late) leave the list; their shares go to
+    // the worker.
+    for (size_t i = kept; i < m_dueNotes.size(); ++i)
+        Drop(m_dueNotes[i]);
     m_dueNotes.resize(kept);
 }
 
@@ -1261,13 +1397,18 @@ void AGlobals::audioEngine_controlEvent(const ControlEventPtr& event)
 {
     if (!event || !IsPlayingOrReady(m_state))
         return;
+    if (!HasRoom(m_controlEventQueue))
+    {
+        ++m_nDroppedEvents;
+        return;
+    }
     m_controlEventQueue.push_back(event);
 }
 
 void AGlobals::audioEngine_clearControlEvents()
 {
-    m_controlEventQueue.clear();
-    m_dueControlEvents.clear();
+    DropAll(m_controlEventQueue);
+    DropAll(m_dueControlEvents);
 }
 
 namespace
@@ -1327,7 +1468,12 @@ AudioOutput* AGlobals::createDriver(const std::string& name)
         delete driver;
         driver = nullptr;
     }
-    if (driver != nullptr && driver->init(static_cast<unsigned>(Preferences::getInstance()->m_nBufferSize.load())) != 0)
+    // The preferences reader checks the size already; a value set since is held to what
+    // one cycle can render.
+    const int bufferSize = Preferences::getInstance()->m_nBufferSize.load();
+    const unsigned frames = bufferSize > 0 ? std::min<unsigned>(static_cast<unsigned>(bufferSize), kMaxCycleFrames)
+                                           : Preferences::kDefaultBufferSize;
+    if (driver != nullptr && driver->init(frames) != 0)
     {
         delete driver;
         driver = nullptr;
@@ -1395,8 +1541,9 @@ int AGlobals::audioEngine_startAudioDrivers(std::string input, std::string outpu
 
     // A new transport knows no tick size yet: give it the song's tempo.
     if (song != nullptr && !audioEngine_process_checkBPMChanged(song->m_fBPM))
-        m_fPendingBpm = song->m_fBPM;
+        m_fPendingBpm = song->m_fBPM.load();
 
+    Effects::getInstance()->SetSampleRate(driver->getSampleRate());
     audioEngine_setupLadspaFX(driver->getBufferSize(), false);
     PostRtIntEvent(kEventStateChanged, m_state);
     return result;
@@ -1458,6 +1605,8 @@ int AGlobals::audioEngine_setSampleRate(unsigned rate)
     if (output == nullptr)
         return 0;
     const int result = output->setSampleRate(rate);
+    if (result == 0)
+        Effects::getInstance()->SetSampleRate(output->getSampleRate());
     if (result != 0)
     {
         EventQueue::get_instance()->push_event(kEventError,
@@ -1468,7 +1617,7 @@ int AGlobals::audioEngine_setSampleRate(unsigned rate)
     {
         EngineLock lock("audioEngine_setSampleRate");
         if (!audioEngine_process_checkBPMChanged(song->m_fBPM))
-            m_fPendingBpm = song->m_fBPM;
+            m_fPendingBpm = song->m_fBPM.load();
     }
     return result;
 }

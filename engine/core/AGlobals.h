@@ -3,6 +3,7 @@
 #include "engine/core/AControlEvent.h"
 #include "engine/core/AObjectPool.h"
 #include "engine/model/ANoteFactory.h"
+#include "firmware/core/AEnvelope.h"
 #include "firmware/midi/AVozozuzuClock.h"
 
 #include <boost/shared_ptr.hpp>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ namespace D2Urod
     class Instrument;
     class Note;
     class PatternList;
+    class PatternListView;
     class Sampler;
     class Song;
     class Vozozuzu;
@@ -35,7 +38,13 @@ namespace D2Urod
         kEngineStatePlaying = 5         // transport playing
     };
 
-    // A normally distributed random number with mean 0.5 and the given deviation.
+    // Ticks of a group of patterns played together (a song position, the current patterns):
+    // the length of its first pattern, or a bar of 192 ticks when there is none or its
+    // length is 0 or above Pattern::kMaxLength.
+    int GroupLength(const PatternList* group);
+
+    // A normally distributed random number with mean 0.5 and the given deviation. Each
+    // thread draws from a generator of its own, so the audio thread never waits for one.
     float getGaussian(float deviation);
 
     // Orders control events by tick position.
@@ -49,6 +58,14 @@ namespace D2Urod
     // host's thread, or an offline writer's thread). It takes the engine lock by a single
     // try at its start and holds it for the whole cycle; when the lock is busy the buffer
     // goes out silent. Values read from other threads without the lock are atomic.
+    //
+    // On the audio thread nothing allocates, frees, waits or prints: notes come from the
+    // note pool and their share counts from ARtBlockPool, the queues keep room for the
+    // pools' sizes (and drop what would not fit), shares the cycle is done with go to
+    // ARtReleaseQueue, and its diagnostic lines to ARtDiagnostics.
+    //
+    // The engine owns its song (setSong hands it over, removeSong and a later setSong hand
+    // it back) and its two pattern lists, which only name the song's patterns.
     class AGlobals : public AObjectPool<AControlEvent>
     {
     public:
@@ -60,6 +77,11 @@ namespace D2Urod
         static constexpr short kControlEventPoolSize = 256;
         // Floats in the silence buffer.
         static constexpr unsigned kSilenceBufferSize = 4096;
+        // Patterns the current and next pattern lists hold without allocating.
+        static constexpr unsigned kPatternListRoom = 256;
+        // The largest buffer one cycle renders (the sampler's buffers); drivers are given
+        // no larger size.
+        static constexpr unsigned kMaxCycleFrames = 8192;
         // Frames the transport must have played before buses may be skipped for time.
         static constexpr uint32_t kBusSkipGraceFrames = 44101;
 
@@ -83,8 +105,12 @@ namespace D2Urod
         int audioEngine_start(bool lock, unsigned frames);
         void audioEngine_stop(bool lock);
         void audioEngine_seek(unsigned long frame, bool);
-        void audioEngine_setSong(Song* song);
-        void audioEngine_removeSong();
+        // Takes the song over; returns the song it held before (null for none), which the
+        // caller may keep or let go. A null song removes the current one; the song it holds,
+        // set again, is applied again and nothing is handed back.
+        std::unique_ptr<Song> audioEngine_setSong(std::unique_ptr<Song> song);
+        // Gives the song back to the caller (null when there was none).
+        std::unique_ptr<Song> audioEngine_removeSong();
         void audioEngine_raiseError(unsigned code);
         // One cycle for a plug-in host; 0 unless the driver is the plug-in driver.
         int audioEngine_pluginDrive(const void* input, void* output, unsigned long frames);
@@ -163,9 +189,10 @@ namespace D2Urod
         std::vector<ControlEventPtr> m_controlEventQueue;
         std::vector<ControlEventPtr> m_dueControlEvents;
 
+        // The song, read on any thread; m_song owns it.
         std::atomic<Song*> m_pSong{nullptr};
-        PatternList* m_pNextPatterns = nullptr;
-        PatternList* m_pCurrentPatternList = nullptr;
+        std::unique_ptr<PatternListView> m_pNextPatterns;
+        std::unique_ptr<PatternListView> m_pCurrentPatternList;
         std::atomic<int> m_nPatternPos{-1};
         std::atomic<int> m_nSelectedPatternNumber{0};
         std::atomic<int> m_nSelectedInstrumentNumber{0};
@@ -197,11 +224,22 @@ namespace D2Urod
         std::atomic<int32_t> m_nFailedCycles{0};
 
     private:
-        int ProcessLocked(unsigned nframes, float cycleStart, float budget, bool realtime, int& queueResult);
+        std::unique_ptr<Song> m_song;
+        int ProcessLocked(unsigned nframes, float cycleStart, float budget, int& queueResult);
         static void SilenceOutput(AudioOutput* output, unsigned nframes);
         void PushPendingNote(const NotePtr& note);
         void PopPendingNote();
         void ClearNoteQueues();
+        // Appends within the room kept; on the audio thread a full queue drops the entry
+        // (counted) rather than grow. False when dropped.
+        bool AddDueNote(const NotePtr& note);
+        // Hands a share the cycle is done with to a thread that may free.
+        static void Drop(NotePtr& note);
+        static void Drop(ControlEventPtr& event);
+        // A pooled note copy of a pattern's note; null when the pool is dry.
+        Note* PooledCopy(const Note& source);
+        // The envelope of a pooled message, its share count from ARtBlockPool.
+        static AEnvelope RtEnvelope(const AMessage* message);
         void QueueClick(int tick, float velocity, float pitch);
         int FollowSong(int tick);
         int FindPatternInTick(int tick, bool loopMode, int* patternStartTick);

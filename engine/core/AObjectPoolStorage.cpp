@@ -1,15 +1,13 @@
 #include "engine/core/AObjectPoolStorage.h"
 
-#include "engine/core/AScopedLock.h"
-
 #include <new>
 
 namespace D2Urod
 {
 struct AObjectPoolStorage::Header
 {
-    AObjectPoolStorage* owner;   // null for an object made with plain new
-    short nextFree;              // free-list link while the slot is free
+    AObjectPoolStorage* owner;        // null for an object made with plain new
+    std::atomic<int32_t> nextFree;    // free-list link while the slot is free
 };
 
 namespace
@@ -21,7 +19,17 @@ namespace
         return (size + kAlignment - 1) / kAlignment * kAlignment;
     }
 
-    constexpr std::size_t kHeaderSize = RoundUp(sizeof(void*) + sizeof(short));
+    constexpr std::size_t kHeaderSize = RoundUp(sizeof(void*) + sizeof(std::atomic<int32_t>));
+
+    uint64_t MakeHead(uint64_t old, int32_t index)
+    {
+        return (((old >> 32) + 1) << 32) | static_cast<uint32_t>(index);
+    }
+
+    int32_t IndexOf(uint64_t head)
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(head));
+    }
 }
 
 AObjectPoolStorage* AObjectPoolStorage::Make(short capacity, std::size_t objectSize)
@@ -34,17 +42,16 @@ AObjectPoolStorage* AObjectPoolStorage::Make(short capacity, std::size_t objectS
 }
 
 AObjectPoolStorage::AObjectPoolStorage(short capacity, std::size_t slotSize, unsigned char* block)
-    : m_lock(PTHREAD_MUTEX_RECURSIVE)
-    , m_pBlock(block)
+    : m_pBlock(block)
     , m_nSlotSize(slotSize)
     , m_nCapacity(capacity)
-    , m_nFreeHead(capacity > 0 ? 0 : -1)
+    , m_nFreeHead(MakeHead(0, capacity > 0 ? 0 : -1))
 {
-    for (short i = 0; i < capacity; ++i)
+    for (int32_t i = 0; i < capacity; ++i)
     {
-        auto* header = reinterpret_cast<Header*>(SlotAt(i));
+        auto* header = ::new (SlotAt(i)) Header;
         header->owner = this;
-        header->nextFree = (i + 1 < capacity) ? static_cast<short>(i + 1) : static_cast<short>(-1);
+        header->nextFree.store(i + 1 < capacity ? i + 1 : -1, std::memory_order_relaxed);
     }
 }
 
@@ -53,9 +60,50 @@ AObjectPoolStorage::~AObjectPoolStorage()
     ::operator delete(m_pBlock);
 }
 
-unsigned char* AObjectPoolStorage::SlotAt(short index) const
+unsigned char* AObjectPoolStorage::SlotAt(int32_t index) const
 {
     return m_pBlock + static_cast<std::size_t>(index) * m_nSlotSize;
+}
+
+AObjectPoolStorage::Header* AObjectPoolStorage::HeaderAt(int32_t index) const
+{
+    return reinterpret_cast<Header*>(SlotAt(index));
+}
+
+int32_t AObjectPoolStorage::PopFree()
+{
+    uint64_t head = m_nFreeHead.load(std::memory_order_acquire);
+    for (;;)
+    {
+        const int32_t index = IndexOf(head);
+        if (index < 0)
+            return -1;
+        // A stale read of the link is harmless: the tag makes the exchange fail then.
+        const int32_t next = HeaderAt(index)->nextFree.load(std::memory_order_relaxed);
+        if (m_nFreeHead.compare_exchange_weak(head, MakeHead(head, next), std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+            return index;
+    }
+}
+
+void AObjectPoolStorage::PushFree(int32_t index)
+{
+    Header* header = HeaderAt(index);
+    uint64_t head = m_nFreeHead.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        header->nextFree.store(IndexOf(head), std::memory_order_relaxed);
+        if (m_nFreeHead.compare_exchange_weak(head, MakeHead(head, index), std::memory_order_release,
+                                              std::memory_order_relaxed))
+            return;
+    }
+}
+
+void AObjectPoolStorage::Returned()
+{
+    const uint32_t before = m_nState.fetch_sub(1, std::memory_order_acq_rel);
+    if (before == (kAbandoned | 1u))
+        delete this;
 }
 
 AObjectPoolStorage::Header* AObjectPoolStorage::HeaderOf(const void* object)
@@ -65,48 +113,41 @@ AObjectPoolStorage::Header* AObjectPoolStorage::HeaderOf(const void* object)
 
 void AObjectPoolStorage::Abandon()
 {
-    bool last = false;
-    {
-        AScopedLock lock(&m_lock);
-        m_bAbandoned = true;
-        last = m_nInUse.load() == 0;
-    }
-    if (last)
+    const uint32_t before = m_nState.fetch_or(kAbandoned, std::memory_order_acq_rel);
+    if ((before & kCountMask) == 0)
         delete this;
 }
 
 void* AObjectPoolStorage::Take()
 {
-    AScopedLock lock(&m_lock);
-    if (m_nFreeHead < 0 || m_bAbandoned)
+    // Count the object out first, so an abandoning owner never frees the storage under us.
+    uint32_t state = m_nState.load(std::memory_order_acquire);
+    do
+    {
+        if ((state & kAbandoned) != 0)
+        {
+            m_nRefused.fetch_add(1, std::memory_order_relaxed);
+            return nullptr;
+        }
+    } while (!m_nState.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+
+    const int32_t index = PopFree();
+    if (index < 0)
     {
         m_nRefused.fetch_add(1, std::memory_order_relaxed);
+        Returned();
         return nullptr;
     }
-    unsigned char* slot = SlotAt(m_nFreeHead);
-    auto* header = reinterpret_cast<Header*>(slot);
-    m_nFreeHead = header->nextFree;
-    header->owner = this;
-    m_nInUse.fetch_add(1);
-    return slot + kHeaderSize;
+    return SlotAt(index) + kHeaderSize;
 }
 
 void AObjectPoolStorage::Give(void* object)
 {
     if (!Has(object))
         return;
-    bool last = false;
-    {
-        AScopedLock lock(&m_lock);
-        const auto* slot = static_cast<unsigned char*>(object) - kHeaderSize;
-        const auto index = static_cast<short>(static_cast<std::size_t>(slot - m_pBlock) / m_nSlotSize);
-        HeaderOf(object)->nextFree = m_nFreeHead;
-        m_nFreeHead = index;
-        const short inUse = static_cast<short>(m_nInUse.fetch_sub(1) - 1);
-        last = m_bAbandoned && inUse == 0;
-    }
-    if (last)
-        delete this;
+    const auto* slot = static_cast<unsigned char*>(object) - kHeaderSize;
+    PushFree(static_cast<int32_t>(static_cast<std::size_t>(slot - m_pBlock) / m_nSlotSize));
+    Returned();
 }
 
 bool AObjectPoolStorage::Has(const void* object) const
@@ -132,9 +173,9 @@ void* AObjectPoolStorage::End() const
 void* AObjectPoolStorage::AllocateUnpooled(std::size_t size)
 {
     auto* memory = static_cast<unsigned char*>(::operator new(kHeaderSize + size));
-    auto* header = reinterpret_cast<Header*>(memory);
+    auto* header = ::new (memory) Header;
     header->owner = nullptr;
-    header->nextFree = -1;
+    header->nextFree.store(-1, std::memory_order_relaxed);
     return memory + kHeaderSize;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/core/AMutex.h"
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +7,8 @@
 namespace D2Urod
 {
     // The storage behind a fixed-size object pool: one block of slots linked into a
-    // last-in, first-out free list under its own recursive lock.
+    // last-in, first-out free list that threads take from and give back to without a lock
+    // (a compare-and-swap on a tagged head), so the audio thread never waits for it.
     //
     // Every slot starts with a small header naming the storage it belongs to, so an
     // object finds its way home by its address alone (Release). Objects of a pooled class
@@ -44,7 +43,7 @@ namespace D2Urod
         void* End() const;
 
         short Capacity() const { return m_nCapacity; }
-        short InUse() const { return m_nInUse.load(std::memory_order_relaxed); }
+        short InUse() const { return static_cast<short>(m_nState.load(std::memory_order_relaxed) & kCountMask); }
         int32_t Refused() const { return m_nRefused.load(std::memory_order_relaxed); }
 
         // Class-level operator new and delete of pooled classes.
@@ -59,16 +58,26 @@ namespace D2Urod
         AObjectPoolStorage(short capacity, std::size_t slotSize, unsigned char* block);
         ~AObjectPoolStorage();
 
-        unsigned char* SlotAt(short index) const;
-        static Header* HeaderOf(const void* object);
+        // The state word: objects out in the low bits, the abandoned flag on top.
+        static constexpr uint32_t kAbandoned = 0x80000000u;
+        static constexpr uint32_t kCountMask = 0x7fffffffu;
 
-        AMutex m_lock;
+        unsigned char* SlotAt(int32_t index) const;
+        static Header* HeaderOf(const void* object);
+        Header* HeaderAt(int32_t index) const;
+        // Pops a free slot's index, or -1.
+        int32_t PopFree();
+        void PushFree(int32_t index);
+        // One object fewer out; frees the storage when it was the last of an abandoned one.
+        void Returned();
+
         unsigned char* m_pBlock;
         std::size_t m_nSlotSize;
         short m_nCapacity;
-        short m_nFreeHead;
-        std::atomic<short> m_nInUse{0};
+        // Free-list head: the first free slot's index (-1: none) in the low half, a tag
+        // changed by every update in the high half.
+        std::atomic<uint64_t> m_nFreeHead;
+        std::atomic<uint32_t> m_nState{0};
         std::atomic<int32_t> m_nRefused{0};
-        bool m_bAbandoned = false;
     };
 }

@@ -6,6 +6,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
 
 namespace D2Urod
 {
@@ -14,6 +19,36 @@ namespace
     std::atomic<AudioEngine*> gInstance{nullptr};
     std::mutex gInstanceMutex;
     thread_local bool tAudioThread = false;
+
+    // Flush-to-zero and denormals-are-zero: a decaying filter or reverb tail then never
+    // falls into denormal numbers, which cost many times the normal time on x86.
+    unsigned EnterFlushToZero()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        const unsigned previous = _mm_getcsr();
+        _mm_setcsr(previous | 0x8040u);
+        return previous;
+#elif defined(__aarch64__)
+        uint64_t previous;
+        __asm__ __volatile__("mrs %0, fpcr" : "=r"(previous));
+        __asm__ __volatile__("msr fpcr, %0" : : "r"(previous | (uint64_t(1) << 24)));
+        return static_cast<unsigned>(previous);
+#else
+        return 0;
+#endif
+    }
+
+    void LeaveFlushToZero(unsigned previous)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        _mm_setcsr(previous);
+#elif defined(__aarch64__)
+        const uint64_t mode = previous;
+        __asm__ __volatile__("msr fpcr, %0" : : "r"(mode));
+#else
+        (void)previous;
+#endif
+    }
 }
 
 AudioEngine* AudioEngine::get_instance()
@@ -45,7 +80,8 @@ void AudioEngine::delete_instance()
 
 AudioEngine::AudioEngine()
 {
-    m_sLocker[0] = '\0';
+    for (auto& c : m_sLocker)
+        c.store('\0', std::memory_order_relaxed);
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
@@ -66,18 +102,19 @@ void AudioEngine::lock(const char* name)
     if (pthread_mutex_trylock(&m_engineMutex) != 0)
     {
         const bool report = !tAudioThread;
+        char holder[kLockerNameSize];
         if (report)
         {
-            const std::string holder = LockerName();
-            std::printf("trylock != 0. Lock in %s. Sought by %s. I'll wait for the mutex.\n", holder.c_str(),
+            CopyLockerName(holder);
+            std::printf("trylock != 0. Lock in %s. Sought by %s. I'll wait for the mutex.\n", holder,
                         name != nullptr ? name : "");
             std::fflush(stdout);
         }
         pthread_mutex_lock(&m_engineMutex);
         if (report)
         {
-            const std::string holder = LockerName();
-            std::printf("Received the lock from %s\n", holder.c_str());
+            CopyLockerName(holder);
+            std::printf("Received the lock from %s\n", holder);
             std::fflush(stdout);
         }
     }
@@ -100,21 +137,57 @@ void AudioEngine::unlock()
 
 bool AudioEngine::IsLockedBy(const char* name)
 {
-    std::lock_guard<std::mutex> guard(m_lockerMutex);
-    return name != nullptr && std::strcmp(m_sLocker, name) == 0;
+    char holder[kLockerNameSize];
+    CopyLockerName(holder);
+    return name != nullptr && std::strcmp(holder, name) == 0;
 }
 
 std::string AudioEngine::LockerName()
 {
-    std::lock_guard<std::mutex> guard(m_lockerMutex);
-    return std::string(m_sLocker);
+    char holder[kLockerNameSize];
+    CopyLockerName(holder);
+    return std::string(holder);
 }
 
 void AudioEngine::SetLockerName(const char* name)
 {
-    std::lock_guard<std::mutex> guard(m_lockerMutex);
-    std::strncpy(m_sLocker, name != nullptr ? name : "", kLockerNameSize - 1);
-    m_sLocker[kLockerNameSize - 1] = '\0';
+    if (name == nullptr)
+        name = "";
+    const uint32_t turn = m_nLockerTurn.load(std::memory_order_relaxed);
+    m_nLockerTurn.store(turn + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    int i = 0;
+    for (; i < kLockerNameSize - 1 && name[i] != '\0'; ++i)
+        m_sLocker[i].store(name[i], std::memory_order_relaxed);
+    m_sLocker[i].store('\0', std::memory_order_relaxed);
+    m_nLockerTurn.store(turn + 2, std::memory_order_release);
+}
+
+void AudioEngine::CopyLockerName(char* into) const
+{
+    // A writer holds the name for well under a microsecond; a reader that meets one
+    // (an odd or changed turn) tries again, yielding now and then in case the writer
+    // was preempted. Readers are never the audio thread.
+    for (unsigned attempt = 1;; ++attempt)
+    {
+        const uint32_t before = m_nLockerTurn.load(std::memory_order_acquire);
+        if ((before & 1u) == 0)
+        {
+            int i = 0;
+            for (; i < kLockerNameSize - 1; ++i)
+            {
+                into[i] = m_sLocker[i].load(std::memory_order_relaxed);
+                if (into[i] == '\0')
+                    break;
+            }
+            into[i] = '\0';
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (m_nLockerTurn.load(std::memory_order_relaxed) == before)
+                return;
+        }
+        if (attempt % 64 == 0)
+            std::this_thread::yield();
+    }
 }
 
 Sampler* AudioEngine::get_sampler()
@@ -151,6 +224,7 @@ bool AudioEngine::IsAudioThread()
 
 AudioEngine::AudioThreadScope::AudioThreadScope()
     : fWasAudioThread(tAudioThread)
+    , fFloatMode(EnterFlushToZero())
 {
     tAudioThread = true;
 }
@@ -158,5 +232,6 @@ AudioEngine::AudioThreadScope::AudioThreadScope()
 AudioEngine::AudioThreadScope::~AudioThreadScope()
 {
     tAudioThread = fWasAudioThread;
+    LeaveFlushToZero(fFloatMode);
 }
 }

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -51,7 +52,8 @@ namespace D2Urod
         // so that nothing it calls prints or waits.
         static bool IsAudioThread();
 
-        // Marks the calling thread as running an audio cycle for the scope's life.
+        // Marks the calling thread as running an audio cycle for the scope's life, and has
+        // the processor flush denormal numbers to zero meanwhile (restored at the end).
         class AudioThreadScope
         {
         public:
@@ -62,19 +64,23 @@ namespace D2Urod
 
         private:
             bool fWasAudioThread;
+            unsigned fFloatMode;
         };
 
     private:
         AudioEngine();
 
+        // Only the holder of the engine lock writes the name; readers on other threads copy
+        // it without a lock and retry when a write ran meanwhile (the turn count was odd or
+        // changed).
         void SetLockerName(const char* name);
+        void CopyLockerName(char* into) const;
 
         std::atomic<Sampler*> m_pSampler{nullptr};
         std::mutex m_samplerMutex;
         pthread_mutex_t m_engineMutex;
-        // The holder's name has a small lock of its own, so a waiting thread can print it.
-        std::mutex m_lockerMutex;
-        char m_sLocker[kLockerNameSize];
+        std::atomic<uint32_t> m_nLockerTurn{0};
+        std::atomic<char> m_sLocker[kLockerNameSize];
         AGlobals* m_pGlobals = nullptr;
     };
 }

@@ -17,7 +17,7 @@ namespace Core
 {
 namespace
 {
-    // Set by CleanUp, cleared by StartEngine.
+    // Set by CleanUp, cleared by StartEngine and Reopen.
     std::atomic<bool> gCleanedUp{false};
 }
 
@@ -33,6 +33,11 @@ D2Urod::Vozozuzu* StartEngine()
 {
     gCleanedUp = false;
     return GetEngine();
+}
+
+void Reopen()
+{
+    gCleanedUp = false;
 }
 
 D2Urod::Vozozuzu* EngineUnlessCleanedUp()
@@ -93,12 +98,9 @@ bool PlaySong(const juce::File* file)
     if (current == nullptr || current->get_filename() != name)
         song = new D2Urod::Song("", "", 120.0f, 0.0f);
     std::cout << current << " song | newSong " << song << "\n";
-    if (song != current)
-    {
-        engine->removeSong();
-        delete current;
-    }
-    engine->setSong(song);
+    // The engine owns its song: it takes the new one over (or applies the one it holds
+    // again) and hands the old one back, which goes here.
+    engine->setSong(std::unique_ptr<D2Urod::Song>(song));
     Start(false);
     return true;
 }

@@ -25,7 +25,7 @@ namespace juce
 //
 // The engine is built by the first call that needs it. After CleanUp it stays gone: calls
 // that need it throw AEngineException, reads with a neutral answer (meters, states, frame
-// counts) give it, calls that stop something do nothing, and nothing but StartEngine builds
+// counts) give it, calls that stop something do nothing, and nothing but StartEngine (or Reopen) builds
 // a new engine or reopens the device.
 namespace Core
 {
@@ -36,6 +36,9 @@ namespace Core
     // The same, and the only call that builds an engine again after CleanUp: for the
     // firmware's start-up.
     D2Urod::Vozozuzu* StartEngine();
+    // Lets calls build the engine again after CleanUp, without building it: for a new
+    // start-up of the firmware, whose earlier steps may reach the engine first.
+    void Reopen();
     // Ends a running export, then deletes the engine; swallows any exception. The engine is
     // not built again afterwards.
     void CleanUp();

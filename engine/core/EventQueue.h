@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ARtRing.h"
 #include "engine/core/Object.h"
 #include "firmware/core/AEnvelope.h"
 
@@ -32,15 +33,23 @@ namespace D2Urod
 
     // The ring of 30 events through which the engine tells the firmware what happened. Any
     // thread posts; one reader (the firmware's engine-event poller) takes them out, oldest
-    // first. Posting never fails, allocates nothing and waits only for the queue's mutex.
+    // first. Posting never fails and allocates nothing.
     //
-    // When 30 events are unread, a further post drops the oldest unread one (its payload is
+    // The audio thread never waits for the queue's mutex: what it posts (and its requests to
+    // discard the waiting events) goes through a lock-free ring of its own, which every other
+    // operation of the queue moves into the 30 slots first, in order. Other threads post
+    // under the mutex.
+    //
+    // When 30 events are unread, a further event drops the oldest unread one (its payload is
     // released) so that the rest keep their order; every dropped event is counted
-    // (overrun_count) for the reader to report.
+    // (overrun_count) for the reader to report. When the audio thread's own ring is full,
+    // its newest event is dropped and counted the same way.
     class EventQueue : public Object
     {
     public:
         static constexpr int kSlotCount = 30;
+        // Events the audio thread can post between two reads of the queue.
+        static constexpr std::size_t kAudioSlotCount = 128;
 
         // The one queue of the process, made on first use.
         static EventQueue* get_instance();
@@ -67,14 +76,38 @@ namespace D2Urod
         bool TryLock();
 
     private:
+        // An entry of the audio thread's ring: an event, or a request to discard every event
+        // posted before it.
+        struct AudioEntry
+        {
+            Event event;
+            bool clear = false;
+        };
+
+        // Released payloads are kept here until the mutex is free again.
+        struct Dropped
+        {
+            static constexpr int kSize = kSlotCount + static_cast<int>(kAudioSlotCount);
+            Event events[kSize];
+            int count = 0;
+            void Add(Event& event);
+        };
+
         EventQueue() = default;
-        // Moves every unread payload out (to be released after the lock) and empties the ring.
-        void take_all(Event* into, int& count);
+        // Moves every unread payload into `dropped` and empties the slots.
+        void take_all(Dropped& dropped);
+        // Appends one event to the slots, dropping the oldest when they are full.
+        void append(EventType type, const AEnvelope& message, Dropped& dropped);
+        // Moves what the audio thread posted into the slots. Under the mutex.
+        void take_audio_events(Dropped& dropped);
+        void post_from_audio_thread(EventType type, const AEnvelope& message);
 
         std::mutex m_mutex;
         int m_nFirst = 0;   // slot of the oldest unread event
         int m_nCount = 0;   // unread events, 0 to kSlotCount
         uint32_t m_nOverruns = 0;
+        std::atomic<uint32_t> m_nAudioOverruns{0};
         Event m_slots[kSlotCount];
+        ARtRing<AudioEntry, kAudioSlotCount> m_audioEvents;
     };
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace D2Urod
@@ -10,7 +11,9 @@ namespace D2Urod
     // the anchor: for a frame f at or after m_nTempoChangeFrame the tick is
     // m_nTempoChangeTick + floor((f - m_nTempoChangeFrame) / m_nTickSize); for an earlier
     // frame it is m_nTempoChangeTick - 1.
-    // No lock: the audio thread and holders of the engine lock read and write it.
+    // The audio thread and holders of the engine lock write it, which keeps the fields
+    // consistent with each other; each field is atomic, so play, stop and meter reads from
+    // other threads never race the cycle.
     class TransportInfo : public Object
     {
     public:
@@ -24,12 +27,12 @@ namespace D2Urod
 
         bool Stopped() const { return m_status == kStopped; }
 
-        int m_status = kStopped;            // 0 stopped, 1 rolling
-        uint32_t m_nFrames = 0;             // frame at the start of the buffer in work
-        float m_nTickSize = 0.0f;           // frames per tick
-        float m_nBPM = 120.0f;              // tempo in beats per minute
-        int32_t m_nFramesPerBlock = 0;      // buffer size the driver last configured
-        int64_t m_nTempoChangeFrame = 0;    // anchor frame
-        int32_t m_nTempoChangeTick = 0;     // tick at the anchor frame
+        std::atomic<int> m_status{kStopped};             // 0 stopped, 1 rolling
+        std::atomic<uint32_t> m_nFrames{0};              // frame at the start of the buffer in work
+        std::atomic<float> m_nTickSize{0.0f};            // frames per tick
+        std::atomic<float> m_nBPM{120.0f};               // tempo in beats per minute
+        std::atomic<int32_t> m_nFramesPerBlock{0};       // buffer size the driver last configured
+        std::atomic<int64_t> m_nTempoChangeFrame{0};     // anchor frame
+        std::atomic<int32_t> m_nTempoChangeTick{0};      // tick at the anchor frame
     };
 }

@@ -1,6 +1,8 @@
 #include "engine/core/Vozozuzu.h"
 
+#include "engine/core/AEngineWorker.h"
 #include "engine/core/AGlobals.h"
+#include "engine/core/ARtAllocator.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/core/EngineLock.h"
@@ -13,12 +15,12 @@
 #include "engine/model/Note.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/PatternList.h"
+#include "engine/model/PatternListView.h"
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
 #include "firmware/core/AIntMessage.h"
 
-#include <boost/pool/pool_alloc.hpp>
-
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -87,6 +89,7 @@ Vozozuzu::Vozozuzu()
     tConstructing = this;
     try
     {
+        m_worker.reset(new AEngineWorker());
         m_pGlobals = new AGlobals(this);
         instance.store(this, std::memory_order_release);
         AudioEngine::get_instance()->SetGlobals(m_pGlobals);
@@ -101,6 +104,7 @@ Vozozuzu::Vozozuzu()
             instance.store(nullptr);
         delete m_pGlobals;
         m_pGlobals = nullptr;
+        m_worker.reset();
         throw;
     }
     tConstructing = nullptr;
@@ -113,19 +117,16 @@ Vozozuzu::~Vozozuzu()
         sequencer_stop();
         if (m_pGlobals->m_state == kEngineStatePlaying)
             m_pGlobals->audioEngine_stop(false);
-        Song* song = m_pGlobals->m_pSong;
-        removeSong();
-        {
-            // Taken from the audio thread before it goes.
-            EngineLock lock("Vozozuzu::~Vozozuzu");
-            m_pGlobals->m_pSong = nullptr;
-        }
-        delete song;
+        // The song the engine holds goes with it; the record deletes one it still keeps
+        // (set while no driver ran).
+        removeSong().reset();
         delete m_pGlobals;
         m_pGlobals = nullptr;
     }
     AudioEngine::delete_instance();
     EventQueue::delete_instance();
+    // Last: what the audio thread handed over before it stopped is dropped now.
+    m_worker.reset();
     Vozozuzu* self = this;
     instance.compare_exchange_strong(self, nullptr);
 }
@@ -143,14 +144,14 @@ void Vozozuzu::WaitForEngineToStart()
     }
 }
 
-void Vozozuzu::setSong(Song* song)
+std::unique_ptr<Song> Vozozuzu::setSong(std::unique_ptr<Song> song)
 {
-    m_pGlobals->audioEngine_setSong(song);
+    return m_pGlobals->audioEngine_setSong(std::move(song));
 }
 
-void Vozozuzu::removeSong()
+std::unique_ptr<Song> Vozozuzu::removeSong()
 {
-    m_pGlobals->audioEngine_removeSong();
+    return m_pGlobals->audioEngine_removeSong();
 }
 
 void Vozozuzu::raiseError(unsigned code)
@@ -214,13 +215,13 @@ int Vozozuzu::getTickPosition() const
 float Vozozuzu::getFramesPerTick() const
 {
     AudioOutput* output = getAudioOutput();
-    return output != nullptr ? output->m_transport.m_nTickSize : 0.0f;
+    return output != nullptr ? output->m_transport.m_nTickSize.load() : 0.0f;
 }
 
 int Vozozuzu::getFramesPerBlock() const
 {
     AudioOutput* output = getAudioOutput();
-    return output != nullptr ? output->m_transport.m_nFramesPerBlock : 0;
+    return output != nullptr ? output->m_transport.m_nFramesPerBlock.load() : 0;
 }
 
 int Vozozuzu::getSampleRate() const
@@ -243,7 +244,7 @@ int Vozozuzu::getRealtimeFrames() const
 float Vozozuzu::GetBpm() const
 {
     AudioOutput* output = getAudioOutput();
-    return output != nullptr ? output->m_transport.m_nBPM : 1.0f;
+    return output != nullptr ? output->m_transport.m_nBPM.load() : 1.0f;
 }
 
 void Vozozuzu::setBPM(float bpm)
@@ -259,7 +260,7 @@ void Vozozuzu::setBPM(float bpm)
 int Vozozuzu::GetPpq() const
 {
     Song* song = getSong();
-    return song != nullptr ? song->m_nResolution : m_pTickClock.load()->GetPpq();
+    return song != nullptr ? song->m_nResolution.load() : m_pTickClock.load()->GetPpq();
 }
 
 void Vozozuzu::SetPpq(int ppq)
@@ -323,6 +324,7 @@ bool Vozozuzu::SetTickClock(AVozozuzuClock* clock)
 {
     if (clock == nullptr)
         return false;
+    EngineLock lock("Vozozuzu::SetTickClock");
     AVozozuzuClock* old = m_pTickClock;
     bool allowVariableMeter = false;
     if (old != nullptr)
@@ -663,7 +665,7 @@ void Vozozuzu::setPatternPos()
 void Vozozuzu::sequencer_setNextPattern(int position, bool, bool)
 {
     EngineLock lock("Vozozuzu::sequencer_setNextPattern");
-    PatternList* next = m_pGlobals->m_pNextPatterns;
+    PatternList* next = m_pGlobals->m_pNextPatterns.get();
     if (next == nullptr)
         return;
     Song* song = getSong();
@@ -679,17 +681,14 @@ void Vozozuzu::sequencer_setNextPattern(int position, bool, bool)
     next->clear();
 }
 
-void Vozozuzu::setCurrentPatternList(PatternList* list)
+void Vozozuzu::setCurrentPatternList(const PatternList& patterns)
 {
     {
         EngineLock lock("Vozozuzu::setCurrentPatternList");
-        PatternList* old = m_pGlobals->m_pCurrentPatternList;
-        m_pGlobals->m_pCurrentPatternList = list;
-        if (old != nullptr && old != list)
+        if (PatternListView* current = m_pGlobals->m_pCurrentPatternList.get())
         {
-            // The old list only referred to the song's patterns.
-            old->clear();
-            delete old;
+            if (current != &patterns)
+                current->assign(patterns);
         }
     }
     PostIntEvent(kEventPatternChanged);
@@ -719,12 +718,12 @@ void Vozozuzu::setSelectedInstrumentNumber(int number)
 
 PatternList* Vozozuzu::getCurrentPatternList() const
 {
-    return m_pGlobals->m_pCurrentPatternList;
+    return m_pGlobals->m_pCurrentPatternList.get();
 }
 
 PatternList* Vozozuzu::getNextPatterns() const
 {
-    return m_pGlobals->m_pNextPatterns;
+    return m_pGlobals->m_pNextPatterns.get();
 }
 
 int Vozozuzu::getPatternPos() const
@@ -745,14 +744,12 @@ int Vozozuzu::getTickForPosition(int position)
             return -1;
         position %= count;
     }
-    int ticks = 0;
+    // Lengths as the cycle plays them, summed in 64 bits; a sum beyond the tick range stays
+    // at its end.
+    int64_t ticks = 0;
     for (int i = 0; i < position; ++i)
-    {
-        PatternList* group = (*sequence)[i];
-        Pattern* first = group != nullptr ? group->get(0) : nullptr;
-        ticks += first != nullptr ? static_cast<int>(first->get_lenght()) : 192;
-    }
-    return ticks;
+        ticks += GroupLength((*sequence)[i]);
+    return static_cast<int>(std::min<int64_t>(ticks, INT32_MAX));
 }
 
 void Vozozuzu::setTapTempo(float interval)
@@ -843,7 +840,7 @@ void Vozozuzu::addRealtimeNote(int instrumentIndex, float velocity, float pan_l,
         Note* note = CreateNote(instrument, boost::shared_ptr<InstrumentLayer>(), static_cast<unsigned>(now), velocity, pan_l,
                                 pan_r, -1, 0.0f);
         if (note != nullptr)
-            midi_noteOn(boost::shared_ptr<Note>(note, ADeleteNote(), boost::fast_pool_allocator<Note>()));
+            midi_noteOn(boost::shared_ptr<Note>(note, ADeleteNote(), ARtAllocator<Note>()));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace D2Urod
 {
     class AControlEvent;
+    class AEngineWorker;
     class AGlobals;
     class AudioOutput;
     class Instrument;
@@ -29,7 +31,8 @@ namespace D2Urod
 
     // The audio engine: one per process, built by the first facade call that reaches it.
     // It owns the engine state record, the internal tick clock and the pools of event
-    // messages, and starts its audio driver on the devices named "default".
+    // messages, and starts its audio driver on the devices named "default". Its worker
+    // thread drops what the audio thread is done with and prints what it noted.
     class Vozozuzu : public Object
     {
     public:
@@ -54,8 +57,12 @@ namespace D2Urod
         // Returns once the master output points at buffers.
         void WaitForEngineToStart();
 
-        void setSong(Song* song);
-        void removeSong();
+        // The engine takes the song over and hands back the one it held (null for none);
+        // dropping the result deletes that song. A null song removes the current one; the
+        // song it holds, set again, is applied again.
+        std::unique_ptr<Song> setSong(std::unique_ptr<Song> song);
+        // Hands the song back (null when none was set).
+        std::unique_ptr<Song> removeSong();
         void raiseError(unsigned code);
         int getState() const;
         Song* getSong() const;
@@ -90,6 +97,7 @@ namespace D2Urod
         AVozozuzuClock::BeatType HandleTick();
         void SetMetronomePreRoll(int bars);
         int GetMetronomeTick();
+        // Under the engine lock, so the audio thread never calls a clock being replaced.
         bool SetTickClock(AVozozuzuClock* clock);
         bool UseInternalTickClock();
         AVozozuzuClock* GetTickClock() const { return m_pTickClock; }
@@ -152,7 +160,8 @@ namespace D2Urod
         void SetSeekSampleOffset(unsigned frames);
         void setPatternPos();
         void sequencer_setNextPattern(int position, bool, bool);
-        void setCurrentPatternList(PatternList* list);
+        // The current patterns become those `patterns` names (the list stays the caller's).
+        void setCurrentPatternList(const PatternList& patterns);
         int getSelectedPatternNumber() const;
         int getSelectedInstrumentNumber() const;
         void setSelectedPatternNumber(int number);
@@ -214,6 +223,7 @@ namespace D2Urod
         AObjectPool<ARtIntMessage> m_rtIntMessagePool;
         AObjectPool<ANoteMessage> m_noteMessagePool;
         AGlobals* m_pGlobals = nullptr;
+        std::unique_ptr<AEngineWorker> m_worker;
         // Keeps restarts of the drivers and device changes from interleaving.
         mutable std::recursive_mutex m_driverMutex;
         // Set while a prepared export keeps the master volume down.

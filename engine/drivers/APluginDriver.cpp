@@ -93,7 +93,7 @@ void APluginDriver::setBpm(float bpm)
 void APluginDriver::Reset()
 {
     m_bReady = true;
-    m_transport.m_nFramesPerBlock = static_cast<int32_t>(m_nBufferSize);
+    m_transport.m_nFramesPerBlock = static_cast<int32_t>(m_nBufferSize.load());
 }
 
 void APluginDriver::SetExportDriver(DiskWriterDriver* driver)

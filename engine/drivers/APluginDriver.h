@@ -57,7 +57,7 @@ namespace D2Urod
 
     private:
         std::atomic<DiskWriterDriver*> m_pExportDriver{nullptr};
-        unsigned m_nBufferSize;
+        std::atomic<unsigned> m_nBufferSize;
         std::atomic<bool> m_bReady{false};
         std::atomic<bool> m_bRunning{false};
         audioProcessCallback m_processCallback;

@@ -51,7 +51,7 @@ DiskWriterDriver::DiskWriterDriver(audioProcessCallback processCallback, void* a
     , m_nBitDepth(bitDepth)
 {
     set_class_name("DiskWriterDriver");
-    m_transport.m_nFramesPerBlock = Preferences::getInstance()->m_nBufferSize;
+    m_transport.m_nFramesPerBlock = Preferences::getInstance()->m_nBufferSize.load();
 }
 
 DiskWriterDriver::~DiskWriterDriver()

@@ -1,5 +1,6 @@
 #include "engine/drivers/PortAudioDriver.h"
 
+#include "engine/core/AudioEngine.h"
 #include "engine/drivers/DiskWriterDriver.h"
 #include "engine/prefs/Preferences.h"
 
@@ -443,6 +444,8 @@ void PortAudioDriver::SetExportDriver(DiskWriterDriver* driver)
 int PortAudioDriver::Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                               PaStreamCallbackFlags, void* userData)
 {
+    // The whole callback is the audio thread, the hand-over to an export writer included.
+    AudioEngine::AudioThreadScope audioThread;
     try
     {
         return static_cast<PortAudioDriver*>(userData)->Render(input, output, frames);

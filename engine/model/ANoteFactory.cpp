@@ -1,6 +1,7 @@
 #include "engine/model/ANoteFactory.h"
 
-#include <cstdio>
+#include "engine/core/ARtDiagnostics.h"
+
 #include <typeinfo>
 
 namespace D2Urod
@@ -23,13 +24,18 @@ Note* ANoteFactory::Create()
     if (note == nullptr)
         return nullptr;
     note->m_pHome = AObjectPoolStorage::StorageOf(note);
-    if (m_bReport)
+    if (m_bReport.load(std::memory_order_relaxed))
     {
         const short inUse = m_pool.InUse();
-        if (inUse > m_nHighWaterMark)
+        short mark = m_nHighWaterMark.load(std::memory_order_relaxed);
+        while (inUse > mark)
         {
-            m_nHighWaterMark = inUse;
-            std::printf("%s: %d\n", typeid(*this).name(), static_cast<int>(m_nHighWaterMark));
+            if (m_nHighWaterMark.compare_exchange_weak(mark, inUse, std::memory_order_relaxed))
+            {
+                // Printed at once, or soon by the engine's worker when this is the audio thread.
+                ARtDiagnostics::PoolHighWater(typeid(*this).name(), inUse);
+                break;
+            }
         }
     }
     return note;

@@ -3,6 +3,7 @@
 #include "engine/core/AObjectPool.h"
 #include "engine/model/Note.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace D2Urod
@@ -42,13 +43,14 @@ namespace D2Urod
         // Create calls that got nothing.
         int32_t Refused() const { return m_pool.Refused(); }
 
-        // Diagnostic: while on, a new high-water mark of notes in use is printed.
+        // Diagnostic: while on, a new high-water mark of notes in use is printed (by the
+        // engine's worker when the audio thread reached it).
         void SetReport(bool report) { m_bReport = report; }
         short HighWaterMark() const { return m_nHighWaterMark; }
 
     private:
-        bool m_bReport = false;
-        short m_nHighWaterMark = 0;
+        std::atomic<bool> m_bReport{false};
+        std::atomic<short> m_nHighWaterMark{0};
         AObjectPool<Note> m_pool;
     };
 }

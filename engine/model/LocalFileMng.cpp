@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace D2Urod
 {
@@ -46,11 +47,23 @@ namespace
         return FindValue(node, name, text) ? text : defaultValue;
     }
 
+    // As atoi reads it (leading blanks, a sign, digits; 0 without digits), but a number
+    // beyond the int range gives the nearest end of the range instead of undefined behaviour.
+    int ParseInt(const std::string& text)
+    {
+        const long value = std::strtol(text.c_str(), nullptr, 10);
+        if (value > std::numeric_limits<int>::max())
+            return std::numeric_limits<int>::max();
+        if (value < std::numeric_limits<int>::min())
+            return std::numeric_limits<int>::min();
+        return static_cast<int>(value);
+    }
+
     template <typename Node>
     int ReadInt(const Node* node, const std::string& name, int defaultValue)
     {
         std::string text;
-        return FindValue(node, name, text) ? std::atoi(text.c_str()) : defaultValue;
+        return FindValue(node, name, text) ? ParseInt(text) : defaultValue;
     }
 
     template <typename Node>

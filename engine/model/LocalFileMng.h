@@ -14,7 +14,9 @@ namespace D2Urod
 {
     // Typed single values kept as child elements of an XML node: <name>text</name>.
     // Readers give the caller's default when the node is null, the child is missing or the
-    // child has no content; text that does not convert gives 0, 0.0 or false. Readers exist
+    // child has no content; text that does not convert gives 0, 0.0 or false. An integer
+    // beyond the int range reads as the nearest end of the range; a float may be infinite or
+    // not a number, so callers check the values they use as frames, sizes or indexes. Readers exist
     // for TinyXML and TinyXML-2 nodes; writers for TinyXML nodes only. The trailing bool
     // parameters are accepted and ignored.
     class LocalFileMng : public Object

@@ -18,6 +18,10 @@ namespace D2Urod
     class Pattern : public Object
     {
     public:
+        // The longest length the engine plays a pattern with (ticks); a longer one, or none,
+        // counts as a bar of 192 ticks, and the song reader refuses longer sizes.
+        static constexpr unsigned kMaxLength = 1u << 24;
+
         typedef std::multimap<int32_t, boost::shared_ptr<Note>> NoteMap;
 
         Pattern(const std::string& name, unsigned length);

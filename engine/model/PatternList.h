@@ -9,9 +9,9 @@ namespace D2Urod
     class Pattern;
 
     // An ordered list of pattern pointers; it may hold a pointer more than once, and null.
-    // Destroying a list deletes every distinct pattern it still holds, once: a list that
-    // only refers to patterns owned elsewhere is emptied with clear first. clear, del and
-    // replace never delete a pattern.
+    // A PatternList owns its patterns: destroying it deletes every distinct pattern it still
+    // holds, once. A list that only names patterns owned elsewhere is a PatternListView,
+    // which deletes none. clear, del and replace never delete a pattern.
     class PatternList : public Object
     {
     public:
@@ -33,6 +33,9 @@ namespace D2Urod
         // Index of the first slot holding the pattern; -1 when absent.
         int index_of(Pattern* pattern) const;
         void clear() { m_list.clear(); }
+        // Room for that many slots, so adding up to it allocates nothing.
+        void reserve(unsigned count) { m_list.reserve(count); }
+        unsigned capacity() const { return static_cast<unsigned>(m_list.capacity()); }
 
     private:
         std::vector<Pattern*> m_list;

@@ -18,22 +18,39 @@ Song::Song(const std::string& name, const std::string& author, float bpm, float 
 Song::~Song()
 {
     // The pattern list first: it owns the patterns the sequence lists only name.
-    delete m_pPatternList;
-    m_pPatternList = nullptr;
-    if (m_pPatternSequence != nullptr)
+    m_pPatternList.reset();
+    if (m_pPatternSequence)
     {
         for (PatternList* list : *m_pPatternSequence)
         {
             if (list == nullptr)
                 continue;
+            // Emptied first, so even a position made as an owning list deletes no pattern.
             list->clear();
             delete list;
         }
-        delete m_pPatternSequence;
-        m_pPatternSequence = nullptr;
+        m_pPatternSequence.reset();
     }
-    delete m_pInstrumentList;
-    m_pInstrumentList = nullptr;
+    m_pInstrumentList.reset();
+}
+
+void Song::set_pattern_list(PatternList* list)
+{
+    // A replaced list is the caller's to free.
+    (void)m_pPatternList.release();
+    m_pPatternList.reset(list);
+}
+
+void Song::set_pattern_group_vector(std::vector<PatternList*>* sequence)
+{
+    (void)m_pPatternSequence.release();
+    m_pPatternSequence.reset(sequence);
+}
+
+void Song::set_instrument_list(InstrumentList* list)
+{
+    (void)m_pInstrumentList.release();
+    m_pInstrumentList.reset(list);
 }
 
 Song* Song::load(const std::string& filename)

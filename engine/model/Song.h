@@ -2,6 +2,8 @@
 
 #include "engine/core/Object.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,11 @@ namespace D2Urod
     // always holds one, the empty placeholder song of the facade.
     //
     // The song owns its pattern list (and so its patterns), the sequence vector with each
-    // list in it (not the patterns they name) and its instrument list. The pointer setters
-    // take the new object over and free nothing.
+    // list in it (views naming patterns of the pattern list) and its instrument list. The
+    // pointer setters take the new object over and free nothing.
+    //
+    // The engine sets and removes its song under the engine lock and reads it on the audio
+    // thread; tempo and resolution, which the audio thread also writes, are atomic.
     class Song : public Object
     {
     public:
@@ -39,10 +44,10 @@ namespace D2Urod
         void save(const std::string& filename);
 
         // Public fields the engine reads and writes directly.
-        bool m_bIsMuted = false;      // every note renders silent while set
-        int m_nResolution = 7;        // ticks per quarter note (the engine sets its own)
-        float m_fBPM;                 // tempo in beats per minute
-        bool m_bIsModified = false;   // set when a realtime note is recorded
+        std::atomic<bool> m_bIsMuted{false};   // every note renders silent while set
+        std::atomic<int> m_nResolution{7};     // ticks per quarter note (the engine sets its own)
+        std::atomic<float> m_fBPM;             // tempo in beats per minute
+        std::atomic<bool> m_bIsModified{false};   // set when a realtime note is recorded
 
         const std::string& get_name() const { return m_sName; }
         const std::string& get_author() const { return m_sAuthor; }
@@ -52,12 +57,12 @@ namespace D2Urod
         const std::string& get_notes() const { return m_sNotes; }
         void set_notes(const std::string& notes) { m_sNotes = notes; }
 
-        PatternList* get_pattern_list() const { return m_pPatternList; }
-        void set_pattern_list(PatternList* list) { m_pPatternList = list; }
-        std::vector<PatternList*>* get_pattern_group_vector() const { return m_pPatternSequence; }
-        void set_pattern_group_vector(std::vector<PatternList*>* sequence) { m_pPatternSequence = sequence; }
-        InstrumentList* get_instrument_list() const { return m_pInstrumentList; }
-        void set_instrument_list(InstrumentList* list) { m_pInstrumentList = list; }
+        PatternList* get_pattern_list() const { return m_pPatternList.get(); }
+        void set_pattern_list(PatternList* list);
+        std::vector<PatternList*>* get_pattern_group_vector() const { return m_pPatternSequence.get(); }
+        void set_pattern_group_vector(std::vector<PatternList*>* sequence);
+        InstrumentList* get_instrument_list() const { return m_pInstrumentList.get(); }
+        void set_instrument_list(InstrumentList* list);
 
         std::string get_filename() const { return m_sFilename; }
         void set_filename(const std::string& filename) { m_sFilename = filename; }
@@ -79,9 +84,10 @@ namespace D2Urod
         float m_fVolume;
         float m_fMetronomeVolume = 0.5f;
         std::string m_sNotes = "Song info";
-        PatternList* m_pPatternList = nullptr;
-        std::vector<PatternList*>* m_pPatternSequence = nullptr;
-        InstrumentList* m_pInstrumentList = nullptr;
+        // A replaced object is left to whoever replaced it (release, not delete).
+        std::unique_ptr<PatternList> m_pPatternList;
+        std::unique_ptr<std::vector<PatternList*>> m_pPatternSequence;
+        std::unique_ptr<InstrumentList> m_pInstrumentList;
         std::string m_sFilename;
         bool m_bIsLoopEnabled = false;
         float m_fHumanizeTimeValue = 0.0f;

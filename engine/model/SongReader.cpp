@@ -9,14 +9,18 @@
 #include "engine/model/Note.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/PatternList.h"
+#include "engine/model/PatternListView.h"
 #include "engine/model/Song.h"
+#include "engine/model/XmlFile.h"
 #include "firmware/modes/sample/ASampleFile.h"
 #include "firmware/storage/AHardwareFile.h"
+#include "firmware/storage/AHardwareFileManager.h"
 
 #include <tinyxml.h>
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,12 +32,59 @@ namespace D2Urod
 {
 namespace
 {
-    typedef LocalFileMng Xml;
-
-    // A float from the file as an unsigned frame number; negative values give 0.
-    unsigned FrameFromFloat(float value)
+    // Reads values like LocalFileMng, but a float that is not a finite number gives the
+    // default (reported): such a value would poison the mix or a resampling step.
+    class Xml
     {
-        return value > 0.0f ? static_cast<unsigned>(value) : 0u;
+    public:
+        static void SetFile(const std::string* file) { sFile = file; }
+
+        static std::string readXmlString(const TiXmlNode* node, const std::string& name, const std::string& fallback)
+        {
+            return LocalFileMng::readXmlString(node, name, fallback);
+        }
+        static int readXmlInt(const TiXmlNode* node, const std::string& name, int fallback)
+        {
+            return LocalFileMng::readXmlInt(node, name, fallback);
+        }
+        static bool readXmlBool(const TiXmlNode* node, const std::string& name, bool fallback)
+        {
+            return LocalFileMng::readXmlBool(node, name, fallback);
+        }
+        static float readXmlFloat(const TiXmlNode* node, const std::string& name, float fallback)
+        {
+            const float value = LocalFileMng::readXmlFloat(node, name, fallback);
+            if (std::isfinite(value))
+                return value;
+            std::cerr << "SongReader: " << (sFile != nullptr ? *sFile : std::string()) << ": " << name << " "
+                      << value << " is not a finite number; using " << fallback << "." << std::endl;
+            return fallback;
+        }
+
+    private:
+        static thread_local const std::string* sFile;
+    };
+
+    thread_local const std::string* Xml::sFile = nullptr;
+
+    // Names the file in Xml's messages while a song is read.
+    class FileScope
+    {
+    public:
+        explicit FileScope(const std::string* file) { Xml::SetFile(file); }
+        ~FileScope() { Xml::SetFile(nullptr); }
+        FileScope(const FileScope&) = delete;
+        FileScope& operator=(const FileScope&) = delete;
+    };
+
+    // A frame value of the file: a finite number from 0 up to the largest unsigned frame,
+    // truncated (negative values give 0). Anything else is refused.
+    bool FrameFromFloat(float value, unsigned& frame)
+    {
+        if (!std::isfinite(value) || value >= 4294967296.0f)
+            return false;
+        frame = value > 0.0f ? static_cast<unsigned>(value) : 0u;
+        return true;
     }
 
     bool IsRegularFile(const std::string& path)
@@ -105,6 +156,11 @@ namespace
 
 SongReader::SongReader()
 {
+    if (const AHardwareFileManager* manager = AHardwareFileManager::Current())
+    {
+        m_userStore = manager->GetUserFilesystem();
+        m_factoryStore = manager->GetApplicationDataFilesystem();
+    }
 }
 
 SongReader::SongReader(const AFilesystem& userStore, const AFilesystem& factoryStore)
@@ -176,18 +232,22 @@ boost::shared_ptr<Sample> SongReader::LoadSample(const AFilesystem& store, const
 
 Song* SongReader::readSong(const std::string& filename)
 {
-    FILE* file = std::fopen(filename.c_str(), "rb");
-    if (file == nullptr)
+    std::string data;
+    std::string error;
+    if (!XmlFile::ReadBytes(filename, data, error))
         return nullptr;
+    return parseSong(data.data(), data.size(), filename);
+}
+
+Song* SongReader::parseSong(const char* data, std::size_t size, const std::string& filename)
+{
+    m_sFilename = filename;
+    const FileScope scope(&m_sFilename);
     TiXmlDocument document;
-    const bool parsed = document.LoadFile(file);
-    std::fclose(file);
-    if (!parsed)
+    std::string why;
+    if (!XmlFile::Parse(data, size, document, why) && document.Error())
     {
-        std::cerr << "SongReader: " << filename << " is not a readable song file (" << document.ErrorDesc();
-        if (document.ErrorRow() > 0)
-            std::cerr << " at line " << document.ErrorRow();
-        std::cerr << ")." << std::endl;
+        std::cerr << "SongReader: " << filename << " is not a readable song file (" << why << ")." << std::endl;
         return nullptr;
     }
 
@@ -297,10 +357,19 @@ Song* SongReader::readSong(const std::string& filename)
                 }
                 else
                 {
-                    const unsigned start = FrameFromFloat(Xml::readXmlFloat(
-                        layerNode, "sampleStartFrame", static_cast<float>(sample->get_start_frame())));
-                    const unsigned end = FrameFromFloat(Xml::readXmlFloat(
-                        layerNode, "sampleEndFrame", static_cast<float>(sample->get_end_frame())));
+                    // Read without the finite check of Xml, so a bad value is named as a frame.
+                    const float startValue = LocalFileMng::readXmlFloat(layerNode, "sampleStartFrame",
+                                                                        static_cast<float>(sample->get_start_frame()));
+                    const float endValue = LocalFileMng::readXmlFloat(layerNode, "sampleEndFrame",
+                                                                      static_cast<float>(sample->get_end_frame()));
+                    unsigned start = sample->get_start_frame();
+                    unsigned end = sample->get_end_frame();
+                    if (!FrameFromFloat(startValue, start))
+                        std::cerr << "SongReader: " << filename << ": sampleStartFrame " << startValue
+                                  << " is not a frame number; ignored." << std::endl;
+                    if (!FrameFromFloat(endValue, end))
+                        std::cerr << "SongReader: " << filename << ": sampleEndFrame " << endValue
+                                  << " is not a frame number; ignored." << std::endl;
                     sample->set_start_frame(start);
                     sample->set_end_frame(end);
                 }
@@ -343,7 +412,7 @@ Song* SongReader::readSong(const std::string& filename)
         {
             if (Pattern* pattern = PatternNamed(patterns, TextOf(node)))
             {
-                auto* position = new PatternList();
+                auto* position = new PatternListView();
                 position->add(pattern);
                 sequence->push_back(position);
             }
@@ -351,7 +420,7 @@ Song* SongReader::readSong(const std::string& filename)
         for (const TiXmlElement* group = sequenceNode->FirstChildElement("group"); group != nullptr;
              group = group->NextSiblingElement("group"))
         {
-            auto* position = new PatternList();
+            auto* position = new PatternListView();
             sequence->push_back(position);
             for (const TiXmlElement* node = group->FirstChildElement("patternID"); node != nullptr;
                  node = node->NextSiblingElement("patternID"))
@@ -370,7 +439,14 @@ Song* SongReader::readSong(const std::string& filename)
 Pattern* SongReader::getPattern(const TiXmlNode* patternNode, InstrumentList* instrumentList)
 {
     const std::string name = Xml::readXmlString(patternNode, "name", "");
-    const int size = Xml::readXmlInt(patternNode, "size", -1);
+    int size = Xml::readXmlInt(patternNode, "size", -1);
+    // -1, also when the size is missing, is "no size" (4294967295 as unsigned).
+    if (size != -1 && (size < 0 || static_cast<unsigned>(size) > Pattern::kMaxLength))
+    {
+        std::cerr << "SongReader: " << m_sFilename << ": pattern \"" << name << "\" has size " << size
+                  << ", outside 0 to " << Pattern::kMaxLength << "; read as no size." << std::endl;
+        size = -1;
+    }
     auto* pattern = new Pattern(name, static_cast<unsigned>(size));
     if (patternNode == nullptr)
         return pattern;

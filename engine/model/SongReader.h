@@ -5,6 +5,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <string>
 
 class TiXmlNode;
@@ -24,6 +25,11 @@ namespace D2Urod
     // "samples/"), layers under "samples/" of the factory store. A path that is absolute or
     // climbs out with ".." is refused; its instrument is muted like one whose sample is
     // missing.
+    //
+    // Numbers are checked before they become frames or lengths, each refusal reported on
+    // standard error: a frame value that is not a finite number within the unsigned range is
+    // ignored, a pattern size outside 0 .. Pattern::kMaxLength reads as no size, and a float
+    // that is not a finite number reads as its default.
     class SongReader : public Object
     {
     public:
@@ -38,6 +44,9 @@ namespace D2Urod
         // does not parse (reported on standard error), has no "song" element or lacks its
         // "instrumentList".
         Song* readSong(const std::string& filename);
+        // The same for the text of a song file held in memory; `filename` names it in
+        // messages and becomes the song's file name.
+        Song* parseSong(const char* data, std::size_t size, const std::string& filename);
 
         // A new pattern from a "pattern" element, its notes bound to the list's instruments
         // by id; never null.
@@ -56,6 +65,8 @@ namespace D2Urod
         boost::shared_ptr<Sample> LoadSample(const AFilesystem& store, const std::string& relativePath) const;
 
         std::string m_sSongVersion;
+        // The file being read, for messages.
+        std::string m_sFilename;
         AFilesystem m_userStore;
         AFilesystem m_factoryStore;
     };

@@ -1,11 +1,15 @@
 #include "engine/prefs/Preferences.h"
 
 #include "engine/model/LocalFileMng.h"
+#include "engine/model/XmlFile.h"
 #include "platform/PlatformPaths.h"
 
 #include <tinyxml.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -48,19 +52,39 @@ namespace
         value = LocalFileMng::readXmlInt(node, name, value);
     }
 
-    void ReadInt(const TiXmlNode* node, const char* name, std::atomic<int>& value)
-    {
-        value = LocalFileMng::readXmlInt(node, name, value.load());
-    }
-
     void ReadFloat(const TiXmlNode* node, const char* name, float& value)
     {
         value = LocalFileMng::readXmlFloat(node, name, value);
     }
 
-    void ReadFloat(const TiXmlNode* node, const char* name, std::atomic<float>& value)
+    // Integers that become sizes, rates or divisors: a value outside lo .. hi is reported
+    // and the member keeps its value.
+    template <typename Value>
+    void ReadIntInRange(const TiXmlNode* node, const char* name, Value& value, int lo, int hi, const std::string& file)
     {
-        value = LocalFileMng::readXmlFloat(node, name, value.load());
+        const int current = value;
+        const int read = LocalFileMng::readXmlInt(node, name, current);
+        if (read >= lo && read <= hi)
+        {
+            value = read;
+            return;
+        }
+        std::cerr << "Preferences: " << file << ": " << name << " " << read << " is outside " << lo << " to " << hi
+                  << "; keeping " << current << "." << std::endl;
+    }
+
+    // A float that must be a finite number within lo .. hi; otherwise reported and kept.
+    void ReadFloatInRange(const TiXmlNode* node, const char* name, std::atomic<float>& value, float lo, float hi,
+                          const std::string& file)
+    {
+        const float read = LocalFileMng::readXmlFloat(node, name, value.load());
+        if (std::isfinite(read) && read >= lo && read <= hi)
+        {
+            value = read;
+            return;
+        }
+        std::cerr << "Preferences: " << file << ": " << name << " " << read << " is outside " << lo << " to " << hi
+                  << "; keeping " << value.load() << "." << std::endl;
     }
 
     void ReadColor(const TiXmlNode* node, const char* name, D2RGBColor& color)
@@ -200,20 +224,26 @@ void Preferences::loadPreferences(bool bGlobal)
 {
     const std::string path = bGlobal ? Platform::EngineDefaultPreferencesPath() : m_sPreferencesFilename;
 
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return;   // nothing to overlay: the values so far stay
-
-    TiXmlDocument document;
-    const bool parsed = document.LoadFile(file);
-    std::fclose(file);
-    if (!parsed)
+    std::string data;
+    std::string error;
+    if (!XmlFile::ReadBytes(path, data, error))
     {
-        std::cerr << "Preferences: " << path << " is not well-formed (" << document.ErrorDesc();
-        if (document.ErrorRow() > 0)
-            std::cerr << " at line " << document.ErrorRow();
-        std::cerr << "); reading what could be understood." << std::endl;
+        // A missing file leaves nothing to overlay: the values so far stay. One that is
+        // there and cannot be read is worth a line.
+        if (::access(path.c_str(), F_OK) == 0)
+            std::cerr << "Preferences: " << error << "; keeping the values so far." << std::endl;
+        return;
     }
+    readPreferences(data.data(), data.size(), path);
+}
+
+void Preferences::readPreferences(const char* data, std::size_t size, const std::string& name)
+{
+    TiXmlDocument document;
+    std::string why;
+    if (!XmlFile::Parse(data, size, document, why) && document.Error())
+        std::cerr << "Preferences: " << name << " is not well-formed (" << why << "); reading what could be understood."
+                  << std::endl;
 
     const TiXmlElement* root = document.FirstChildElement(kRootName);
     if (root == nullptr)
@@ -241,10 +271,10 @@ void Preferences::loadPreferences(bool bGlobal)
     {
         ReadString(audioEngine, "audio_driver", m_sAudioDriver);
         ReadBool(audioEngine, "use_metronome", m_bUseMetronome);
-        ReadFloat(audioEngine, "metronome_volume", m_fMetronomeVolume);
+        ReadFloatInRange(audioEngine, "metronome_volume", m_fMetronomeVolume, 0.0f, 1.0f, name);
         ReadInt(audioEngine, "maxNotes", m_nMaxNotes);
-        ReadInt(audioEngine, "buffer_size", m_nBufferSize);
-        ReadInt(audioEngine, "samplerate", m_nSampleRate);
+        ReadIntInRange(audioEngine, "buffer_size", m_nBufferSize, kMinBufferSize, kMaxBufferSize, name);
+        ReadIntInRange(audioEngine, "samplerate", m_nSampleRate, kMinSampleRate, kMaxSampleRate, name);
 
         if (const TiXmlNode* oss = audioEngine->FirstChild("oss_driver"))
             ReadString(oss, "ossDevice", m_sOSSDevice);
@@ -282,7 +312,7 @@ void Preferences::loadPreferences(bool bGlobal)
         ReadString(gui, "mixer_font_family", mixerFontFamily);
         ReadInt(gui, "mixer_font_pointsize", mixerFontPointSize);
         ReadFloat(gui, "mixer_falloff_speed", mixerFalloffSpeed);
-        ReadInt(gui, "patternEditorGridResolution", m_nPatternEditorGridResolution);
+        ReadIntInRange(gui, "patternEditorGridResolution", m_nPatternEditorGridResolution, 0, kMaxGridResolution, name);
         ReadBool(gui, "patternEditorUsingTriplets", m_bPatternEditorUsingTriplets);
         ReadBool(gui, "showInstrumentPeaks", m_bShowInstrumentPeaks);
         ReadBool(gui, "isFXTabVisible", m_bIsFXTabVisible);

@@ -5,6 +5,7 @@
 #include "engine/prefs/WindowProperties.h"
 
 #include <atomic>
+#include <cstddef>
 #include <list>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ namespace D2Urod
         // A missing file changes nothing; a file that does not parse is reported on
         // standard error and whatever part of it was understood is read.
         void loadPreferences(bool bGlobal);
+        // The same for the text of a preferences file held in memory; `name` names it in
+        // messages. Numbers that become sizes, rates or divisors are range-checked: one
+        // outside its range is reported on standard error and the value kept.
+        void readPreferences(const char* data, std::size_t size, const std::string& name);
         // The engine never writes its preferences; these do nothing.
         void savePreferences() {}
         void createPreferencesDirectory() {}
@@ -83,6 +88,14 @@ namespace D2Urod
         const std::string& getUserPreferencesPath() const { return m_sPreferencesFilename; }
 
         static constexpr int kLadspaWindowCount = 5;
+        // Ranges of the numbers read from the files. The buffer size is bounded by what
+        // one engine cycle renders (the sampler's fixed buffers).
+        static constexpr int kDefaultBufferSize = 512;
+        static constexpr int kMinBufferSize = 1;
+        static constexpr int kMaxBufferSize = 8192;
+        static constexpr int kMinSampleRate = 8000;
+        static constexpr int kMaxSampleRate = 192000;
+        static constexpr int kMaxGridResolution = 768;
 
         // Read by the engine and the facade.
         std::string m_sAudioDriver;                 // "Auto", "PortAudio", "APluginDriver", ...

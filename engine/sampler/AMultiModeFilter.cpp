@@ -25,6 +25,14 @@ namespace D2Urod
         {
             return x < lo ? lo : (x > hi ? hi : x);
         }
+
+        // A state this close to 0 (about -300 dB) is 0: a decaying tail never falls into
+        // denormal numbers, which cost many times the normal time on x86, and never lingers
+        // there (a filter fed silence can keep a denormal state forever).
+        inline float Flush(float x)
+        {
+            return std::fabs(x) < 1e-15f ? 0.0f : x;
+        }
     }
 
     void fastsincos(float x, float& sine, float& cosine)
@@ -181,10 +189,10 @@ namespace D2Urod
             y1 = y;
             buffer[i] = y;
         }
-        m_fX1 = x1;
-        m_fX2 = x2;
-        m_fY1 = y1;
-        m_fY2 = y2;
+        m_fX1 = Flush(x1);
+        m_fX2 = Flush(x2);
+        m_fY1 = Flush(y1);
+        m_fY2 = Flush(y2);
     }
 
     void AMultiModeFilter::ProcessPair(AMultiModeFilter& first, float* firstBuffer, AMultiModeFilter& second,
@@ -212,14 +220,14 @@ namespace D2Urod
             v1 = v;
             secondBuffer[i] = v;
         }
-        first.m_fX1 = x1;
-        first.m_fX2 = x2;
-        first.m_fY1 = y1;
-        first.m_fY2 = y2;
-        second.m_fX1 = u1;
-        second.m_fX2 = u2;
-        second.m_fY1 = v1;
-        second.m_fY2 = v2;
+        first.m_fX1 = Flush(x1);
+        first.m_fX2 = Flush(x2);
+        first.m_fY1 = Flush(y1);
+        first.m_fY2 = Flush(y2);
+        second.m_fX1 = Flush(u1);
+        second.m_fX2 = Flush(u2);
+        second.m_fY1 = Flush(v1);
+        second.m_fY2 = Flush(v2);
     }
 
     void AMultiModeFilter::UpdateSmoothFrequency()

@@ -10,7 +10,8 @@ namespace D2Urod
     // One biquad of the track filter: off, low pass, high pass, band pass, notch, high shelf,
     // low shelf or peaking, with base parameters set from control values (0 … 1) and offsets
     // that the sampler applies while a note sounds. The cutoff glides toward its target in
-    // smoothing steps.
+    // smoothing steps. After each block a state below 1e-15 is set to 0, so a decaying tail
+    // never falls into (or lingers in) denormal numbers.
     class AMultiModeFilter
     {
     public:

@@ -4,6 +4,7 @@ namespace D2Urod
 {
     // Two-state resonant low-pass of an instrument layer. Cutoff is a feed coefficient
     // (1.0 with resonance 0 passes the signal unchanged); resonance feeds the band state back.
+    // States below 1e-15 are set to 0 after each block, out of the denormal range.
     class LowPassFilter
     {
     public:

@@ -3,6 +3,7 @@
 #include "engine/sampler/ADSR.h"
 #include "engine/core/AControlEvent.h"
 #include "engine/core/AGlobals.h"
+#include "engine/core/ARtReleaseQueue.h"
 #include "engine/sampler/AStereoMultiModeFilter.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/drivers/AudioOutput.h"
@@ -46,17 +47,20 @@ namespace D2Urod
             return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
         }
 
-        // Moves the playing voices that match into `finished` and closes the gaps.
-        template <typename Matches>
-        void RetireVoices(std::vector<boost::shared_ptr<Note>>& playing, std::vector<boost::shared_ptr<Note>>& finished,
-                          Matches matches)
+        // Whether one more entry fits without the vector growing, or growing is allowed here.
+        template <typename T>
+        bool HasRoom(const std::vector<T>& list)
         {
-            for (boost::shared_ptr<Note>& voice : playing)
-            {
-                if (voice && matches(voice))
-                    finished.push_back(std::move(voice));
-            }
-            playing.erase(std::remove(playing.begin(), playing.end(), boost::shared_ptr<Note>()), playing.end());
+            return list.size() < list.capacity() || !AudioEngine::IsAudioThread();
+        }
+
+        // Hands every share over (to the worker on the audio thread) and empties the list.
+        template <typename T>
+        void ReleaseAll(std::vector<boost::shared_ptr<T>>& list)
+        {
+            for (boost::shared_ptr<T>& entry : list)
+                ARtReleaseQueue::Release(entry);
+            list.clear();
         }
     }
 
@@ -129,7 +133,6 @@ namespace D2Urod
         m_pendingControlEvents.reserve(kReservedControlEvents);
         m_appliedControlEvents.reserve(kReservedControlEvents);
         m_finishedVoices.reserve(kReservedVoices);
-        m_releasingVoices.reserve(kReservedVoices);
         m_deferred.reserve(kReservedDeferred);
         m_fPitchBendRange = static_cast<float>(ReadPitchBendRange());
 
@@ -171,6 +174,26 @@ namespace D2Urod
         m_pInput_R = right;
     }
 
+    void Sampler::Retire(boost::shared_ptr<Note>& voice)
+    {
+        if (AudioEngine::IsAudioThread() || !HasRoom(m_finishedVoices))
+            ARtReleaseQueue::Release(voice);
+        else
+            m_finishedVoices.push_back(std::move(voice));
+    }
+
+    template <typename Matches>
+    void Sampler::RetireVoices(Matches matches)
+    {
+        for (boost::shared_ptr<Note>& voice : m_playingNotes)
+        {
+            if (voice && matches(voice))
+                Retire(voice);
+        }
+        m_playingNotes.erase(std::remove(m_playingNotes.begin(), m_playingNotes.end(), boost::shared_ptr<Note>()),
+                             m_playingNotes.end());
+    }
+
     bool Sampler::LockOrDefer(const DeferredOperation& operation)
     {
         if (!AudioEngine::IsAudioThread())
@@ -206,9 +229,18 @@ namespace D2Urod
                 StopTrackLocked(operation.track);
                 break;
             case DeferredOperation::kControlEvent:
-                m_pendingControlEvents.push_back(operation.event);
+                if (HasRoom(m_pendingControlEvents))
+                    m_pendingControlEvents.push_back(operation.event);
+                else
+                    ++m_nDroppedOperations;
                 break;
             }
+        }
+        for (DeferredOperation& operation : m_deferred)
+        {
+            ARtReleaseQueue::Release(operation.note);
+            ARtReleaseQueue::Release(operation.instrument);
+            ARtReleaseQueue::Release(operation.event);
         }
         m_deferred.clear();
     }
@@ -248,7 +280,11 @@ namespace D2Urod
                 playing->m_envelope.release(delay > 0.0 ? static_cast<float>(delay) : 0.0f);
             }
         }
-        m_playingNotes.push_back(note);
+        // On the audio thread a full voice list drops the note rather than grow.
+        if (HasRoom(m_playingNotes))
+            m_playingNotes.push_back(note);
+        else
+            ++m_nDroppedOperations;
     }
 
     void Sampler::note_off(const boost::shared_ptr<Note>& note, bool takeLock)
@@ -312,8 +348,7 @@ namespace D2Urod
     void Sampler::StopInstrumentLocked(const boost::shared_ptr<Instrument>& instrument)
     {
         const ANoteInstrumentIs playsInstrument{instrument.get()};
-        RetireVoices(m_playingNotes, m_finishedVoices,
-                     [&](const boost::shared_ptr<Note>& voice) { return !instrument || playsInstrument(voice); });
+        RetireVoices([&](const boost::shared_ptr<Note>& voice) { return !instrument || playsInstrument(voice); });
     }
 
     void Sampler::stop_playing_all_notes()
@@ -333,23 +368,15 @@ namespace D2Urod
 
     void Sampler::StopTrackLocked(int track)
     {
-        RetireVoices(m_playingNotes, m_finishedVoices, ANoteTrackIs{track});
+        RetireVoices(ANoteTrackIs{track});
     }
 
     void Sampler::ReleaseFinishedVoices()
     {
         // The voices were moved aside under the lock; whoever took them releases them now,
-        // outside it.
+        // outside it. The audio thread hands its voices to the worker at once (Retire).
         if (AudioEngine::IsAudioThread())
-        {
-            // Without the lock they wait for the next buffer.
-            if (!m_voiceLock.try_lock())
-                return;
-            m_releasingVoices.swap(m_finishedVoices);
-            m_voiceLock.unlock();
-            m_releasingVoices.clear();
             return;
-        }
         std::vector<boost::shared_ptr<Note>> finished;
         lock("Sampler::ReleaseFinishedVoices");
         finished.swap(m_finishedVoices);
@@ -371,7 +398,10 @@ namespace D2Urod
             return;
         if (LockOrDefer(DeferredOperation{DeferredOperation::kControlEvent, {}, {}, event, 0}))
         {
-            m_pendingControlEvents.push_back(event);
+            if (HasRoom(m_pendingControlEvents))
+                m_pendingControlEvents.push_back(event);
+            else
+                ++m_nDroppedOperations;
             unlock();
         }
     }
@@ -422,7 +452,7 @@ namespace D2Urod
         Vozozuzu* engine = Vozozuzu::instance_if_any();
         if (engine != nullptr && engine->getState() != kEngineStatePlaying)
             return static_cast<uint32_t>(engine->getRealtimeFrames());
-        return output != nullptr ? output->m_transport.m_nFrames : 0u;
+        return output != nullptr ? output->m_transport.m_nFrames.load() : 0u;
     }
 
     uint64_t Sampler::TotalFrames() const
@@ -447,7 +477,7 @@ namespace D2Urod
     float Sampler::TickSize() const
     {
         AudioOutput* output = m_pAudioOutput.load();
-        return output != nullptr ? output->m_transport.m_nTickSize : 0.0f;
+        return output != nullptr ? output->m_transport.m_nTickSize.load() : 0.0f;
     }
 
     void Sampler::UpdateBusesForBuffer()
@@ -522,7 +552,7 @@ namespace D2Urod
                 }
                 if (elapsedTimeMs(cycleStart) >= limit && !offline && totalFrames > safeFrames)
                 {
-                    m_finishedVoices.push_back(std::move(*voice));
+                    Retire(*voice);
                     removed = true;
                     continue;
                 }
@@ -538,7 +568,7 @@ namespace D2Urod
                     }
                     else
                     {
-                        m_finishedVoices.push_back(std::move(*voice));
+                        Retire(*voice);
                         removed = true;
                     }
                 }
@@ -548,11 +578,9 @@ namespace D2Urod
                 m_playingNotes.erase(std::remove(m_playingNotes.begin(), m_playingNotes.end(), boost::shared_ptr<Note>()),
                                      m_playingNotes.end());
             }
-            m_releasingVoices.swap(m_finishedVoices);
             m_voiceLock.unlock();
-            // Released outside the voice lock: notes and events go back to their pools.
-            m_appliedControlEvents.clear();
-            m_releasingVoices.clear();
+            // Handed to the engine's worker: notes and events go back to their pools there.
+            ReleaseAll(m_appliedControlEvents);
         }
 
         if (elapsedTimeMs(cycleStart) < limit || totalFrames < safeFrames)

@@ -43,7 +43,9 @@ namespace D2Urod
     // are kept aside when the lock is busy and applied by the next buffer that gets the lock
     // (usually the buffer being prepared), and a buffer that finds the lock busy skips its
     // voices (the input still plays). Levels, bend and input settings are single values read
-    // without the lock.
+    // without the lock. The audio thread neither allocates nor frees here: its lists keep
+    // room reserved (and drop, counted, what would not fit), and the voices and events it is
+    // done with go to ARtReleaseQueue.
     class Sampler : public Object
     {
     public:
@@ -188,6 +190,12 @@ namespace D2Urod
         void StopTrackLocked(int track);
         // Releases the voices put aside under the lock, after it is released.
         void ReleaseFinishedVoices();
+        // Takes a voice out of play: handed to the engine's worker on the audio thread, put
+        // aside for ReleaseFinishedVoices elsewhere.
+        void Retire(boost::shared_ptr<Note>& voice);
+        // Retires the voices that match and closes the gaps.
+        template <typename Matches>
+        void RetireVoices(Matches matches);
 
         int __render_note_no_resample(Sample* sample, Note* note, unsigned long frames, unsigned offset,
                                       const LayerGains& gains, Song* song);
@@ -218,10 +226,9 @@ namespace D2Urod
         std::atomic<AudioOutput*> m_pAudioOutput{nullptr};
         std::vector<boost::shared_ptr<AControlEvent>> m_pendingControlEvents;
         std::vector<boost::shared_ptr<AControlEvent>> m_appliedControlEvents;
-        // Voices removed under the lock; they are released once it is free again.
+        // Voices removed under the lock by other threads; released once it is free again.
         std::vector<boost::shared_ptr<Note>> m_finishedVoices;
-        // Only the audio thread touches these.
-        std::vector<boost::shared_ptr<Note>> m_releasingVoices;
+        // Only the audio thread touches this.
         std::vector<DeferredOperation> m_deferred;
         std::atomic<unsigned> m_nDroppedOperations{0};
         boost::shared_ptr<Instrument> m_pPreviewInstrument;

@@ -35,5 +35,26 @@ namespace D2Urod
         m_bLooped = false;
         m_nLoopStart = 0;
         m_nLoopEnd = 0;
+        m_nGeneration.fetch_add(1, std::memory_order_acq_rel);
+    }
+
+    void ASampleData::ReplaceFrames(float*& left, float*& right, int frames, bool keepLoop)
+    {
+        float* const oldLeft = m_pLeft;
+        float* const oldRight = m_pRight;
+        m_pLeft = left;
+        m_pRight = right;
+        left = oldLeft;
+        right = oldRight;
+        const bool sameLength = frames == m_nFrames;
+        m_nFrames = frames;
+        if (!keepLoop || !sameLength)
+        {
+            m_bLooped = false;
+            m_nLoopStart = 0;
+            m_nLoopEnd = 0;
+        }
+        if (!sameLength)
+            m_nGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
 }

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 namespace D2Urod
 {
     // Decoded frames of one sample file: a left channel and, for stereo, a right channel,
     // with the file's sample rate and loop. Owns both arrays; shared through shared pointers
     // by the sample cache and every Sample that plays it, never copied.
+    //
+    // An edit (Sample::Transform) builds new arrays and installs them with ReplaceFrames
+    // under the engine lock, which the audio thread holds while it reads frames; the old
+    // arrays are freed by the editor once the lock is released. When the frame count
+    // changes, the generation count moves on, by which every Sample sharing the data knows
+    // that its range now spans the new frames.
     class ASampleData
     {
     public:
@@ -33,6 +42,15 @@ namespace D2Urod
         // has released them.
         void ResetBuffers(float* right, float* left, int frames);
 
+        // Installs `left` and `right` (right null for mono) of `frames` frames and hands the
+        // previous arrays back through the same parameters, for the caller to free. With
+        // `keepLoop` (same frame count) the loop stays; otherwise it is cleared and the
+        // generation moves on. Callers hold the engine lock.
+        void ReplaceFrames(float*& left, float*& right, int frames, bool keepLoop);
+
+        // Changes whenever the frame count does.
+        uint32_t Generation() const { return m_nGeneration.load(std::memory_order_acquire); }
+
     private:
         int m_nFrames;
         int m_nSampleRate;
@@ -41,5 +59,6 @@ namespace D2Urod
         unsigned m_nLoopStart;
         unsigned m_nLoopEnd;
         bool m_bLooped;
+        std::atomic<uint32_t> m_nGeneration{0};
     };
 }

@@ -1,10 +1,12 @@
 #include "engine/samples/Sample.h"
 
 #include "engine/samples/ASampleOperation.h"
+#include "engine/core/EngineLock.h"
 #include "engine/core/EventQueue.h"
 #include "engine/samples/SampleCache.h"
 #include "firmware/core/AErrorMessage.h"
 #include "firmware/core/AFileException.h"
+#include "firmware/storage/AHardwareFileManager.h"
 
 #include <sndfile.h>
 
@@ -127,9 +129,11 @@ namespace D2Urod
         , m_data(data)
         , m_nSampleRate(data ? data->SampleRate() : 0)
         , m_file(file)
-        , m_nTotalFrames(frames)
+        // Never more frames than the data holds, so the range cannot reach past them.
+        , m_nTotalFrames(data ? std::min(frames, static_cast<unsigned>(std::max(0, data->FrameCount()))) : frames)
         , m_nStartFrame(0)
-        , m_nEndFrame(frames)
+        , m_nEndFrame(m_nTotalFrames.load())
+        , m_nGeneration(data ? data->Generation() : 0)
         , m_nLoopStart(data ? data->LoopStartFrame() : 0)
         , m_nLoopEnd(data ? data->LoopEndFrame() : 0)
         , m_nOverviewLength(0)
@@ -146,6 +150,7 @@ namespace D2Urod
                 const unsigned count = static_cast<unsigned>(std::max(0, cached->FrameCount()));
                 m_nTotalFrames = count;
                 m_nEndFrame = count;
+                m_nGeneration = cached->Generation();
             }
         }
     }
@@ -155,9 +160,10 @@ namespace D2Urod
         , m_data(other.m_data)
         , m_nSampleRate(other.m_nSampleRate)
         , m_file(other.m_file)
-        , m_nTotalFrames(other.m_nTotalFrames)
-        , m_nStartFrame(other.m_nStartFrame)
-        , m_nEndFrame(other.m_nEndFrame)
+        , m_nTotalFrames(other.m_nTotalFrames.load())
+        , m_nStartFrame(other.m_nStartFrame.load())
+        , m_nEndFrame(other.m_nEndFrame.load())
+        , m_nGeneration(other.m_nGeneration.load())
         , m_nLoopStart(other.m_nLoopStart)
         , m_nLoopEnd(other.m_nLoopEnd)
         , m_nOverviewLength(0)
@@ -199,8 +205,26 @@ namespace D2Urod
         return mono ? m_data->RightMono() : m_data->Right();
     }
 
+    unsigned Sample::DataFrames() const
+    {
+        return m_data ? static_cast<unsigned>(std::max(0, m_data->FrameCount())) : 0u;
+    }
+
+    void Sample::CatchUpRange()
+    {
+        if (RangeIsCurrent())
+            return;
+        const uint32_t generation = m_data->Generation();
+        const unsigned frames = DataFrames();
+        m_nTotalFrames = frames;
+        m_nStartFrame = 0;
+        m_nEndFrame = frames;
+        m_nGeneration = generation;
+    }
+
     void Sample::set_start_end_frame(unsigned start, unsigned end)
     {
+        CatchUpRange();
         if (start < end && end <= m_nTotalFrames)
         {
             m_nStartFrame = start;
@@ -210,12 +234,14 @@ namespace D2Urod
 
     void Sample::set_start_frame(unsigned frame)
     {
+        CatchUpRange();
         if (frame < m_nTotalFrames && frame <= m_nEndFrame - 1)
             m_nStartFrame = frame;
     }
 
     void Sample::set_end_frame(unsigned frame)
     {
+        CatchUpRange();
         if (frame <= m_nTotalFrames && frame >= m_nStartFrame + 1)
             m_nEndFrame = frame;
     }
@@ -227,12 +253,12 @@ namespace D2Urod
 
     unsigned Sample::LoopStartFrame() const
     {
-        return Looped() ? m_data->LoopStartFrame() : m_nStartFrame;
+        return Looped() ? m_data->LoopStartFrame() : get_start_frame();
     }
 
     unsigned Sample::LoopEndFrame() const
     {
-        return Looped() ? m_data->LoopEndFrame() : m_nEndFrame;
+        return Looped() ? m_data->LoopEndFrame() : get_end_frame();
     }
 
     float Sample::Peak() const
@@ -242,7 +268,8 @@ namespace D2Urod
         float peak = 0.0f;
         if (left == nullptr)
             return peak;
-        for (unsigned i = 0; i < m_nTotalFrames; ++i)
+        const unsigned total = get_total_frames();
+        for (unsigned i = 0; i < total; ++i)
         {
             const float l = std::fabs(left[i]);
             if (l > peak)
@@ -259,14 +286,15 @@ namespace D2Urod
         const float t = static_cast<float>(std::pow(10.0f, dB / 20.0f));
         const float* left = get_data_l();
         const float* right = get_data_r(false);
+        const unsigned end = get_end_frame();
         if (left == nullptr)
-            return m_nEndFrame;
-        for (unsigned i = 0; i < m_nEndFrame; ++i)
+            return end;
+        for (unsigned i = 0; i < end; ++i)
         {
             if (std::fabs(left[i]) >= t || (right != nullptr && std::fabs(right[i]) >= t))
                 return i;
         }
-        return m_nEndFrame;
+        return end;
     }
 
     unsigned Sample::GetAutoTrimEnd(float dB) const
@@ -276,7 +304,7 @@ namespace D2Urod
         const float* right = get_data_r(false);
         if (left == nullptr)
             return 0;
-        for (unsigned i = m_nTotalFrames; i-- > 0;)
+        for (unsigned i = get_total_frames(); i-- > 0;)
         {
             if (std::fabs(left[i]) >= t || (right != nullptr && std::fabs(right[i]) >= t))
                 return i;
@@ -293,12 +321,12 @@ namespace D2Urod
         m_overview.clear();
 
         const float* left = get_data_l();
+        const unsigned total = get_total_frames();
         // Only frames inside the sample are read.
-        if (left == nullptr || points < 2 || begin < 0 || length <= 0
-            || static_cast<unsigned>(begin) >= m_nTotalFrames)
+        if (left == nullptr || points < 2 || begin < 0 || length <= 0 || static_cast<unsigned>(begin) >= total)
             return;
         const int usable = static_cast<int>(std::min<unsigned>(static_cast<unsigned>(length),
-                                                               m_nTotalFrames - static_cast<unsigned>(begin)));
+                                                               total - static_cast<unsigned>(begin)));
         const float* p = left + begin;
         float lo = p[0];
         float hi = p[0];
@@ -394,14 +422,34 @@ namespace D2Urod
             cache->Erase(entry);
     }
 
+    void Sample::InstallFrames(float* left, float* right, long frames, bool inPlace)
+    {
+        {
+            // The audio thread reads frames only while it holds the engine lock.
+            EngineLock lock("Sample::Transform");
+            m_data->ReplaceFrames(left, right, static_cast<int>(frames), inPlace);
+            if (!inPlace)
+            {
+                const unsigned count = DataFrames();
+                m_nTotalFrames = count;
+                m_nStartFrame = 0;
+                m_nEndFrame = count;
+                m_nGeneration = m_data->Generation();
+            }
+        }
+        // The previous frames: no voice can read them any more.
+        delete[] left;
+        delete[] right;
+    }
+
     void Sample::Transform(ASampleOperation& operation)
     {
         if (!m_data || m_data->Left() == nullptr || m_data->FrameCount() <= 0)
             return;
         operation.SetSampleRate(m_nSampleRate);
         const unsigned long n = static_cast<unsigned long>(m_data->FrameCount());
-        float* const left = m_data->Left();
-        float* const right = m_data->Right();
+        const float* const left = m_data->Left();
+        const float* const right = m_data->Right();
 
         // The operation always works on copies, so the installed arrays stay valid (and
         // unchanged on a cancel) until the result replaces them.
@@ -412,14 +460,6 @@ namespace D2Urod
         };
         auto framesOf = [&operation, n]() {
             return operation.FrameCount() == -1 ? static_cast<long>(n) : static_cast<long>(operation.FrameCount());
-        };
-        auto install = [&](float* newLeft, float* newRight, long frames) {
-            m_data->ResetBuffers(newRight, newLeft, static_cast<int>(frames));
-            delete[] left;
-            delete[] right;
-            m_nTotalFrames = static_cast<unsigned>(m_data->FrameCount());
-            m_nStartFrame = 0;
-            m_nEndFrame = m_nTotalFrames;
         };
 
         if (right != nullptr)
@@ -441,15 +481,15 @@ namespace D2Urod
                     delete[] result;
                     return;
                 }
-                float* newLeft = new float[frames];
-                float* newRight = new float[frames];
+                std::unique_ptr<float[]> newLeft(new float[frames]);
+                std::unique_ptr<float[]> newRight(new float[frames]);
                 for (long k = 0; k < frames; ++k)
                 {
                     newLeft[k] = result[2 * k];
                     newRight[k] = result[2 * k + 1];
                 }
                 delete[] result;
-                install(newLeft, newRight, frames);
+                InstallFrames(newLeft.release(), newRight.release(), frames, false);
                 return;
             }
             delete[] result;
@@ -459,36 +499,20 @@ namespace D2Urod
 
         // An edit in place works on each channel as a block of its own (normalize then
         // follows each channel's own peak).
-        float* newRight = nullptr;
+        std::unique_ptr<float[]> newRight;
         if (right != nullptr)
         {
-            newRight = operation.Perform(copyOf(right), 1, n);
+            newRight.reset(operation.Perform(copyOf(right), 1, n));
             if (framesOf() != static_cast<long>(n))
-            {
-                delete[] newRight;
                 return;
-            }
         }
-        float* newLeft = operation.Perform(copyOf(left), 1, n);
+        std::unique_ptr<float[]> newLeft(operation.Perform(copyOf(left), 1, n));
         const long frames = framesOf();
         if (operation.Cancelled() || frames <= 0 || (right != nullptr && frames != static_cast<long>(n)))
-        {
-            delete[] newLeft;
-            delete[] newRight;
             return;
-        }
-        if (frames == static_cast<long>(n))
-        {
-            std::copy(newLeft, newLeft + n, left);
-            delete[] newLeft;
-            if (right != nullptr)
-            {
-                std::copy(newRight, newRight + n, right);
-                delete[] newRight;
-            }
-            return;
-        }
-        install(newLeft, nullptr, frames);
+        // The same length: an edit in place (range and loop stay); otherwise a mono trim.
+        const bool inPlace = frames == static_cast<long>(n);
+        InstallFrames(newLeft.release(), inPlace ? newRight.release() : nullptr, frames, inPlace);
     }
 
     Sample* Sample::load(const ASampleFile& file)
@@ -509,22 +533,67 @@ namespace D2Urod
         return nullptr;
     }
 
-    Sample* Sample::load_wave(const ASampleFile& file)
+    namespace
     {
-        boost::shared_ptr<ASampleData> data = CachedSampleData(file);
-        if (!data)
+        // Bytes in memory read through libsndfile's virtual input.
+        struct MemoryFile
         {
-            const std::string path = file.GetAbsolutePath();
-            SF_INFO info;
-            std::memset(&info, 0, sizeof info);
-            SoundFile sound;
-            sound.handle = sf_open(path.c_str(), SFM_READ, &info);
-            if (sound.handle == nullptr)
-                throw AFileException("Error opening file " + path);
+            const unsigned char* bytes;
+            sf_count_t size;
+            sf_count_t position;
+        };
+
+        sf_count_t MemoryLength(void* user)
+        {
+            return static_cast<MemoryFile*>(user)->size;
+        }
+
+        sf_count_t MemorySeek(sf_count_t offset, int whence, void* user)
+        {
+            auto* file = static_cast<MemoryFile*>(user);
+            sf_count_t base = 0;
+            if (whence == SEEK_CUR)
+                base = file->position;
+            else if (whence == SEEK_END)
+                base = file->size;
+            // Kept within the bytes (offsets come from the file's own header, so any value).
+            if (offset < 0 ? offset < -base : offset > file->size - base)
+                return -1;
+            file->position = base + offset;
+            return file->position;
+        }
+
+        sf_count_t MemoryRead(void* into, sf_count_t count, void* user)
+        {
+            auto* file = static_cast<MemoryFile*>(user);
+            if (count <= 0 || file->position >= file->size)
+                return 0;
+            const sf_count_t n = std::min(count, file->size - file->position);
+            std::memcpy(into, file->bytes + file->position, static_cast<size_t>(n));
+            file->position += n;
+            return n;
+        }
+
+        sf_count_t MemoryWrite(const void*, sf_count_t, void*)
+        {
+            return 0;
+        }
+
+        sf_count_t MemoryTell(void* user)
+        {
+            return static_cast<MemoryFile*>(user)->position;
+        }
+
+        // Decodes an open sound file into new sample data. `name` names it in messages.
+        // Throws AFileException when it holds no usable audio; null, with the error
+        // posted, when memory runs out.
+        boost::shared_ptr<ASampleData> Decode(SoundFile& sound, const SF_INFO& info, const std::string& name,
+                                              const std::string& baseName)
+        {
             if (info.channels < 1 || info.frames <= 0)
-                throw AFileException("Error opening file " + path + ": the file holds no audio");
+                throw AFileException("Error opening file " + name + ": the file holds no audio");
             if (info.frames > std::numeric_limits<int32_t>::max() || info.samplerate <= 0)
-                throw AFileException("Error opening file " + path + ": the file's audio format is not supported");
+                throw AFileException("Error opening file " + name + ": the file's audio format is not supported");
 
             try
             {
@@ -581,17 +650,18 @@ namespace D2Urod
                 sf_close(sound.handle);
                 sound.handle = nullptr;
 
-                data.reset(new ASampleData(static_cast<int>(frames), info.samplerate, left.get(), right.get(),
-                                           looped, loopStart, loopEnd));
+                boost::shared_ptr<ASampleData> data(new ASampleData(static_cast<int>(frames), info.samplerate,
+                                                                    left.get(), right.get(), looped, loopStart, loopEnd));
                 left.release();
                 right.release();
+                return data;
             }
             catch (const std::bad_alloc& failure)
             {
-                const std::string text = std::string(failure.what()) + " to load sample " + BaseName(file) + ".";
+                const std::string text = std::string(failure.what()) + " to load sample " + baseName + ".";
                 std::cout << text << std::endl;
                 EventQueue::get_instance()->push_event(kEventError, AEnvelope(new AErrorMessage(text)));
-                return nullptr;
+                return boost::shared_ptr<ASampleData>();
             }
             catch (...)
             {
@@ -599,17 +669,54 @@ namespace D2Urod
                 throw;
             }
         }
+    }
+
+    Sample* Sample::load_wave(const ASampleFile& file)
+    {
+        boost::shared_ptr<ASampleData> data = CachedSampleData(file);
+        if (!data)
+        {
+            const std::string path = file.GetAbsolutePathWithoutCreating();
+            SF_INFO info;
+            std::memset(&info, 0, sizeof info);
+            SoundFile sound;
+            sound.handle = sf_open(path.c_str(), SFM_READ, &info);
+            if (sound.handle == nullptr)
+                throw AFileException("Error opening file " + path);
+            data = Decode(sound, info, path, BaseName(file));
+            if (!data)
+                return nullptr;
+        }
 
         return new Sample(static_cast<unsigned>(data->FrameCount()), file, data);
+    }
+
+    boost::shared_ptr<ASampleData> Sample::DecodeFromMemory(const void* bytes, std::size_t size, const std::string& name)
+    {
+        MemoryFile memory{static_cast<const unsigned char*>(bytes), static_cast<sf_count_t>(size), 0};
+        SF_VIRTUAL_IO io{&MemoryLength, &MemorySeek, &MemoryRead, &MemoryWrite, &MemoryTell};
+        SF_INFO info;
+        std::memset(&info, 0, sizeof info);
+        SoundFile sound;
+        sound.handle = sf_open_virtual(&io, SFM_READ, &info, &memory);
+        if (sound.handle == nullptr)
+            throw AFileException("Error opening file " + name);
+        return Decode(sound, info, name, name);
     }
 
     bool Sample::Save(ASampleOperation* operation)
     {
         const ASampleFile target = WithExtension(m_file, "wav");
+        // Nothing is ever written into the factory store.
+        if (AHardwareFileManager::IsFactoryFilesystem(target.GetFilesystem()))
+        {
+            std::cerr << "Sample::Save: the factory store is read-only; the sample was not saved." << std::endl;
+            return false;
+        }
         const std::string path = target.GetAbsolutePath();
         const float* left = get_data_l();
         const float* right = get_data_r(false);
-        if (left == nullptr || m_nTotalFrames == 0)
+        if (left == nullptr || get_total_frames() == 0)
             return false;
 
         // A file of the target's name that is not this sample's own file is never replaced.
@@ -620,7 +727,7 @@ namespace D2Urod
         }
 
         const int channels = right != nullptr ? 2 : 1;
-        const unsigned long total = m_nTotalFrames;
+        const unsigned long total = get_total_frames();
         float* buffer = new float[total * channels];
         for (unsigned long k = 0; k < total; ++k)
         {

@@ -6,6 +6,9 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace D2Urod
@@ -14,6 +17,11 @@ namespace D2Urod
 
     // A view onto one sample file: the used range (start to end frame), the loop and a
     // waveform overview, over decoded frames shared with the sample cache and with copies.
+    //
+    // The range belongs to the frames it was set on: once an edit changes the number of
+    // frames of the shared data (ASampleData::Generation), every sample sharing it reads
+    // the whole new length as its range until its range is set again. The range values
+    // are atomic, so the audio thread may read them while another thread sets them.
     class Sample : public Object
     {
     public:
@@ -35,10 +43,16 @@ namespace D2Urod
         Sample& operator=(const Sample&) = delete;
 
         int get_sample_rate() const { return m_nSampleRate; }
-        unsigned get_total_frames() const { return m_nTotalFrames; }
-        unsigned get_start_frame() const { return m_nStartFrame; }
-        unsigned get_end_frame() const { return m_nEndFrame; }
-        unsigned get_n_frames() const { return m_nEndFrame - m_nStartFrame; }
+        unsigned get_total_frames() const { return RangeIsCurrent() ? m_nTotalFrames.load() : DataFrames(); }
+        unsigned get_start_frame() const { return RangeIsCurrent() ? m_nStartFrame.load() : 0u; }
+        unsigned get_end_frame() const { return RangeIsCurrent() ? m_nEndFrame.load() : DataFrames(); }
+        // 0 for a range caught between two of its setters.
+        unsigned get_n_frames() const
+        {
+            const unsigned start = get_start_frame();
+            const unsigned end = get_end_frame();
+            return end > start ? end - start : 0u;
+        }
         // Size of the used range in bytes, as two float channels.
         unsigned long get_size() const { return static_cast<unsigned long>(get_n_frames()) * 8ul; }
 
@@ -76,6 +90,10 @@ namespace D2Urod
         size_t OverviewSize() const { return m_overview.size(); }
 
         // Applies an edit to the shared frames in memory (every sample sharing them sees it).
+        // The edit works on copies; the result replaces the frames under the engine lock, so
+        // a voice playing the sample meanwhile reads either the old frames or the new ones,
+        // and the old frames are freed once no voice can read them. Edits of one sample data
+        // come from one thread at a time.
         void Transform(ASampleOperation& operation);
 
         // Writes the whole sample, through the operation when one is given, as a WAV file of
@@ -89,6 +107,12 @@ namespace D2Urod
         static Sample* load_wave(const ASampleFile& file);
         static Sample* load_flac(const ASampleFile& file);
 
+        // Decodes the bytes of a sample file held in memory (WAV, AIFF and the other formats
+        // libsndfile reads); null when they are refused. `name` names them in messages.
+        // Throws AFileException as load does.
+        static boost::shared_ptr<ASampleData> DecodeFromMemory(const void* bytes, std::size_t size,
+                                                               const std::string& name);
+
         // The crossing nearest to `frame` in either channel (b is the right channel, or the
         // left again for mono).
         static unsigned FindClosestZero(unsigned frame, const float* a, const float* b, unsigned count);
@@ -97,12 +121,22 @@ namespace D2Urod
         static void RemoveSampleDataFromCache(const ASampleFile& file);
 
     private:
+        // Whether the range was set on the frames the data holds now.
+        bool RangeIsCurrent() const { return !m_data || m_data->Generation() == m_nGeneration.load(); }
+        unsigned DataFrames() const;
+        // Before a setter: a range of older frames becomes the whole new length.
+        void CatchUpRange();
+        // Installs frames an edit made (see Transform); an edit `inPlace` (same length)
+        // keeps range and loop, any other resets this sample's range to the new length.
+        void InstallFrames(float* left, float* right, long frames, bool inPlace);
+
         boost::shared_ptr<ASampleData> m_data;
         int m_nSampleRate;
         ASampleFile m_file;
-        unsigned m_nTotalFrames;
-        unsigned m_nStartFrame;
-        unsigned m_nEndFrame;
+        std::atomic<unsigned> m_nTotalFrames;
+        std::atomic<unsigned> m_nStartFrame;
+        std::atomic<unsigned> m_nEndFrame;
+        std::atomic<uint32_t> m_nGeneration;
         unsigned m_nLoopStart;
         unsigned m_nLoopEnd;
         Overview m_overview;

@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 // Carries one message with shared ownership: every copy of an envelope refers to the same
 // message, which is deleted (through its virtual destructor) when the last copy goes. The
@@ -17,12 +18,19 @@ public:
     AEnvelope() = default;
     // Takes ownership of a message created with new; a null pointer gives an empty envelope.
     explicit AEnvelope(const AMessage* message) : fMessage(message) {}
+    // Shares a message already held by a shared pointer (whose share count may come from an
+    // allocator of the caller's choice, as on the audio thread).
+    explicit AEnvelope(boost::shared_ptr<const AMessage> message) : fMessage(std::move(message)) {}
     AEnvelope(const AEnvelope&) = default;
     AEnvelope& operator=(const AEnvelope&) = default;
+    // Moving hands the share over without touching the count.
+    AEnvelope(AEnvelope&&) noexcept = default;
+    AEnvelope& operator=(AEnvelope&&) noexcept = default;
     virtual ~AEnvelope();
 
     // The kind of the message; 1 when the envelope is empty.
     int MessageId() const { return fMessage ? fMessage->MessageId() : 1; }
+    bool IsEmpty() const { return !fMessage; }
 
     // The message's text; the empty text for an empty envelope.
     std::string MessageString() const;

@@ -6,6 +6,8 @@
 #include "firmware/core/AIntMessage.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/lcd/AScreen.h"
+#include "firmware/midi/AMidiClockMaster.h"
+#include "firmware/midi/AMidiRealtimeConsumer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -260,14 +262,16 @@ void AFirmware::DoDataStepDown(FirmwareEventModifiers modifiers)
 
 // ---- MIDI clock switches ----
 
-void AFirmware::SlaveToExternalTempo(bool)
+void AFirmware::SlaveToExternalTempo(bool on)
 {
-    // Switches the external-clock follower once MIDI input and its follower exist.
+    if (fMidiRealtimeConsumer != nullptr)
+        fMidiRealtimeConsumer->Enable(on);
 }
 
-void AFirmware::SendClock(bool)
+void AFirmware::SendClock(bool on)
 {
-    // Switches the clock master once it exists.
+    if (fMidiClockMaster != nullptr)
+        fMidiClockMaster->Enable(on);
 }
 
 bool AFirmware::TakeQueuedEvent(AFirmwareEvent& event)

@@ -5,6 +5,7 @@
 #include "firmware/core/AFirmwareEventQueue.h"
 #include "firmware/core/AModeController.h"
 #include "firmware/lcd/AScreenManager.h"
+#include "firmware/midi/AControllerModeMidiConsumer.h"
 #include "firmware/midi/APortTimer.h"
 #include "firmware/storage/AHardwareFile.h"
 
@@ -85,21 +86,27 @@ public:
     // Builds the singletons in order, the engine and the event thread, reads the settings;
     // true when initialised. Once initialised, a further call does nothing. On failure the
     // engine is released, no event thread runs, the reason is added to the initialisation
-    // errors and shown on the LCD, and the answer is false.
+    // errors and shown on the LCD, and the answer is false; what was made stays until the
+    // next call, which starts over.
     bool Initialize();
     // Gives the engine its placeholder song (stopped) and posts the saved main mode's key.
     // Nothing after a failed start-up.
     void StartInitialMode();
     // Pattern mode first, and the default effect for the freak bus.
     void UseDefaultSettings();
-    // The settings node; both answer true.
+    // The settings node; both answer true (false for a null node).
     bool ReadPersistentSettings(TiXmlNode& node);
     bool WritePersistentSettings(TiXmlElement& node);
+    bool ReadPersistentSettings(TiXmlElement* node);
+    bool WritePersistentSettings(TiXmlElement* node);
     // Asks the device to shut down: the modes leave from the top; while one is still leaving
     // (behind a prompt) or a dialog waits for an answer, the device stays up and the shutdown
     // resumes afterwards; then the event thread ends and the application is asked to quit.
     // The integer is not used.
     void Shutdown(bool force, int);
+    // A mode that was leaving for the shutdown stays after all (its exit prompt was
+    // cancelled): the shutdown is called off. Nothing when no shutdown is pending.
+    void CancelShutdown();
     // Releases the singletons and the engine; never throws. Ends the event thread first when
     // it still runs. Nothing when not initialised.
     void CleanUp();
@@ -263,6 +270,7 @@ private:
     void ReportInitializationFailure(const std::string& reason);
 
     // Clean-up steps, in the order CleanUp runs them.
+    void ReleaseEverything();
     void StopEventThread();
     void EmptyScreenStack();
     void DeleteDisplay();
@@ -277,10 +285,8 @@ private:
     void DeleteBeatClock();
     void DeleteSingletons();
 
-    // Pieces of the settings node that depend on the stores and the effect presets.
+    // Pieces of the settings node that depend on the effect presets.
     void SelectDefaultFreakEffect();
-    AHardwareFile ReadPresetFileReference(TiXmlElement& presetFile);
-    void WritePresetFileReference(TiXmlElement& presetFile, const AHardwareFile& file);
     void LoadEffectPreset(const std::string& busName, const AHardwareFile& file);
     // The placeholder song file of the engine.
     std::string DefaultSongPath() const;
@@ -297,6 +303,8 @@ private:
     void RequestQuit();
     friend class AFirmwareShutdownEventAction;
     void ShutdownActionRan() { fShutdownActionWaiting.store(false); }
+    // True (once per call of CancelShutdown) for the shutdown action a cancel left waiting.
+    bool TakeCancelledShutdownAction();
 
     // Mode switching steps.
     AModeController* CreateModeController(AModeController::MajorMode mode, bool asChild, AModeController* topmost,
@@ -318,12 +326,14 @@ private:
     AVozozuzuEventBroadcaster* fEngineEventBroadcaster;
     std::atomic<bool> fSettingsWritten;
     AMidiRealtimeConsumer* fMidiRealtimeConsumer;
+    AControllerModeMidiConsumer fControllerModeConsumer;
     AMidiClockMaster* fMidiClockMaster;
     AFirmwareParts* fParts;
 
     // Shutdown state: a shutdown action waits for a ModeDeactivate; a shutdown waits for the
     // dialog on top to go; the modes are gone and the application is quitting.
     std::atomic<bool> fShutdownActionWaiting;
+    std::atomic<int> fCancelledShutdownActions{0};
     std::atomic<bool> fShutdownWaitsForDialog;
     std::atomic<bool> fQuitting;
 

@@ -52,6 +52,7 @@ void* AFirmware::EventThreadEntry(void*)
     firmware->fEventThreadId.store(std::this_thread::get_id());
     firmware->EventProcessingLoop();
     firmware->fEventThreadId.store(std::thread::id());
+    firmware->fQuitting.store(false);
     firmware->fEventThreadRunning.store(false);
     return nullptr;
 }

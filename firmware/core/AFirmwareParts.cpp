@@ -3,13 +3,20 @@
 #include "desktop/shell/ALedManager.h"
 #include "engine/core/Core.h"
 #include "engine/core/Vozozuzu.h"
+#include "engine/effects/AEffectManager.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/core/AUndoManager.h"
 #include "firmware/core/AVozozuzuEventBroadcaster.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/lcd/AImageManager.h"
+#include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/AMidiClockMaster.h"
+#include "firmware/midi/AMidiInput.h"
+#include "firmware/midi/AMidiOutput.h"
+#include "firmware/midi/AMidiRealtimeConsumer.h"
 #include "firmware/midi/APortTimer.h"
 #include "firmware/modes/system/ASystemSettings.h"
+#include "firmware/storage/AHardwareFileManager.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,9 +32,19 @@ AImageManager* AFirmwareParts::MakeImageManager()
     return new AImageManager;
 }
 
+AHardwareFileManager* AFirmwareParts::MakeFileManager()
+{
+    return new AHardwareFileManager;
+}
+
 ASystemSettings* AFirmwareParts::MakeSystemSettings()
 {
     return new ASystemSettings;
+}
+
+ABeatClock* AFirmwareParts::MakeBeatClock()
+{
+    return new ABeatClock;
 }
 
 APortTimer* AFirmwareParts::MakePortTimer()
@@ -40,6 +57,16 @@ ALedManager* AFirmwareParts::MakeLedManager()
     return new ALedManager;
 }
 
+AMidiInput* AFirmwareParts::MakeMidiInput()
+{
+    return new AMidiInput;
+}
+
+AMidiOutput* AFirmwareParts::MakeMidiOutput()
+{
+    return new AMidiOutput;
+}
+
 AUndoManager* AFirmwareParts::MakeUndoManager()
 {
     return new AUndoManager;
@@ -50,9 +77,36 @@ AVozozuzuEventBroadcaster* AFirmwareParts::MakeEngineEventBroadcaster()
     return new AVozozuzuEventBroadcaster;
 }
 
+AMidiClockMaster* AFirmwareParts::MakeMidiClockMaster()
+{
+    return new AMidiClockMaster;
+}
+
+AMidiRealtimeConsumer* AFirmwareParts::MakeMidiRealtimeConsumer()
+{
+    return new AMidiRealtimeConsumer;
+}
+
+void AFirmwareParts::InitializeFileManager(AHardwareFileManager* manager)
+{
+    if (manager != nullptr)
+        manager->Initialize();
+}
+
+void AFirmwareParts::ShutDownFileManager(AHardwareFileManager* manager)
+{
+    if (manager != nullptr)
+        manager->ShutDown();
+}
+
 void AFirmwareParts::StartEngine()
 {
     Core::StartEngine();
+}
+
+void AFirmwareParts::OpenEngine()
+{
+    Core::Reopen();
 }
 
 void AFirmwareParts::PrepareEngineSong(const std::string& defaultSongPath)
@@ -76,23 +130,38 @@ void AFirmwareParts::ReleaseEngine()
 
 void AFirmwareParts::ReadSystemSettings(ASystemSettings& settings)
 {
-    settings.UseDefaultSettings();
+    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+        manager->ReadPersistentSettings(&settings);
+    else
+        settings.UseDefaultSettings();
 }
 
-void AFirmwareParts::WriteSystemSettings(ASystemSettings&)
+void AFirmwareParts::WriteSystemSettings(ASystemSettings& settings)
 {
+    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+        manager->WritePersistentSettings(&settings);
 }
 
 void AFirmwareParts::ReadFirmwareSettings(AFirmware& firmware)
 {
-    firmware.UseDefaultSettings();
+    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+        manager->ReadPersistentSettings(&firmware);
+    else
+        firmware.UseDefaultSettings();
 }
 
-void AFirmwareParts::WriteFirmwareSettings(AFirmware&)
+void AFirmwareParts::WriteFirmwareSettings(AFirmware& firmware)
 {
+    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+        manager->WritePersistentSettings(&firmware);
 }
 
 void AFirmwareParts::ApplySystemSettings(ASystemSettings& settings)
 {
     settings.Apply();
+}
+
+void AFirmwareParts::SelectFreakEffect(const std::string& effectName)
+{
+    EffectsApi::AEffectManager::GetInstance()->SelectFreakEffect(effectName);
 }

@@ -2,10 +2,16 @@
 
 #include <string>
 
+class ABeatClock;
 class ADisplay;
 class AFirmware;
+class AHardwareFileManager;
 class AImageManager;
 class ALedManager;
+class AMidiClockMaster;
+class AMidiInput;
+class AMidiOutput;
+class AMidiRealtimeConsumer;
 class APortTimer;
 class ASystemSettings;
 class AUndoManager;
@@ -23,25 +29,39 @@ public:
     AFirmwareParts& operator=(const AFirmwareParts&) = delete;
     virtual ~AFirmwareParts();
 
-    // The singletons, each made once; the firmware owns what these return.
+    // The singletons, each made once; the firmware owns what these return. The firmware goes
+    // on without a file manager, a beat clock, MIDI or clock objects that come back null.
     virtual ADisplay* MakeDisplay();
     virtual AImageManager* MakeImageManager();
+    virtual AHardwareFileManager* MakeFileManager();
     virtual ASystemSettings* MakeSystemSettings();
+    virtual ABeatClock* MakeBeatClock();
     virtual APortTimer* MakePortTimer();
     virtual ALedManager* MakeLedManager();
+    virtual AMidiInput* MakeMidiInput();
+    virtual AMidiOutput* MakeMidiOutput();
     virtual AUndoManager* MakeUndoManager();
     // Starts polling the engine's event queue on the port timer.
     virtual AVozozuzuEventBroadcaster* MakeEngineEventBroadcaster();
+    virtual AMidiClockMaster* MakeMidiClockMaster();
+    virtual AMidiRealtimeConsumer* MakeMidiRealtimeConsumer();
+
+    // The file manager loads or creates the settings document, sets up the user store and
+    // takes in the stores present; at exit it saves the document. Nothing without a manager.
+    virtual void InitializeFileManager(AHardwareFileManager* manager);
+    virtual void ShutDownFileManager(AHardwareFileManager* manager);
 
     // The engine: built (it starts its audio driver on the default devices), given its
     // placeholder song from the file at that path and left stopped, stopped, and released.
     virtual void StartEngine();
+    // A new start-up may reach the engine again (its earlier steps set the tempo).
+    virtual void OpenEngine();
     virtual void PrepareEngineSong(const std::string& defaultSongPath);
     virtual void StopEngine();
     virtual void ReleaseEngine();
 
-    // The settings document. Until the file manager keeps the document, settings start from
-    // their defaults and nothing is written.
+    // The settings document, through the file manager; without one, settings start from their
+    // defaults and nothing is written.
     virtual void ReadSystemSettings(ASystemSettings& settings);
     virtual void WriteSystemSettings(ASystemSettings& settings);
     virtual void ReadFirmwareSettings(AFirmware& firmware);
@@ -49,4 +69,6 @@ public:
 
     // Opens the devices the settings name and pushes them to the engine.
     virtual void ApplySystemSettings(ASystemSettings& settings);
+    // Puts the named effect on the freak bus.
+    virtual void SelectFreakEffect(const std::string& effectName);
 };

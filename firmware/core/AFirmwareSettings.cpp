@@ -8,8 +8,6 @@
 
 #include <tinyxml.h>
 
-#include <filesystem>
-#include <system_error>
 
 namespace
 {
@@ -23,12 +21,19 @@ namespace
     const SavedMode kSavedModes[] = {
         {"Pattern", PatternMode}, {"Song", SongMode}, {"Instrument", InstrumentMode}, {"Sample", SampleMode}};
 
-    bool FileExists(const AHardwareFile& file)
+    // A reference that cannot be read is no file.
+    AHardwareFile ReadFileReference(TiXmlElement& element)
     {
-        if (file.GetRelativePath().empty())
-            return false;
-        std::error_code error;
-        return std::filesystem::is_regular_file(file.GetAbsolutePath(), error);
+        AHardwareFile file;
+        try
+        {
+            element >> file;
+        }
+        catch (...)
+        {
+            file = AHardwareFile();
+        }
+        return file;
     }
 }
 
@@ -48,11 +53,11 @@ bool AFirmware::ReadPersistentSettings(TiXmlNode& node)
         const std::string busName = D2Urod::LocalFileMng::readXmlString(preset, "BusName", "");
         AHardwareFile file;
         if (TiXmlElement* presetFile = preset->FirstChildElement("PresetFile"))
-            file = ReadPresetFileReference(*presetFile);
+            file = ReadFileReference(*presetFile);
         if (busName.empty())
             continue;
         // A preset that is gone leaves the bus as it is; its on/off state still comes back.
-        if (FileExists(file))
+        if (file.Exists())
         {
             SetEffectPresetFile(busName, file);
             LoadEffectPreset(busName, file);
@@ -65,6 +70,16 @@ bool AFirmware::ReadPersistentSettings(TiXmlNode& node)
     return true;
 }
 
+bool AFirmware::ReadPersistentSettings(TiXmlElement* node)
+{
+    return node != nullptr && ReadPersistentSettings(static_cast<TiXmlNode&>(*node));
+}
+
+bool AFirmware::WritePersistentSettings(TiXmlElement* node)
+{
+    return node != nullptr && WritePersistentSettings(*node);
+}
+
 bool AFirmware::WritePersistentSettings(TiXmlElement& node)
 {
     fSettingsWritten.store(true);
@@ -75,7 +90,7 @@ bool AFirmware::WritePersistentSettings(TiXmlElement& node)
         preset.SetAttribute("enabled", AEffectsModeController::IsBusEnabled(busName) ? 1 : 0);
         D2Urod::LocalFileMng::writeXmlString(&preset, "BusName", busName);
         TiXmlElement presetFile("PresetFile");
-        WritePresetFileReference(presetFile, file);
+        presetFile << file;
         preset.InsertEndChild(presetFile);
         node.InsertEndChild(preset);
     }
@@ -90,17 +105,6 @@ std::string AFirmware::LastModeName() const
     if (topmost == nullptr)
         return "Kit";
     return topmost->GetEldestParentController()->ModeName();
-}
-
-AHardwareFile AFirmware::ReadPresetFileReference(TiXmlElement&)
-{
-    // Reads the file reference (store and path) once the stores can be read from XML.
-    return AHardwareFile();
-}
-
-void AFirmware::WritePresetFileReference(TiXmlElement&, const AHardwareFile&)
-{
-    // Writes the file reference (store and path) once the stores can be written as XML.
 }
 
 void AFirmware::LoadEffectPreset(const std::string&, const AHardwareFile&)

@@ -8,6 +8,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <exception>
+#include <iostream>
+
 void AFirmware::Shutdown(bool force, int)
 {
     if (fQuitting.load())
@@ -19,7 +22,24 @@ void AFirmware::Shutdown(bool force, int)
         AddEvent(AFirmwareEvent(ForceShutdown, nullptr, force ? 1 : 0, nullptr, kNoModifiers));
         return;
     }
-    FinishShutdown(force);
+    if (OnEventThread())
+    {
+        FinishShutdown(force); // the event loop reports what a mode throws
+        return;
+    }
+    // Called by the application: nothing a mode throws may leave into its quit handler.
+    try
+    {
+        FinishShutdown(force);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "Firmware::Shutdown caught exception: " << std::endl << "\t" << e.what() << std::endl;
+    }
+    catch (...)
+    {
+        std::cerr << "Firmware::Shutdown: unknown exception." << std::endl;
+    }
 }
 
 void AFirmware::FinishShutdown(bool force)
@@ -32,9 +52,13 @@ void AFirmware::FinishShutdown(bool force)
         ForceRedraw(false);
         return;
     }
-    fQuitting.store(true);
-    ExitEventHandlingThread();
-    WaitForEventThread(); // not on the event thread itself: its loop ends after this event
+    if (EventThreadRunning())
+    {
+        // Nothing more happens until the loop ends.
+        fQuitting.store(true);
+        ExitEventHandlingThread();
+        WaitForEventThread(); // not on the event thread itself: its loop ends after this event
+    }
     RequestQuit();
 }
 
@@ -86,4 +110,24 @@ void AFirmware::RequestQuit()
 {
     if (juce::JUCEApplicationBase::getInstance() != nullptr)
         juce::JUCEApplicationBase::quit();
+}
+
+void AFirmware::CancelShutdown()
+{
+    fShutdownWaitsForDialog.store(false);
+    fSettingsWritten.store(false);
+    // The action already waiting for a ModeDeactivate is let go without effect.
+    if (fShutdownActionWaiting.exchange(false))
+        ++fCancelledShutdownActions;
+}
+
+bool AFirmware::TakeCancelledShutdownAction()
+{
+    int cancelled = fCancelledShutdownActions.load();
+    while (cancelled > 0)
+    {
+        if (fCancelledShutdownActions.compare_exchange_weak(cancelled, cancelled - 1))
+            return true;
+    }
+    return false;
 }

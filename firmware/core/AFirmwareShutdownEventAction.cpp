@@ -11,6 +11,8 @@ AFirmwareShutdownEventAction::~AFirmwareShutdownEventAction() = default;
 bool AFirmwareShutdownEventAction::ExecuteImpl(const AFirmwareEvent&)
 {
     AFirmware* firmware = AFirmware::getInstance();
+    if (firmware->TakeCancelledShutdownAction())
+        return false; // its shutdown was called off
     firmware->ShutdownActionRan();
     firmware->Shutdown(false, 1);
     return true;

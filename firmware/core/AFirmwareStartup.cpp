@@ -14,7 +14,13 @@
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/lcd/AImageManager.h"
+#include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/AMidiClockMaster.h"
+#include "firmware/midi/AMidiInput.h"
+#include "firmware/midi/AMidiOutput.h"
+#include "firmware/midi/AMidiRealtimeConsumer.h"
 #include "firmware/modes/system/ASystemSettings.h"
+#include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"
 
 #include <exception>
@@ -23,12 +29,22 @@ bool AFirmware::Initialize()
 {
     if (fInitialized.load())
         return true;
+    // A start-up that failed before left what it made: start over from nothing.
+    if (fDisplay != nullptr || fSystemSettingsSingleton != nullptr || fHardwareFileManagerSingleton != nullptr ||
+        APortTimer::sFirmwareTimer != nullptr)
+        ReleaseEverything();
     fInitializing.store(true);
+    {
+        const std::lock_guard<std::mutex> lock(fErrorsLock);
+        fInitializationErrors.clear();
+    }
     fSettingsWritten.store(false);
     fQuitting.store(false);
     fShutdownWaitsForDialog.store(false);
+    fShutdownActionWaiting.store(false);
     try
     {
+        fParts->OpenEngine();
         CreateDisplay();
         CreateImageManager();
         CreateFileManager();
@@ -84,7 +100,16 @@ void AFirmware::StartInitialMode()
 {
     if (!fInitialized.load() && !fInitializing.load())
         return;
-    fParts->PrepareEngineSong(DefaultSongPath());
+    try
+    {
+        fParts->PrepareEngineSong(DefaultSongPath());
+    }
+    catch (const std::exception& e)
+    {
+        // The modes still come up; the panel shows why the engine has no song.
+        const std::lock_guard<std::mutex> lock(fErrorsLock);
+        fInitializationErrors.push_back(e.what());
+    }
     AddEvent(AFirmwareEvent(fLastModeEvent, nullptr, 0, nullptr, kNoModifiers));
 }
 
@@ -97,13 +122,15 @@ void AFirmware::UseDefaultSettings()
 
 std::string AFirmware::DefaultSongPath() const
 {
-    // The file manager's default song: "DefaultSong.d2song" on the factory store.
+    // "DefaultSong.d2song" on the factory store.
+    if (const AHardwareFileManager* manager = fHardwareFileManagerSingleton)
+        return manager->GetDefaultSong().GetAbsolutePathWithoutCreating();
     return Platform::FactoryDataFolder() + "/DefaultSong.d2song";
 }
 
 void AFirmware::SelectDefaultFreakEffect()
 {
-    // Selects kDefaultFreakEffectName on the freak bus once the effect manager exists.
+    fParts->SelectFreakEffect(kDefaultFreakEffectName);
 }
 
 // ---- Start-up steps ----
@@ -122,7 +149,8 @@ void AFirmware::CreateImageManager()
 
 void AFirmware::CreateFileManager()
 {
-    // Makes the file manager (fHardwareFileManagerSingleton) once it exists.
+    if (fHardwareFileManagerSingleton == nullptr)
+        fHardwareFileManagerSingleton = fParts->MakeFileManager();
 }
 
 void AFirmware::CreateSystemSettings()
@@ -133,8 +161,7 @@ void AFirmware::CreateSystemSettings()
 
 void AFirmware::InitializeFileManager()
 {
-    // The file manager loads or creates the settings document, sets up the user store and
-    // registers the mounted volumes, once it exists.
+    fParts->InitializeFileManager(fHardwareFileManagerSingleton);
 }
 
 void AFirmware::ReadSystemSettings()
@@ -150,7 +177,8 @@ void AFirmware::BroadcastMasterVolume()
 
 void AFirmware::CreateBeatClock()
 {
-    // Makes the beat clock (fBeatClockSingleton) once it exists.
+    if (fBeatClockSingleton == nullptr)
+        fBeatClockSingleton = fParts->MakeBeatClock();
 }
 
 void AFirmware::CreatePortTimer()
@@ -167,12 +195,14 @@ void AFirmware::CreateLedManager()
 
 void AFirmware::CreateMidiInput()
 {
-    // Makes MIDI input (fMidiInputSingleton) once it exists.
+    if (fMidiInputSingleton == nullptr)
+        fMidiInputSingleton = fParts->MakeMidiInput();
 }
 
 void AFirmware::CreateMidiOutput()
 {
-    // Makes MIDI output (fMidiOutputSingleton) once it exists.
+    if (fMidiOutputSingleton == nullptr)
+        fMidiOutputSingleton = fParts->MakeMidiOutput();
 }
 
 void AFirmware::CreateUndoManager()
@@ -194,19 +224,28 @@ void AFirmware::StartEngine()
 
 void AFirmware::CreateMidiClockMaster()
 {
-    // Makes the MIDI clock master (fMidiClockMaster) once it exists.
+    if (fMidiClockMaster == nullptr)
+        fMidiClockMaster = fParts->MakeMidiClockMaster();
 }
 
 void AFirmware::CreateMidiRealtimeConsumer()
 {
-    // Makes the external-clock follower (fMidiRealtimeConsumer) and initialises it once it
-    // exists.
+    if (fMidiRealtimeConsumer != nullptr)
+        return;
+    fMidiRealtimeConsumer = fParts->MakeMidiRealtimeConsumer();
+    if (fMidiRealtimeConsumer != nullptr)
+        fMidiRealtimeConsumer->Initialize();
 }
 
 void AFirmware::RegisterMidiConsumers()
 {
-    // Registers the external-clock follower, then the controller-mode mapping, with MIDI input
-    // once they exist.
+    // The external-clock follower first, then the controller-mode mapping.
+    AMidiInput* input = fMidiInputSingleton;
+    if (input == nullptr)
+        return;
+    if (fMidiRealtimeConsumer != nullptr)
+        input->AddConsumer(fMidiRealtimeConsumer);
+    input->AddConsumer(&fControllerModeConsumer);
 }
 
 void AFirmware::ReadFirmwareSettings()
@@ -233,23 +272,38 @@ void AFirmware::CleanUp()
 {
     if (!fInitialized.exchange(false))
         return;
-    StopEventThread();
-    fParts->StopEngine();
-    EmptyScreenStack();
-    DeleteDisplay();
-    ReleaseMidiInput();
-    DeleteMidiRealtimeConsumer();
-    DeleteMidiClockMaster();
-    CloseMidiOutput();
-    DeleteEngineEventBroadcaster();
-    CleanUpLedManager();
-    WriteAndDeleteSystemSettings();
-    ShutDownFileManager();
-    DeleteBeatClock();
-    DeleteSingletons();
+    ReleaseEverything();
+}
+
+void AFirmware::ReleaseEverything()
+{
+    // Clean-up never throws: a step that fails does not keep the others from running.
+    auto step = [](auto&& run) {
+        try
+        {
+            run();
+        }
+        catch (...)
+        {
+        }
+    };
+    step([this] { StopEventThread(); });
+    step([this] { fParts->StopEngine(); });
+    step([this] { EmptyScreenStack(); });
+    step([this] { DeleteDisplay(); });
+    step([this] { ReleaseMidiInput(); });
+    step([this] { DeleteMidiRealtimeConsumer(); });
+    step([this] { DeleteMidiClockMaster(); });
+    step([this] { CloseMidiOutput(); });
+    step([this] { DeleteEngineEventBroadcaster(); });
+    step([this] { CleanUpLedManager(); });
+    step([this] { WriteAndDeleteSystemSettings(); });
+    step([this] { ShutDownFileManager(); });
+    step([this] { DeleteBeatClock(); });
+    step([this] { DeleteSingletons(); });
     // The engine goes last, before static destruction could pull anything from under its
     // audio thread.
-    fParts->ReleaseEngine();
+    step([this] { fParts->ReleaseEngine(); });
 }
 
 void AFirmware::StopEventThread()
@@ -280,23 +334,34 @@ void AFirmware::DeleteDisplay()
 
 void AFirmware::ReleaseMidiInput()
 {
-    // Removes the external-clock follower and the controller-mode mapping from MIDI input and
-    // closes it, once MIDI input exists.
+    AMidiInput* input = fMidiInputSingleton;
+    if (input == nullptr)
+        return;
+    if (fMidiRealtimeConsumer != nullptr)
+        input->RemoveConsumer(fMidiRealtimeConsumer);
+    input->RemoveConsumer(&fControllerModeConsumer);
+    input->Close();
 }
 
 void AFirmware::DeleteMidiRealtimeConsumer()
 {
-    // Deletes the external-clock follower once it exists.
+    delete fMidiRealtimeConsumer;
+    fMidiRealtimeConsumer = nullptr;
 }
 
 void AFirmware::DeleteMidiClockMaster()
 {
-    // Switches the clock master off and deletes it once it exists.
+    if (fMidiClockMaster == nullptr)
+        return;
+    fMidiClockMaster->Enable(false);
+    delete fMidiClockMaster;
+    fMidiClockMaster = nullptr;
 }
 
 void AFirmware::CloseMidiOutput()
 {
-    // Closes MIDI output once it exists.
+    if (fMidiOutputSingleton != nullptr)
+        fMidiOutputSingleton->Close();
 }
 
 void AFirmware::DeleteEngineEventBroadcaster()
@@ -316,32 +381,56 @@ void AFirmware::CleanUpLedManager()
 
 void AFirmware::WriteAndDeleteSystemSettings()
 {
-    if (fSystemSettingsSingleton == nullptr)
+    ASystemSettings* settings = fSystemSettingsSingleton;
+    if (settings == nullptr)
         return;
-    fParts->WriteSystemSettings(*fSystemSettingsSingleton);
-    delete fSystemSettingsSingleton;
     fSystemSettingsSingleton = nullptr;
+    try
+    {
+        fParts->WriteSystemSettings(*settings);
+    }
+    catch (...)
+    {
+        // Deleted all the same.
+    }
+    delete settings;
 }
 
 void AFirmware::ShutDownFileManager()
 {
-    // Shuts the file manager down (it saves the settings document) and deletes it once it
-    // exists.
+    AHardwareFileManager* manager = fHardwareFileManagerSingleton;
+    fHardwareFileManagerSingleton = nullptr;
+    try
+    {
+        fParts->ShutDownFileManager(manager); // saves the settings document
+    }
+    catch (...)
+    {
+        // Deleted all the same.
+    }
+    delete manager;
 }
 
 void AFirmware::DeleteBeatClock()
 {
-    // Deletes the beat clock once it exists.
+    delete fBeatClockSingleton;
+    fBeatClockSingleton = nullptr;
 }
 
 void AFirmware::DeleteSingletons()
 {
-    // In this order: the image manager, the LED manager, MIDI input and output (once they
-    // exist), the port timer, the undo manager.
+    // In this order: the image manager, the LED manager, MIDI input and output, the port
+    // timer, the undo manager.
     delete fImageManagerSingleton;
     fImageManagerSingleton = nullptr;
     delete fLedManagerSingleton;
     fLedManagerSingleton = nullptr;
+    AMidiInput* input = fMidiInputSingleton;
+    fMidiInputSingleton = nullptr;
+    delete input;
+    AMidiOutput* output = fMidiOutputSingleton;
+    fMidiOutputSingleton = nullptr;
+    delete output;
     APortTimer* timer = APortTimer::sFirmwareTimer;
     APortTimer::sFirmwareTimer = nullptr;
     delete timer;

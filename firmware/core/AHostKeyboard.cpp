@@ -1,5 +1,7 @@
 #include "firmware/core/AHostKeyboard.h"
 
+#include "firmware/core/HostKeyModifiers.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 AHostKeyboard::~AHostKeyboard() = default;
@@ -11,5 +13,5 @@ bool AHostKeyboard::IsKeyDown(int keyCode) const
 
 FirmwareEventModifiers AHostKeyboard::CurrentModifiers() const
 {
-    return kNoModifiers;
+    return HostKeyModifiers::PanelModifiers(HostKeyModifiers::Current());
 }

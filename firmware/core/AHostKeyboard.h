@@ -3,8 +3,8 @@
 #include "firmware/core/AFirmwareEvent.h"
 
 // The computer keyboard as the host reports it right now: which keys are down and which panel
-// controls the held modifier keys stand for. The desktop installs its own (the one place where
-// host modifiers map to panel bits); tests install stand-ins.
+// controls the held modifier keys stand for (through the program's one mapping,
+// HostKeyModifiers). Tests install stand-ins.
 class AHostKeyboard
 {
 public:
@@ -16,6 +16,6 @@ public:
     // Whether the key is down: a character for printable keys, else a GUI toolkit key code.
     // Asks the GUI toolkit.
     virtual bool IsKeyDown(int keyCode) const;
-    // The panel bits of the modifier keys held now; none here.
+    // The panel bits of the modifier keys held now (mute, solo, delete).
     virtual FirmwareEventModifiers CurrentModifiers() const;
 };

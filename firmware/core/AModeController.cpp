@@ -267,8 +267,10 @@ bool AModeController::ActivateChildController(AModeController* child)
 {
     if (child == nullptr || !WantsChildMode(child->GetModeType()))
         return false; // a child this mode already has keeps its links
+    AModeController* previous = nullptr;
     {
         AScreenManager::ScopedLock lock(Stack());
+        previous = fChildController;
         child->fParentController = this;
         fChildController = child;
     }
@@ -283,8 +285,9 @@ bool AModeController::ActivateChildController(AModeController* child)
         AScreenManager::ScopedLock lock(Stack());
         if (IsLive(this))
         {
+            // A child this mode had before keeps its link.
             if (fChildController == child)
-                fChildController = nullptr;
+                fChildController = IsLive(previous) && previous->fParentController == this ? previous : nullptr;
             if (child->fParentController == this)
                 child->fParentController = nullptr;
         }
@@ -393,8 +396,9 @@ bool AModeController::ApplyState(const TiXmlElement& element)
     AFirmware* firmware = AFirmware::getInstance();
     if (!firmware->SetMode(kind, true))
         return false;
+    // A refused child leaves this mode on top: its state is not this mode's.
     AModeController* topmost = firmware->TopmostModeController();
-    if (topmost == nullptr)
+    if (topmost == nullptr || topmost == this || topmost->GetModeType() != kind)
         return false;
     return topmost->ApplyState(*childMode);
 }

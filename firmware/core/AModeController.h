@@ -210,8 +210,8 @@ public:
     int MidiNoteToPadIndex(int note) const;
     int PadIndexToMidiNote(uint32_t pad) const;
 
-    // Where the held computer keys are asked. The desktop installs the panel's; without one
-    // the GUI toolkit is asked for keys and no modifier counts as held. Not owned.
+    // Where the held computer keys are asked; without one, the GUI toolkit and the program's
+    // modifier mapping. Not owned.
     static void SetHostKeyboard(AHostKeyboard* keyboard);
     static AHostKeyboard& HostKeyboard();
 

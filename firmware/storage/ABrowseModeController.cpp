@@ -2,37 +2,222 @@
 
 #include "firmware/core/ABroadcaster.h"
 #include "firmware/core/AEnvelope.h"
+#include "firmware/core/AFileMessage.h"
 #include "firmware/core/AFirmware.h"
+#include "firmware/storage/AHardwareFile.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+    AScreenManager& Stack()
+    {
+        return *AFirmware::getInstance();
+    }
+}
 
 ABrowseModeController::ABrowseModeController(AModeController* parent, MajorMode kind)
-    : AModeController(kind, parent), fScreen(kind == SampleBrowser ? "Browse Samples" : "Browse")
+    : AModeController(kind, parent), fRows(fScreen.NumRows()), fSelectedPropertyIndex(-static_cast<int>(fRows))
 {
+    for (unsigned row = 0; row < fRows; ++row)
+        fScreen.SetRowIdentifier(row, static_cast<int32_t>(row) - Rows());
+    ABroadcaster::AddListenerForMessage(kMsgFilesystemListChanged, this);
 }
 
 ABrowseModeController::~ABrowseModeController()
 {
+    // A store-list refresh on another thread must not find a controller going away.
+    ABroadcaster::RemoveListener(this);
     AFirmware::getInstance()->PopScreen(&fScreen);
+    delete fContext;
 }
 
 void ABrowseModeController::Activate()
 {
     AModeController::Activate();
+    fScreen.LocationWidget().SetIdentifier(MinPropertyIndex());
     AFirmware::getInstance()->PushScreen(&fScreen, this);
     LightModeLed(GetModeType(), true);
 }
 
+void ABrowseModeController::Configure(const std::string& title, const AFilesystem&, const std::string& mode,
+                                      bool offerFileAndEdit)
+{
+    AScreenManager::ScopedLock lock(Stack());
+    fScreen.SetTitle(title);
+    fScreen.SetMode(mode);
+    fOfferFileAndEdit = offerFileAndEdit;
+    fScreen.SetFButtonLabel(offerFileAndEdit ? "File" : "", AScreen::kFButton1);
+    fScreen.SetFButtonLabel(offerFileAndEdit ? "Edit" : "", AScreen::kFButton2);
+    fScreen.SetFButtonLabel("Load", AScreen::kFButton3);
+    fScreen.SetFButtonLabel("Cancel", AScreen::kFButton4);
+}
+
+void ABrowseModeController::BrowseObjects(AFileList::AContext* context)
+{
+    {
+        AScreenManager::ScopedLock lock(Stack());
+        if (context != nullptr && context != fContext)
+        {
+            AFileList::AContext* clone = context->Clone();
+            delete fContext;
+            fContext = clone;
+        }
+        fScreen.BrowseObjects(fContext);
+    }
+    if (fContext == nullptr)
+        return;
+    // Listening again puts this controller after the file list in the broadcaster's order, so
+    // a store coming or going is refreshed here once the list has followed it.
+    ABroadcaster::RemoveListenerForMessage(kMsgFilesystemListChanged, this);
+    ABroadcaster::AddListenerForMessage(kMsgFilesystemListChanged, this);
+    SelectBrowsedObjectAtIndex(static_cast<int>(fContext->CurrentIndex()));
+}
+
+int ABrowseModeController::SelectBrowsedObjectAtIndex(int index)
+{
+    AScreenManager::ScopedLock lock(Stack());
+    if (index >= 0)
+    {
+        const unsigned row = fScreen.SelectObjectAtIndex(static_cast<unsigned>(index));
+        fSelectedPropertyIndex = static_cast<int>(row) - Rows();
+    }
+    return fSelectedPropertyIndex;
+}
+
+void ABrowseModeController::SelectCategory()
+{
+    AScreenManager::ScopedLock lock(Stack());
+    fScreen.SelectRow(0, true);
+}
+
+void ABrowseModeController::UpdateImpl(ADisplay& display)
+{
+    if (Active())
+        fScreen.Display(display);
+}
+
+void ABrowseModeController::WriteState(TiXmlElement&)
+{
+}
+
 bool ABrowseModeController::HandleDeactivate(bool)
 {
+    ABroadcaster::RemoveListener(this);
     AFirmware::getInstance()->PopScreen(&fScreen);
     LightModeLed(GetModeType(), false);
     FinishDeactivate();
     return true;
 }
 
+// ---- Events ----
+
 bool ABrowseModeController::HandleEventImpl(const AFirmwareEvent& event)
 {
-    if (event.Type() != Exit)
-        return false;
+    switch (event.Type())
+    {
+        case Play:
+        case Stop:
+            // The parent's transport stays as it is while a file is being chosen.
+            return true;
+        case FunctionButton:
+            return HandleFunctionButtonPress(event.IntValue());
+        case ChangeFile:
+            HandleChangeFile(event);
+            return true;
+        case Cursor:
+        case CursorStep:
+            return HandleCursorEvents(event);
+        case CursorButton:
+        case Exit:
+            return Cancel();
+        case Data:
+        case DataStep:
+            return HandleDataEvents(event);
+        case DataButton:
+            return EndWith(kLoad);
+        case KeyPress:
+            return HandleBrowseKeyPress(event);
+        default:
+            return false;
+    }
+}
+
+bool ABrowseModeController::HandleFunctionButtonPress(int index)
+{
+    switch (index)
+    {
+        case AScreen::kFButton1:
+            return fOfferFileAndEdit ? EndWith(kRename) : true;
+        case AScreen::kFButton2:
+            return fOfferFileAndEdit ? EndWith(kEdit) : true;
+        case AScreen::kFButton3:
+            return EndWith(kLoad);
+        case AScreen::kFButton4:
+            return Cancel();
+        default:
+            return true;
+    }
+}
+
+bool ABrowseModeController::HandleBrowseKeyPress(const AFirmwareEvent& event)
+{
+    const int key = event.IntValue();
+    if (key == juce::KeyPress::returnKey)
+        return EndWith(kLoad);
+    // Tab and the arrows become cursor and data steps in the framework's key handling; no
+    // other key does anything while browsing.
+    return key != juce::KeyPress::tabKey && key != juce::KeyPress::upKey && key != juce::KeyPress::downKey;
+}
+
+void ABrowseModeController::HandleChangeFile(const AFirmwareEvent& event)
+{
+    AFileMessage* message = static_cast<AFileMessage*>(event.Data());
+    if (message != nullptr && fContext != nullptr)
+    {
+        bool found = false;
+        {
+            AScreenManager::ScopedLock lock(Stack());
+            found = fContext->Select(message->File());
+        }
+        if (found)
+            SelectBrowsedObjectAtIndex(static_cast<int>(fContext->CurrentIndex()));
+    }
+    delete message;
+}
+
+bool ABrowseModeController::EndWith(Ending ending)
+{
+    AHardwareFile file;
+    {
+        AScreenManager::ScopedLock lock(Stack());
+        file = fScreen.SelectedObject();
+    }
+    AModeController* parent = GetParentController();
+    if (parent != nullptr)
+    {
+        switch (ending)
+        {
+            case kLoad:
+                parent->LoadFileFromBrowse(file);
+                break;
+            case kRename:
+                parent->RenameFileFromBrowse(file);
+                break;
+            case kEdit:
+                parent->EditFileFromBrowse(file);
+                ABroadcaster::BroadcastMessage(kMsgModeStateChanged, AEnvelope());
+                break;
+        }
+        // A parent that closed browse mode itself has ended it already.
+        if (parent->GetChildController() != this)
+            return true;
+    }
+    return Cancel();
+}
+
+bool ABrowseModeController::Cancel()
+{
     // Closed through the parent; nothing of this controller is touched afterwards.
     if (AModeController* parent = GetParentController())
         parent->DeleteChildController();
@@ -42,36 +227,107 @@ bool ABrowseModeController::HandleEventImpl(const AFirmwareEvent& event)
     return true;
 }
 
-void ABrowseModeController::UpdateImpl(ADisplay& display)
-{
-    fScreen.Display(display);
-}
-
-bool ABrowseModeController::SelectPagePropertyAtIndex(int)
-{
-    return false;
-}
+// ---- Cursor and data ----
 
 int ABrowseModeController::MinPropertyIndex() const
 {
-    return 0;
+    return ~Rows();
 }
 
 int ABrowseModeController::SelectedPropertyIndex() const
 {
-    return 0;
+    return fSelectedPropertyIndex;
 }
 
-bool ABrowseModeController::SetSelectedProperty(const DataInfo*, bool, bool)
+bool ABrowseModeController::SelectPagePropertyAtIndex(int index)
 {
-    return false;
+    AScreenManager::ScopedLock lock(Stack());
+    const int location = MinPropertyIndex();
+    if (index >= 0)
+    {
+        fScreen.Step(1);
+    }
+    else if (index < location)
+    {
+        fScreen.Step(index - location);
+    }
+    else if (index == location)
+    {
+        fScreen.SelectFButton(static_cast<AScreen::FButtonIndex>(-1));
+        fScreen.SelectLocation(true);
+        fScreen.SelectRow(fScreen.SelectedRow(), false);
+        fSelectedPropertyIndex = index;
+    }
+    else
+    {
+        fScreen.SelectLocation(false);
+        fScreen.SelectFButton(static_cast<AScreen::FButtonIndex>(-1));
+        if (fScreen.SelectRow(static_cast<unsigned>(index + Rows()), true))
+            fSelectedPropertyIndex = index;
+    }
+    return true;
 }
+
+void ABrowseModeController::ScaleDataStepEventInfo(DataInfo* info, uint32_t modifiers, uint32_t when, bool& relative)
+{
+    AModeController::ScaleDataStepEventInfo(info, modifiers, when, relative, AProperty::kStepUnits, 0.0f, true);
+}
+
+bool ABrowseModeController::SetSelectedProperty(const DataInfo* info, bool, bool)
+{
+    if (fContext == nullptr || info == nullptr)
+        return true;
+    const int direction = info->delta < 0.0f ? -1 : 1;
+    AScreenManager::ScopedLock lock(Stack());
+    if (fSelectedPropertyIndex == MinPropertyIndex())
+    {
+        const AFilesystem filesystem =
+            direction < 0 ? fScreen.PreviousHeaderLocation() : fScreen.NextHeaderLocation();
+        fContext->FilterByFilesystem(filesystem);
+        fScreen.Refresh();
+    }
+    else if (fScreen.SelectedRow() >= 1)
+    {
+        fScreen.Step(direction);
+    }
+    else
+    {
+        if (direction < 0)
+            fContext->PreviousCategory(1);
+        else
+            fContext->NextCategory(1);
+        fScreen.Refresh();
+    }
+    return true;
+}
+
+// ---- Realtime events and store changes ----
 
 bool ABrowseModeController::HandleRealtimeEvent(const AFirmwareEvent& event)
 {
-    return AModeController::HandleRealtimeEvent(event);
+    switch (event.Type())
+    {
+        case NoteOff:
+        case NoteOn:
+        case ControlChange:
+        case PitchWheel:
+            return false; // MIDI notes and controllers still play through the parent
+        default:
+            // Everything else stops here, pads and pitch bend too; what it carries is released.
+            AFirmwareEvent::DeallocateData(event);
+            return true;
+    }
 }
 
-void ABrowseModeController::WriteState(TiXmlElement&)
+void ABrowseModeController::ListenerMessage(const AListener::MessageInfo& info)
 {
+    if (info.fId != kMsgFilesystemListChanged)
+        return;
+    {
+        AScreenManager::ScopedLock lock(Stack());
+        if (fContext != nullptr)
+            fContext->Refresh();
+        fScreen.Refresh();
+    }
+    AFirmware::getInstance()->ForceRedraw(false);
 }

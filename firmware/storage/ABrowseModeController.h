@@ -1,19 +1,52 @@
 #pragma once
 
+#include "firmware/core/AListener.h"
 #include "firmware/core/AModeController.h"
-#include "firmware/core/AModeTitleScreen.h"
+#include "firmware/storage/ACategorizedBrowseScreen.h"
+#include "firmware/storage/AFileList.h"
 
-// Browse mode, for browsing files (Browse) and samples (BrowseSamples), always a child of the
-// mode that asked for it. So far the mode's frame: it shows its title, lights its LED and
-// closes on the exit key, telling the panel; the file lists and the load, edit and file keys
-// join this class.
-class ABrowseModeController : public AModeController
+#include <string>
+
+class AFilesystem;
+
+// Browse mode: the child mode in which the user picks a file of the kind the parent mode works
+// on. It shows the categorized browse screen over its own copy of the browsing context the
+// parent hands it, moves between the stores (the location selector in the header), the
+// categories (the "Group: " row) and the files, and returns the chosen file to the parent
+// through LoadFileFromBrowse ("Load", the data button, Return), RenameFileFromBrowse ("File")
+// or EditFileFromBrowse ("Edit"). Each of these, and "Cancel" (the exit key, the cursor
+// button), ends browse mode through the parent's DeleteChildController.
+//
+// The cursor runs over the location selector (MinPropertyIndex, -N - 1), the category row
+// (-N) and the file rows (-N + 1 to -1), N being the screen's rows; stepping past the last
+// file row scrolls forward, past the location selector back. The data dial moves the store,
+// the category or the file under the cursor.
+//
+// Threads: events on the firmware thread; realtime events on the sender's; the store-list
+// refresh on whichever thread reports a store coming or going. The screen and the context
+// are changed under the screen stack's lock, which the LCD's drawing holds too.
+class ABrowseModeController : public AModeController, public AListener
 {
 public:
+    // Browser for files, SampleBrowser for samples; always opened as a child.
     explicit ABrowseModeController(AModeController* parent, MajorMode kind = Browser);
     ~ABrowseModeController() override;
 
     void Activate() override;
+    // The title, the header's mode icon and whether "File" and "Edit" are offered; "Load" and
+    // "Cancel" always are. The store is not used.
+    void Configure(const std::string& title, const AFilesystem& filesystem, const std::string& mode,
+                   bool offerFileAndEdit);
+    // Browses a copy of the context (the parent keeps its own), from its current file on.
+    void BrowseObjects(AFileList::AContext* context);
+    // Shows and selects the file of that index of the range; the selected property index.
+    int SelectBrowsedObjectAtIndex(int index);
+    // The highlight on the category row.
+    void SelectCategory();
+
+    bool HandleRealtimeEvent(const AFirmwareEvent& event) override;
+    // The browser keeps no state.
+    void WriteState(TiXmlElement& element) override;
     bool HandleDeactivate(bool force) override;
     bool HandleEventImpl(const AFirmwareEvent& event) override;
     void UpdateImpl(ADisplay& display) override;
@@ -21,10 +54,35 @@ public:
     int MinPropertyIndex() const override;
     int SelectedPropertyIndex() const override;
     bool SetSelectedProperty(const DataInfo* info, bool relative, bool rotation) override;
-    bool HandleRealtimeEvent(const AFirmwareEvent& event) override;
-    // The browser keeps no state.
-    void WriteState(TiXmlElement& element) override;
+    // Whole steps: one file, category or store a step, ten with the cursor dial or shift held.
+    void ScaleDataStepEventInfo(DataInfo* info, uint32_t modifiers, uint32_t when, bool& relative) override;
+    using AModeController::ScaleDataStepEventInfo;
+    // kMsgFilesystemListChanged: the list is read again and the LCD redrawn.
+    void ListenerMessage(const AListener::MessageInfo& info) override;
+
+    ACategorizedBrowseScreen& Screen() { return fScreen; }
+    AFileList::AContext* Context() const { return fContext; }
+    bool OffersFileAndEdit() const { return fOfferFileAndEdit; }
 
 private:
-    AModeTitleScreen fScreen;
+    enum Ending
+    {
+        kLoad,
+        kRename,
+        kEdit
+    };
+
+    bool HandleFunctionButtonPress(int index);
+    bool HandleBrowseKeyPress(const AFirmwareEvent& event);
+    void HandleChangeFile(const AFirmwareEvent& event);
+    // Hands the selected file to the parent, then ends browse mode.
+    bool EndWith(Ending ending);
+    bool Cancel();
+    int Rows() const { return static_cast<int>(fRows); }
+
+    ACategorizedBrowseScreen fScreen;
+    AFileList::AContext* fContext = nullptr;
+    unsigned fRows;
+    int fSelectedPropertyIndex;
+    bool fOfferFileAndEdit = false;
 };

@@ -4,6 +4,8 @@
 #include "engine/core/CorePluginMode.h"
 #include "engine/model/LocalFileMng.h"
 #include "firmware/core/AFirmware.h"
+#include "firmware/midi/AMidiInput.h"
+#include "firmware/midi/AMidiOutput.h"
 
 #include <tinyxml.h>
 
@@ -74,9 +76,32 @@ bool ASystemSettings::WritePersistentSettings(TiXmlElement& node)
     return true;
 }
 
+bool ASystemSettings::ReadPersistentSettings(TiXmlElement* node)
+{
+    return node != nullptr && ReadPersistentSettings(static_cast<TiXmlNode&>(*node));
+}
+
+bool ASystemSettings::WritePersistentSettings(TiXmlElement* node)
+{
+    return node != nullptr && WritePersistentSettings(*node);
+}
+
 void ASystemSettings::Apply()
 {
     fInitializationErrors.clear();
+    // The MIDI ports named by the settings; "none" opens nothing.
+    if (AMidiInput* input = AFirmware::MidiInputSingleton())
+    {
+        if (input->Open(fMidiInputDevice) == -1 && fMidiInputDevice != "none")
+            fInitializationErrors.push_back("Could not open midi input device: " + fMidiInputDevice);
+    }
+    if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
+    {
+        if (output->Open(fMidiOutputDevice) == -1 && fMidiOutputDevice != "none")
+            fInitializationErrors.push_back("Could not open midi output device: " + fMidiOutputDevice);
+    }
+    AFirmware::getInstance()->SlaveToExternalTempo(ShouldSlaveToExternalTempo());
+    AFirmware::getInstance()->SendClock(MidiClockOut() == kClockOutMidiClock);
     Core::SetMasterVolume(fMasterVolume);
 }
 

@@ -40,8 +40,12 @@ public:
     // The "SystemSettings" node: a missing or empty key reads as its default. Both answer true.
     bool ReadPersistentSettings(TiXmlNode& node);
     bool WritePersistentSettings(TiXmlElement& node);
+    // The same for the file manager, which hands over an element; false for none.
+    bool ReadPersistentSettings(TiXmlElement* node);
+    bool WritePersistentSettings(TiXmlElement* node);
 
-    // Pushes the settings to the engine, collecting error texts instead of failing.
+    // Opens the MIDI ports, switches the clock follower and sender, and pushes the settings to
+    // the engine, collecting error texts instead of failing.
     void Apply();
     std::vector<std::string> GetInitializationErrors() const { return fInitializationErrors; }
 

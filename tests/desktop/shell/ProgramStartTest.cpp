@@ -25,7 +25,7 @@ TEST(ProgramStart, TheWindowOpensInTheInitialModeAndQuitsCleanly)
     namespace fs = std::filesystem;
     fs::create_directories(home / "program/bin");
     fs::create_directories(home / "program/share/tandor");
-    fs::create_symlink(fs::path(TANDOR_TEST_SOURCE_DIR) / "../../../data/factory", home / "program/share/tandor/data");
+    fs::create_symlink(TANDOR_TEST_STAGE_DIR "/share/tandor/data", home / "program/share/tandor/data");
     Platform::SetProgramFolder(home / "program/bin");
     ATandorBackground::ResetPlazmInfo();
 

@@ -105,9 +105,9 @@ namespace
         }
 
         // A song whose only pattern holds the hits of the chosen instruments (all for -1).
-        Song* MakeSong(int only = -1) const
+        std::unique_ptr<Song> MakeSong(int only = -1) const
         {
-            Song* song = EngineTest::NewSong(96, 120.0f);
+            std::unique_ptr<Song> song = EngineTest::NewSong(96, 120.0f);
             auto* patterns = new PatternList();
             auto* pattern = new Pattern("sequence", 192);
             for (const Hit& hit : kSequence)
@@ -124,10 +124,10 @@ namespace
         }
 
         // The sequence played through the host-driven driver: `frames` interleaved frames.
-        std::vector<float> RenderLive(Song* song, long frames, int channels)
+        std::vector<float> RenderLive(std::unique_ptr<Song> song, long frames, int channels)
         {
             Vozozuzu* engine = Core::GetEngine();
-            engine->setSong(song);
+            engine->setSong(std::move(song));
             Core::Start(false);
             std::vector<float> left(kBlock);
             std::vector<float> right(kBlock);
@@ -161,9 +161,9 @@ namespace
         }
 
         // Prepares, starts the transport and begins, as the export mode does.
-        bool Begin(Song* song, const std::string& path, long frames, int channelMode = 0, int bitDepth = 16)
+        bool Begin(std::unique_ptr<Song> song, const std::string& path, long frames, int channelMode = 0, int bitDepth = 16)
         {
-            Core::GetEngine()->setSong(song);
+            Core::GetEngine()->setSong(std::move(song));
             const bool prepared = Core::PrepareExport(path, static_cast<unsigned long>(frames), false, channelMode, bitDepth);
             Core::Start(false);
             Core::BeginExport();
@@ -182,9 +182,9 @@ namespace
         }
 
         // The whole offline export of a song; true when its file was published.
-        bool ExportOffline(Song* song, const std::string& path, long frames, int channelMode = 0, int bitDepth = 16)
+        bool ExportOffline(std::unique_ptr<Song> song, const std::string& path, long frames, int channelMode = 0, int bitDepth = 16)
         {
-            Begin(song, path, frames, channelMode, bitDepth);
+            Begin(std::move(song), path, frames, channelMode, bitDepth);
             WaitForFrames(frames);
             const bool published = Core::TerminateExport();
             Vozozuzu::delete_instance();
@@ -253,10 +253,11 @@ TEST_F(CoreExportTest, PerTrackFilesSumToTheMix)
 
 TEST_F(CoreExportTest, TheLiveDriverSongAndVolumeComeBack)
 {
-    Song* song = MakeSong();
+    std::unique_ptr<Song> owned = MakeSong();
+    Song* song = owned.get();
     song->set_loop_enabled(true);
     Vozozuzu* engine = Core::GetEngine();
-    engine->setSong(song);
+    engine->setSong(std::move(owned));
     Sampler* sampler = AudioEngine::get_instance()->get_sampler();
     Core::SetMasterVolume(0.6f);
     EngineTest::TakeEvents();

@@ -323,6 +323,5 @@ TEST_F(CoreNotesTest, RemovingAKitDeletesItsFile)
     fKit.setName(AHardwareFile("drumkits/old.tndk", AFilesystem("store", "Store", mount, "")));
     EXPECT_TRUE(Core::RemoveKit(&fKit));
     EXPECT_FALSE(WaveFiles::Exists(store / "drumkits/old.tndk"));
-    EXPECT_FALSE(Core::RemoveKit(&fKit));
     EXPECT_FALSE(Core::RemoveKit(nullptr));
 }

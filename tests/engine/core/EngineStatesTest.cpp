@@ -7,6 +7,7 @@
 #include "engine/core/Vozozuzu.h"
 #include "engine/model/Note.h"
 #include "engine/model/PatternList.h"
+#include "engine/model/PatternListView.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/Song.h"
 
@@ -26,6 +27,15 @@ namespace
 {
     class EngineStatesTest : public EngineTest::HostDrivenEngine
     {
+    };
+
+    // A song that counts its deletions.
+    std::atomic<int> gSongsDeleted{0};
+    class CountedSong : public Song
+    {
+    public:
+        CountedSong() : Song("", "", 120.0f, 0.0f) { m_nResolution = 96; }
+        ~CountedSong() override { ++gSongsDeleted; }
     };
 
     // Holds the engine lock on another thread until released.
@@ -89,13 +99,13 @@ TEST_F(EngineStatesTest, SecondEngineIsRefused)
 
 TEST_F(EngineStatesTest, SongMakesReadyWithThreeEvents)
 {
-    Song* song = EngineTest::NewSong();
+    std::unique_ptr<Song> song = EngineTest::NewSong();
     auto* patterns = new PatternList();
     Pattern* first = new Pattern("first", 192);
     patterns->add(first);
     patterns->add(new Pattern("second", 192));
     song->set_pattern_list(patterns);
-    Engine()->setSong(song);
+    Engine()->setSong(std::move(song));
 
     EXPECT_EQ(kEngineStateReady, Engine()->getState());
     EXPECT_EQ((std::vector<PostedEvent>{{kEventSelectedPatternChanged, -1}, {kEventPatternChanged, -1},
@@ -140,8 +150,8 @@ TEST_F(EngineStatesTest, SetSongWhilePlayingStopsAtFrameZero)
     TakeEvents();
 
     Song* old = Engine()->getSong();
-    Engine()->setSong(EngineTest::NewSong());
-    delete old;
+    // The engine hands the song it held back.
+    EXPECT_EQ(old, Engine()->setSong(EngineTest::NewSong()).get());
     EXPECT_EQ(kEngineStateReady, Engine()->getState());
     EXPECT_EQ(0u, Output()->m_transport.m_nFrames);
     EXPECT_TRUE(Output()->Stopped());
@@ -183,10 +193,10 @@ TEST_F(EngineStatesTest, StopEmptiesTheNoteQueuesButKeepsControlEvents)
 
 TEST_F(EngineStatesTest, RemoveSongPreparesWithoutEvents)
 {
-    // Removing leaves the song with its owner.
-    std::unique_ptr<Song> song(GiveSong());
+    // Removing hands the song back.
+    Song* song = GiveSong();
     TakeEvents();
-    Engine()->removeSong();
+    EXPECT_EQ(song, Engine()->removeSong().get());
     EXPECT_EQ(kEngineStatePrepared, Engine()->getState());
     EXPECT_EQ(nullptr, Engine()->getSong());
     EXPECT_EQ(0u, Engine()->getCurrentPatternList()->get_size());
@@ -297,4 +307,72 @@ TEST(EngineLockTest, TheAudioThreadNeverReportsAWait)
     }
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
     AudioEngine::delete_instance();
+}
+
+TEST_F(EngineStatesTest, TheEngineOwnsItsSongUntilItHandsItBack)
+{
+    gSongsDeleted = 0;
+    auto* first = new CountedSong();
+    EXPECT_EQ(nullptr, Engine()->setSong(std::unique_ptr<Song>(first)));
+    // Setting the song it holds again changes nothing and hands nothing back.
+    EXPECT_EQ(nullptr, Engine()->setSong(std::unique_ptr<Song>(first)));
+    EXPECT_EQ(first, Engine()->getSong());
+
+    // Replacing hands the old song back; dropping it deletes it once.
+    auto* second = new CountedSong();
+    std::unique_ptr<Song> old = Engine()->setSong(std::unique_ptr<Song>(second));
+    EXPECT_EQ(first, old.get());
+    EXPECT_EQ(0, gSongsDeleted.load());
+    old.reset();
+    EXPECT_EQ(1, gSongsDeleted.load());
+
+    // Removing hands it back too; a song set again goes with the engine.
+    std::unique_ptr<Song> removed = Engine()->removeSong();
+    EXPECT_EQ(second, removed.get());
+    Engine()->setSong(std::move(removed));
+    Vozozuzu::delete_instance();
+    EXPECT_EQ(2, gSongsDeleted.load());
+}
+
+TEST_F(EngineStatesTest, TheCurrentPatternsAreACopyOfTheCallersList)
+{
+    Song* song = GiveSong();
+    auto* patterns = new PatternList();
+    Pattern* first = new Pattern("first", 192);
+    Pattern* second = new Pattern("second", 96);
+    patterns->add(first);
+    patterns->add(second);
+    song->set_pattern_list(patterns);
+    TakeEvents();
+    {
+        PatternListView mine;
+        mine.add(second);
+        mine.add(first);
+        Engine()->setCurrentPatternList(mine);
+    }
+    // The caller's list is gone; the engine names the song's patterns, which stay alive.
+    ASSERT_EQ(2u, Engine()->getCurrentPatternList()->get_size());
+    EXPECT_EQ(second, Engine()->getCurrentPatternList()->get(0));
+    EXPECT_EQ("first", Engine()->getCurrentPatternList()->get(1)->get_name());
+    EXPECT_EQ((std::vector<PostedEvent>{{kEventPatternChanged, -1}}), TakeEvents());
+}
+
+TEST_F(EngineStatesTest, ASongSetWhileNoDriverRunsLeavesNoPatternOfTheOldOne)
+{
+    Song* first = GiveSong();
+    auto* patterns = new PatternList();
+    patterns->add(new Pattern("old", 192));
+    first->set_pattern_list(patterns);
+    Engine()->setCurrentPatternList(*patterns);
+    Globals()->audioEngine_stopAudioDrivers();
+    ASSERT_EQ(kEngineStateInitialized, Engine()->getState());
+
+    // The old song, and with it its pattern, is deleted here.
+    Engine()->setSong(EngineTest::NewSong()).reset();
+    EXPECT_EQ(0u, Engine()->getCurrentPatternList()->get_size());
+    EXPECT_EQ(0, Globals()->audioEngine_startAudioDrivers("default", "default"));
+    Engine()->sequencer_play();
+    Drive();
+    Drive();
+    EXPECT_EQ(kEngineStatePlaying, Engine()->getState());
 }

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -151,9 +153,9 @@ TEST_F(ProcessCycleTest, TheEndOfASongStopsAnOfflineDriver)
     EngineTest::UseDriver("Fake");
     Vozozuzu* engine = Vozozuzu::get_instance();
     ASSERT_EQ("FakeDriver", engine->getAudioOutput()->get_class_name());
-    Song* song = EngineTest::NewSong();
+    std::unique_ptr<Song> song = EngineTest::NewSong();
     song->set_mode(Song::SONG_MODE);
-    engine->setSong(song);
+    engine->setSong(std::move(song));
     engine->getAudioOutput()->locate(5000);
     // The fake driver renders until the process function reports the end.
     engine->getAudioOutput()->play();
@@ -163,7 +165,7 @@ TEST_F(ProcessCycleTest, TheEndOfASongStopsAnOfflineDriver)
 
 TEST_F(ProcessCycleTest, PatternModePlaysTheCurrentPatternAndTakesTheNextOneOver)
 {
-    Song* song = EngineTest::NewSong();
+    std::unique_ptr<Song> song = EngineTest::NewSong();
     auto* patterns = new PatternList();
     Pattern* first = new Pattern("first", 192);
     Pattern* second = new Pattern("second", 192);
@@ -173,7 +175,7 @@ TEST_F(ProcessCycleTest, PatternModePlaysTheCurrentPatternAndTakesTheNextOneOver
     patterns->add(first);
     patterns->add(second);
     song->set_pattern_list(patterns);
-    Engine()->setSong(song);
+    Engine()->setSong(std::move(song));
     Drive();
     Play();
     Engine()->sequencer_setNextPattern(1, false, false);
@@ -198,4 +200,26 @@ TEST_F(ProcessCycleTest, PatternModePlaysTheCurrentPatternAndTakesTheNextOneOver
     ASSERT_EQ(1u, Engine()->getCurrentPatternList()->get_size());
     EXPECT_EQ(second, Engine()->getCurrentPatternList()->get(0));
     EXPECT_EQ(0u, Engine()->getNextPatterns()->get_size());
+}
+
+TEST_F(ProcessCycleTest, TheFrameCounterWrapIsPrintedButNotByTheAudioThread)
+{
+    GiveSong();
+    Play();
+    TakeEvents();
+    Output()->m_transport.m_nFrames = 4294967295u - 100u;
+    testing::internal::CaptureStdout();
+    Drive(512);
+    // The engine's worker prints the line a few milliseconds later.
+    std::string printed;
+    for (int i = 0; i < 400 && printed.empty(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Taking the captured text ends the capture; start it again while waiting.
+        printed = testing::internal::GetCapturedStdout();
+        if (printed.empty())
+            testing::internal::CaptureStdout();
+    }
+    EXPECT_EQ(printed, "frame counter overflow: wrapping 4294967195 to 411\n");
+    EXPECT_EQ(411u, Output()->m_transport.m_nFrames.load());
 }

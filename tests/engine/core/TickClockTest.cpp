@@ -1,16 +1,21 @@
 #include "EngineFixture.h"
 
 #include "engine/core/AGlobals.h"
+#include "engine/core/AZozorMetronome.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/core/EngineTime.h"
 #include "engine/core/Vozozuzu.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/PatternList.h"
+#include "engine/model/PatternListView.h"
 #include "engine/model/Song.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
+#include <thread>
 #include <vector>
 
 using namespace D2Urod;
@@ -218,7 +223,7 @@ TEST_F(TickClockTest, TapTempoAveragesAndRestartsOnALeap)
 
 TEST_F(TickClockTest, TickOfASongPosition)
 {
-    Song* song = EngineTest::NewSong();
+    std::unique_ptr<Song> song = EngineTest::NewSong();
     auto* patterns = new PatternList();
     Pattern* full = new Pattern("full", 192);
     Pattern* half = new Pattern("half", 96);
@@ -228,19 +233,20 @@ TEST_F(TickClockTest, TickOfASongPosition)
     auto* sequence = new std::vector<PatternList*>();
     for (Pattern* pattern : {full, half})
     {
-        auto* group = new PatternList();
+        auto* group = new PatternListView();
         group->add(pattern);
         sequence->push_back(group);
     }
-    sequence->push_back(new PatternList());
+    sequence->push_back(new PatternListView());
     song->set_pattern_group_vector(sequence);
     song->set_loop_enabled(true);
-    Engine()->setSong(song);
+    Song* held = song.get();
+    Engine()->setSong(std::move(song));
 
     EXPECT_EQ(0, Engine()->getTickForPosition(0));
     EXPECT_EQ(288, Engine()->getTickForPosition(2));
     EXPECT_EQ(192, Engine()->getTickForPosition(4));
-    song->set_loop_enabled(false);
+    held->set_loop_enabled(false);
     EXPECT_EQ(-1, Engine()->getTickForPosition(3));
 }
 
@@ -258,4 +264,65 @@ TEST(EngineTimeTest, ElapsedTimeIsNeverNegativeNorHuge)
     const float before = now >= 10.0f ? now - 10.0f : static_cast<float>(D2Urod::kEngineTimeWindowMs) + now - 10.0f;
     EXPECT_GE(D2Urod::elapsedTimeMs(before), 9.0f);
     EXPECT_LT(D2Urod::elapsedTimeMs(before), 1000.0f);
+}
+
+TEST_F(TickClockTest, ReplacingTheClockWhilePlayingNeverLeavesTheOldOneInUse)
+{
+    GiveSong();
+    Play();
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        while (!stop.load())
+            Drive(64);
+    });
+    // Each clock is deleted as soon as another replaced it: the audio thread must be done
+    // with it by then (run under the address sanitizer).
+    AZozorMetronome* previous = nullptr;
+    for (int i = 0; i < 200; ++i)
+    {
+        auto* clock = new AZozorMetronome(3 + i % 3, 2);
+        EXPECT_TRUE(Engine()->SetTickClock(clock));
+        delete previous;
+        previous = clock;
+    }
+    EXPECT_TRUE(Engine()->UseInternalTickClock());
+    delete previous;
+    stop = true;
+    audio.join();
+    EXPECT_EQ(kEngineStatePlaying, Engine()->getState());
+}
+
+TEST_F(TickClockTest, OverlongPatternsCountAsBarsAndTheirSumCannotOverflow)
+{
+    // A damaged file's lengths: none (4294967295), 2^31 and beyond Pattern::kMaxLength.
+    std::unique_ptr<Song> song = EngineTest::NewSong();
+    auto* patterns = new PatternList();
+    auto* sequence = new std::vector<PatternList*>();
+    for (unsigned length : {4294967295u, 2147483648u, Pattern::kMaxLength + 1, Pattern::kMaxLength})
+    {
+        Pattern* pattern = new Pattern("p", length);
+        patterns->add(pattern);
+        for (int copies = 0; copies < 200; ++copies)
+        {
+            auto* position = new PatternListView();
+            position->add(pattern);
+            sequence->push_back(position);
+        }
+    }
+    song->set_pattern_list(patterns);
+    song->set_pattern_group_vector(sequence);
+    song->set_mode(Song::SONG_MODE);
+    song->set_loop_enabled(true);
+    Engine()->setSong(std::move(song));
+
+    EXPECT_EQ(192, Engine()->getTickForPosition(1));
+    EXPECT_EQ(600 * 192, Engine()->getTickForPosition(600));
+    // 600 bars, then 200 patterns of 2^24 ticks: beyond the int range, held at its end.
+    EXPECT_EQ(INT_MAX, Engine()->getTickForPosition(799));
+    Play();
+    // Past the first position's bar (192 ticks of 229.7 frames).
+    for (int i = 0; i < 12; ++i)
+        Drive(4096);
+    EXPECT_EQ(kEngineStatePlaying, Engine()->getState());
+    EXPECT_EQ(1, Engine()->getPatternPos());
 }

@@ -152,8 +152,8 @@ TEST_F(DriverTest, StartWithASongGivesItsTempo)
 {
     StartEngine("APluginDriver");
     fEngine->GetGlobals()->audioEngine_stopAudioDrivers();
-    Song* song = EngineTest::NewSong(96, 100.0f);
-    fEngine->setSong(song);
+    std::unique_ptr<Song> song = EngineTest::NewSong(96, 100.0f);
+    fEngine->setSong(std::move(song));
     TakeEvents();
     EXPECT_EQ(0, fEngine->GetGlobals()->audioEngine_startAudioDrivers("default", "default"));
     EXPECT_EQ(kEngineStateReady, fEngine->getState());
@@ -185,6 +185,34 @@ TEST(AudioOutputTest, BaseDefaultsAndTheNullDriver)
     driver.play();
     EXPECT_TRUE(driver.Stopped());
     EXPECT_FLOAT_EQ(120.0f, driver.m_transport.m_nBPM);
+}
+
+TEST_F(DriverTest, DriversGetNoLargerBufferThanACycleRenders)
+{
+    StartEngine("APluginDriver");
+    AGlobals* globals = fEngine->GetGlobals();
+    Preferences* preferences = Preferences::getInstance();
+    struct Case
+    {
+        int preference;
+        unsigned expected;
+    };
+    const Case cases[] = {{256, 256u}, {8192, 8192u}, {8193, 8192u}, {100000, 8192u}, {0, 512u}, {-3, 512u}};
+    for (const Case& c : cases)
+    {
+        preferences->m_nBufferSize = c.preference;
+        std::unique_ptr<AudioOutput> fake(globals->createDriver("Fake"));
+        ASSERT_TRUE(fake);
+        EXPECT_EQ(fake->getBufferSize(), c.expected) << c.preference;
+        fake->disconnect();
+    }
+    preferences->m_nBufferSize = 512;
+
+    // A cycle asked for more anyway renders nothing (and reads nothing past the sampler's
+    // buffers); it is counted.
+    const int failed = globals->m_nFailedCycles;
+    EXPECT_EQ(0, AGlobals::audioEngine_process(AGlobals::kMaxCycleFrames + 1, globals));
+    EXPECT_EQ(failed + 1, globals->m_nFailedCycles.load());
 }
 
 TEST(AudioOutputTest, FakeDriverRendersUntilTheEnd)

@@ -6,6 +6,7 @@
 #include "engine/drivers/AudioOutput.h"
 #include "engine/drivers/PortAudioDriver.h"
 #include "engine/core/Vozozuzu.h"
+#include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "engine/core/Vozozuzu.h"
 #include "engine/effects/AEffectManager.h"
 #include "engine/effects/Effects.h"
+#include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/sampler/Sampler.h"
 #include "platform/PlatformPaths.h"

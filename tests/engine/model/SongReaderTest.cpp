@@ -228,6 +228,77 @@ TEST_F(SongReaderTest, InstrumentsAndTheirSamples)
     }
 }
 
+TEST_F(SongReaderTest, NumbersBeyondTheirRangesAreRefusedWithAMessage)
+{
+    for (int i = 0; i < 5; ++i)
+        WriteWav(fFolder / ("factory/samples/frames" + std::to_string(i) + ".wav"), 300);
+    // Start and end frames that are no frame of any sample: ignored, the sample keeps its
+    // range. A negative start is frame 0.
+    const char* frames[][2] = {{"10", "1e10"}, {"inf", "250"}, {"nan", "-inf"}, {"-5", "4294967296"},
+                               {"20", "200"}};
+    std::string layers;
+    for (int i = 0; i < 5; ++i)
+        layers += "<layer><filename>frames" + std::to_string(i) + ".wav</filename><sampleStartFrame>" + frames[i][0] +
+                  "</sampleStartFrame><sampleEndFrame>" + frames[i][1] + "</sampleEndFrame><pitch>" +
+                  (i == 0 ? "inf" : "1") + "</pitch></layer>";
+    testing::internal::CaptureStderr();
+    auto song = Read(SongXml("<instrumentList><instrument><id>1</id>" + layers + "</instrument></instrumentList>"
+                             "<patternList>"
+                             "<pattern><name>huge</name><size>3000000000</size></pattern>"
+                             "<pattern><name>negative</name><size>-7</size></pattern>"
+                             "<pattern><name>longest</name><size>16777216</size></pattern>"
+                             "<pattern><name>beyond</name><size>16777217</size></pattern>"
+                             "</patternList>"));
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(song);
+
+    struct Expected
+    {
+        unsigned start;
+        unsigned end;
+    };
+    const Expected expected[] = {{10, 300}, {0, 250}, {0, 300}, {0, 300}, {20, 200}};
+    auto instrument = song->get_instrument_list()->get(0);
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto& sample = instrument->get_layer(i)->get_sample();
+        ASSERT_TRUE(sample) << i;
+        EXPECT_EQ(sample->get_start_frame(), expected[i].start) << i;
+        EXPECT_EQ(sample->get_end_frame(), expected[i].end) << i;
+    }
+    EXPECT_FLOAT_EQ(instrument->get_layer(0)->get_pitch(), 0.0f);   // not finite: the default
+    EXPECT_NE(messages.find("sampleEndFrame 1e+10 is not a frame number"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("sampleStartFrame inf is not a frame number"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("pitch inf is not a finite number"), std::string::npos) << messages;
+
+    // Sizes outside 0 .. 2^24 read as no size (4294967295, which plays as a bar).
+    PatternList* patterns = song->get_pattern_list();
+    ASSERT_EQ(patterns->get_size(), 4u);
+    EXPECT_EQ(patterns->get(0)->get_lenght(), 4294967295u);
+    EXPECT_EQ(patterns->get(1)->get_lenght(), 4294967295u);
+    EXPECT_EQ(patterns->get(2)->get_lenght(), 16777216u);
+    EXPECT_EQ(patterns->get(3)->get_lenght(), 4294967295u);
+    EXPECT_NE(messages.find("pattern \"huge\" has size 2147483647"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("pattern \"beyond\" has size 16777217"), std::string::npos) << messages;
+}
+
+TEST_F(SongReaderTest, SongsParseFromMemoryAndAFileEndingInsideAUtf8SequenceIsSafe)
+{
+    SongReader reader(fUser, fFactory);
+    const std::string text = SongXml("<name>From memory</name><instrumentList/>");
+    std::unique_ptr<Song> song(reader.parseSong(text.data(), text.size(), "memory.d2song"));
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->get_name(), "From memory");
+    EXPECT_EQ(song->get_filename(), "memory.d2song");
+
+    // 38 bytes: the parser used to read past the end of such a file.
+    const std::string broken = std::string("<?xml version=\"1.0\"?>\n<song><version>") + '\xC9';
+    ASSERT_EQ(broken.size(), 38u);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(reader.parseSong(broken.data(), broken.size(), "broken.d2song"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("broken.d2song is not a readable song file"), std::string::npos);
+}
+
 TEST_F(SongReaderTest, ResolveStorePath)
 {
     struct Case

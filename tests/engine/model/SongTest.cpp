@@ -5,6 +5,7 @@
 #include "engine/model/Note.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/PatternList.h"
+#include "engine/model/PatternListView.h"
 #include "engine/model/Song.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,27 @@ TEST(SongTest, DestroyingASongDeletesEachPatternOnce)
         EXPECT_EQ(sPatternsAlive, 2);
     }
     EXPECT_EQ(sPatternsAlive, 0);
+}
+
+TEST(PatternListTest, AViewNamesPatternsWithoutOwningThem)
+{
+    // The patterns live on the stack: destroying the view (also through its base) must not
+    // delete them (the address sanitizer would see it).
+    Pattern a("A", 192);
+    Pattern b("B", 96);
+    PatternList* view = new PatternListView();
+    view->add(&a);
+    view->add(&b);
+    view->add(&a);
+    delete view;
+
+    PatternList owner;
+    owner.add(new Pattern("C", 48));
+    PatternListView copy;
+    copy.add(&a);
+    copy.assign(owner);
+    ASSERT_EQ(copy.get_size(), 1u);
+    EXPECT_EQ(copy.get(0), owner.get(0));
 }
 
 TEST(PatternListTest, Operations)

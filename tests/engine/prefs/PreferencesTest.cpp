@@ -186,19 +186,19 @@ TEST_F(PreferencesTest, DefaultFileStaysWhenTheUserFileIsMissing)
 TEST_F(PreferencesTest, UserFileOverlaysOnlyWhatItHolds)
 {
     WriteDefaultFile(Prefs("<hearNewNotes>false</hearNewNotes><lastNews>old</lastNews>"
-                           "<recentUsedSongs><song>one.h2song</song><song>two.h2song</song></recentUsedSongs>"
+                           "<recentUsedSongs><song>one.d2song</song><song>two.d2song</song></recentUsedSongs>"
                            "<audio_engine><buffer_size>1024</buffer_size><metronome_volume>0.8</metronome_volume>"
                            "<midi_driver><port_name>Port 1</port_name></midi_driver></audio_engine>"
                            "<gui><mixer_falloff_speed>2.5</mixer_falloff_speed><followPlayhead>false</followPlayhead>"
                            "<mainForm_properties><visible>false</visible><x>5</x><width>300</width></mainForm_properties>"
                            "</gui>"));
     WriteUserFile(Prefs("<hearNewNotes>yes</hearNewNotes>"
-                        "<recentUsedSongs><song>two.h2song</song><song></song></recentUsedSongs>"
+                        "<recentUsedSongs><song>two.d2song</song><song></song></recentUsedSongs>"
                         "<audio_engine><samplerate>48000</samplerate><use_metronome>true</use_metronome>"
                         "<midi_driver><channel_filter>3</channel_filter></midi_driver>"
                         "<jack_driver><jack_port_name_1>out</jack_port_name_1></jack_driver></audio_engine>"
                         "<gui><mainForm_properties><x>9</x></mainForm_properties></gui>"
-                        "<files><lastSongFilename>last.h2song</lastSongFilename></files>"));
+                        "<files><lastSongFilename>last.d2song</lastSongFilename></files>"));
     Preferences prefs;
     EXPECT_FALSE(prefs.getHearNewNotes());                 // "yes" is not "true"
     EXPECT_EQ(prefs.m_sLastNews, "old");
@@ -216,8 +216,8 @@ TEST_F(PreferencesTest, UserFileOverlaysOnlyWhatItHolds)
     EXPECT_EQ(prefs.mainFormProperties.x, 9);
     EXPECT_EQ(prefs.mainFormProperties.width, 300);
     EXPECT_FALSE(prefs.mainFormProperties.visible);
-    EXPECT_EQ(prefs.m_lastSongFilename, "last.h2song");
-    EXPECT_EQ(prefs.getRecentFiles(), (std::vector<std::string>{"one.h2song", "two.h2song", "two.h2song"}));
+    EXPECT_EQ(prefs.m_lastSongFilename, "last.d2song");
+    EXPECT_EQ(prefs.getRecentFiles(), (std::vector<std::string>{"one.d2song", "two.d2song", "two.d2song"}));
 }
 
 TEST_F(PreferencesTest, MalformedAndForeignFilesChangeNothing)
@@ -242,6 +242,61 @@ TEST_F(PreferencesTest, TruncatedFileIsReadAsFarAsItGoes)
     EXPECT_EQ(prefs.m_nSampleRate, 96000);
     EXPECT_EQ(prefs.mixerFontPointSize, 12);
     EXPECT_EQ(prefs.mixerFontFamily, "");
+    EXPECT_EQ(prefs.m_nBufferSize, 512);
+}
+
+TEST_F(PreferencesTest, NumbersOutsideTheirRangesAreReportedAndKept)
+{
+    struct Case
+    {
+        const char* element;
+        const char* text;
+        bool taken;
+    };
+    // Each read over the built-in values (buffer 512, rate 44100, volume 0.5, grid 0).
+    const Case cases[] = {
+        {"buffer_size", "8192", true},      {"buffer_size", "8193", false},
+        {"buffer_size", "100000", false},   {"buffer_size", "0", false},
+        {"buffer_size", "-512", false},     {"buffer_size", "99999999999999", false},
+        {"samplerate", "48000", true},      {"samplerate", "0", false},
+        {"samplerate", "7999", false},      {"metronome_volume", "0.25", true},
+        {"metronome_volume", "nan", false}, {"metronome_volume", "inf", false},
+        {"metronome_volume", "1.5", false},
+    };
+    for (const Case& c : cases)
+    {
+        Preferences prefs;
+        const std::string text = std::string("<audio_engine><") + c.element + ">" + c.text + "</" + c.element +
+                                 "></audio_engine>";
+        testing::internal::CaptureStderr();
+        prefs.readPreferences(Prefs(text).data(), Prefs(text).size(), "memory.conf");
+        const std::string message = testing::internal::GetCapturedStderr();
+        const bool changed = prefs.m_nBufferSize != 512 || prefs.m_nSampleRate != 44100 || prefs.m_fMetronomeVolume != 0.5f;
+        EXPECT_EQ(changed, c.taken) << c.element << " " << c.text;
+        if (c.taken)
+            EXPECT_EQ(message, "") << c.element << " " << c.text;
+        else
+            EXPECT_NE(message.find(std::string("memory.conf: ") + c.element), std::string::npos) << message;
+    }
+
+    // A grid resolution no division can take is refused the same way.
+    Preferences prefs;
+    const std::string grid = Prefs("<gui><patternEditorGridResolution>2000000000</patternEditorGridResolution></gui>");
+    testing::internal::CaptureStderr();
+    prefs.readPreferences(grid.data(), grid.size(), "memory.conf");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("patternEditorGridResolution"), std::string::npos);
+    EXPECT_EQ(prefs.getPatternEditorGridResolution(), 0);
+}
+
+TEST_F(PreferencesTest, AFileEndingInsideAUtf8SequenceIsReadSafely)
+{
+    // 55 bytes: the parser used to read past the end of such a file.
+    const std::string text = std::string("<?xml version=\"1.0\"?>\n<vozozuzu_preferences><lastNews>") + '\xC9';
+    ASSERT_EQ(text.size(), 55u);
+    WriteUserFile(text);
+    testing::internal::CaptureStderr();
+    Preferences prefs;
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(prefs.m_nBufferSize, 512);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -329,4 +330,36 @@ TEST(StereoMultiModeFilterTest, StereoProcessingEqualsEachChannelOnItsOwn)
     right.Process(r2.data(), 300);
     EXPECT_EQ(l, l2);
     EXPECT_EQ(r, r2);
+}
+
+TEST(FilterTailTest, ADecayingTailEndsInTrueSilence)
+{
+    // A resonant low pass rings after one loud block; fed silence it would keep its states
+    // in denormal numbers forever. Its states are flushed to 0 instead, so the tail ends in
+    // exact zeros.
+    AStereoMultiModeFilter track;
+    track.SetMode(AMultiModeFilter::kLowPass);
+    track.SetInitialParams(0.05f, 0.9f);
+    LowPassFilter lowPass;
+    lowPass.SetCutoff(0.05f);
+    lowPass.SetResonance(0.9f);
+    std::vector<float> left(256, 0.9f);
+    std::vector<float> right(256, -0.9f);
+    lowPass.ProcessStereo(left.data(), right.data(), 256);
+    track.ProcessStereo(left.data(), right.data(), 256);
+    EXPECT_NE(left[255], 0.0f);
+
+    bool silent = false;
+    for (int block = 0; block < 4000 && !silent; ++block)
+    {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        lowPass.ProcessStereo(left.data(), right.data(), 256);
+        track.ProcessStereo(left.data(), right.data(), 256);
+        for (float x : left)
+            ASSERT_TRUE(x == 0.0f || std::fabs(x) >= 1e-30f) << "denormal at block " << block;
+        silent = std::all_of(left.begin(), left.end(), [](float x) { return x == 0.0f; })
+            && std::all_of(right.begin(), right.end(), [](float x) { return x == 0.0f; });
+    }
+    EXPECT_TRUE(silent);
 }

@@ -220,6 +220,9 @@ TEST(SampleTest, TransformWithANewLengthResetsRangeAndLoop)
 {
     auto sample = MakeSample(File("transform/trim.wav"),
                              Data({0, 1, 2, 3, 4, 5}, {10, 11, 12, 13, 14, 15}, true, 1, 4));
+    // A copy sharing the frames, with a range of its own over all six of them.
+    Sample copy(*sample);
+    copy.set_start_end_frame(0, 6);
     sample->set_start_end_frame(1, 3);
     ATrimOperation trim(2, 5);
     sample->Transform(trim);
@@ -229,6 +232,19 @@ TEST(SampleTest, TransformWithANewLengthResetsRangeAndLoop)
     EXPECT_FALSE(sample->Looped());
     EXPECT_EQ(Left(*sample), (std::vector<float>{2, 3, 4}));
     EXPECT_EQ(Right(*sample), (std::vector<float>{12, 13, 14}));
+
+    // The copy's range follows the new frames instead of reaching past them, and can be
+    // set anew within them.
+    EXPECT_EQ(copy.get_total_frames(), 3u);
+    EXPECT_EQ(copy.get_start_frame(), 0u);
+    EXPECT_EQ(copy.get_end_frame(), 3u);
+    EXPECT_EQ(copy.get_n_frames(), 3u);
+    EXPECT_EQ(copy.LoopEndFrame(), 3u);
+    copy.set_end_frame(6);
+    EXPECT_EQ(copy.get_end_frame(), 3u);
+    copy.set_start_end_frame(1, 2);
+    EXPECT_EQ(copy.get_start_frame(), 1u);
+    EXPECT_EQ(copy.get_end_frame(), 2u);
 }
 
 TEST(SampleTest, AutoTrimTransformKeepsStereoChannelsAlignedAndEqual)

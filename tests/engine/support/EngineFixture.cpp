@@ -76,9 +76,9 @@ std::vector<PostedEvent> TakeEventsButOverruns()
     return events;
 }
 
-D2Urod::Song* NewSong(int resolution, float bpm)
+std::unique_ptr<D2Urod::Song> NewSong(int resolution, float bpm)
 {
-    auto* song = new D2Urod::Song("", "", bpm, 0.0f);
+    std::unique_ptr<D2Urod::Song> song(new D2Urod::Song("", "", bpm, 0.0f));
     song->m_nResolution = resolution;
     return song;
 }
@@ -108,10 +108,11 @@ D2Urod::AudioOutput* HostDrivenEngine::Output() const
 
 D2Urod::Song* HostDrivenEngine::GiveSong(int resolution, float bpm)
 {
-    D2Urod::Song* song = NewSong(resolution, bpm);
-    fEngine->setSong(song);
+    std::unique_ptr<D2Urod::Song> song = NewSong(resolution, bpm);
+    D2Urod::Song* given = song.get();
+    fEngine->setSong(std::move(song));
     Drive();
-    return song;
+    return given;
 }
 
 void HostDrivenEngine::Play()

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -39,8 +41,8 @@ namespace EngineTest
     std::vector<PostedEvent> TakeEventsButOverruns();
     std::vector<D2Urod::Event> TakeRawEvents();
 
-    // A new song of the given resolution and tempo (the engine deletes it at teardown).
-    D2Urod::Song* NewSong(int resolution = 96, float bpm = 120.0f);
+    // A new song of the given resolution and tempo, for the engine to take over.
+    std::unique_ptr<D2Urod::Song> NewSong(int resolution = 96, float bpm = 120.0f);
 
     // An engine on the plug-in host driver, rendered block by block from the test.
     class HostDrivenEngine : public ::testing::Test
@@ -53,7 +55,8 @@ namespace EngineTest
         D2Urod::AGlobals* Globals() const;
         D2Urod::AudioOutput* Output() const;
 
-        // Gives the engine a song and renders one block so the state settles.
+        // Gives the engine a song and renders one block so the state settles; the song
+        // stays the engine's.
         D2Urod::Song* GiveSong(int resolution = 96, float bpm = 120.0f);
         // Starts the transport and renders one block, which makes the engine play.
         void Play();

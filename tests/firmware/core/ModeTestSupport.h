@@ -7,6 +7,7 @@
 #include "firmware/core/AModeTitleScreen.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ namespace ModeTest
         bool HandleEventImpl(const AFirmwareEvent& event) override
         {
             fEvents.push_back(event.Type());
+            if (fDeclines.count(event.Type()) != 0)
+                return false;
             switch (event.Type())
             {
                 case Cursor:
@@ -50,10 +53,10 @@ namespace ModeTest
                 case FunctionButton:
                     fSoftKeys.push_back(event.IntValue());
                     return true;
-                case BankUp:
+                case ::BankUp:
                     BankUp();
                     return true;
-                case BankDown:
+                case ::BankDown:
                     BankDown();
                     return true;
                 default:
@@ -91,6 +94,7 @@ namespace ModeTest
         std::string fName;
         AModeTitleScreen fScreen;
         std::vector<FirmwareEventType> fEvents;
+        std::set<FirmwareEventType> fDeclines;
         std::vector<int> fSelections;
         std::vector<int> fSoftKeys;
         std::vector<DataSeen> fData;
@@ -152,7 +156,8 @@ namespace ModeTest
         return "";
     }
 
-    // Ends every mode and takes every leftover dialog off the stack (they are not deleted).
+    // Ends every mode and takes every leftover dialog off the stack; the tests' dialogs own
+    // themselves, so they are deleted.
     inline void CloseEverything()
     {
         for (int guard = 0; guard < 64 && Firmware().FirstHandler() != nullptr; ++guard)
@@ -166,7 +171,9 @@ namespace ModeTest
                     continue;
                 }
             }
+            AModalDialog* dialog = dynamic_cast<AModalDialog*>(Firmware().FirstHandler());
             Firmware().PopTopmostScreen();
+            delete dialog;
         }
         Pump();
     }

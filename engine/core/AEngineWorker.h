@@ -1,0 +1,35 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace D2Urod
+{
+    // The engine's housekeeping thread: every few milliseconds it drops the shares the
+    // audio thread handed over (ARtReleaseQueue) and prints the diagnostic lines the audio
+    // thread noted (ARtDiagnostics). Runs from construction to destruction; the destructor
+    // does a last round.
+    class AEngineWorker
+    {
+    public:
+        static constexpr int kPeriodMs = 5;
+
+        AEngineWorker();
+        ~AEngineWorker();
+
+        AEngineWorker(const AEngineWorker&) = delete;
+        AEngineWorker& operator=(const AEngineWorker&) = delete;
+
+        // One round on the calling thread.
+        static void RunOnce();
+
+    private:
+        void Run();
+
+        std::mutex m_mutex;
+        std::condition_variable m_wake;
+        bool m_bStopping = false;
+        std::thread m_thread;
+    };
+}

@@ -1,0 +1,308 @@
+// The pieces through which the audio thread works without allocating, freeing, waiting or
+// printing: the block pool of share counts, the lock-free ring, the release queue, the
+// engine event queue's audio side, the noted diagnostics and the engine lock's holder name.
+
+#include "engine/core/ARtAllocator.h"
+#include "engine/core/ARtBlockPool.h"
+#include "engine/core/ARtDiagnostics.h"
+#include "engine/core/ARtIntMessage.h"
+#include "engine/core/ARtReleaseQueue.h"
+#include "engine/core/ARtRing.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/EventQueue.h"
+#include "firmware/core/AIntMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace D2Urod;
+
+namespace
+{
+    // Counts its destructions.
+    struct Tracked
+    {
+        explicit Tracked(std::atomic<int>& destroyed) : fDestroyed(destroyed) {}
+        ~Tracked() { ++fDestroyed; }
+        std::atomic<int>& fDestroyed;
+    };
+
+    // The integer values of the events waiting, oldest first.
+    std::vector<int> PopValues()
+    {
+        std::vector<int> values;
+        EventQueue* queue = EventQueue::get_instance();
+        for (Event event = queue->pop_event(); event.type != kEventNone; event = queue->pop_event())
+        {
+            AIntMessage message;
+            values.push_back(event.message.GetMessage(message) ? static_cast<int>(message.IntValue()) : -999);
+        }
+        return values;
+    }
+
+    void Post(int value)
+    {
+        EventQueue::get_instance()->push_event(kEventBeat, AEnvelope(new AIntMessage(value)));
+    }
+}
+
+TEST(ARtBlockPoolTest, BlocksComeBackAndLargeRequestsAreRefused)
+{
+    const uint32_t inUse = ARtBlockPool::InUse();
+    void* a = ARtBlockPool::Take(48);
+    void* b = ARtBlockPool::Take(ARtBlockPool::kBlockSize);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(ARtBlockPool::Has(a));
+    EXPECT_EQ(ARtBlockPool::InUse(), inUse + 2);
+    const uint32_t refused = ARtBlockPool::Refused();
+    EXPECT_EQ(ARtBlockPool::Take(ARtBlockPool::kBlockSize + 1), nullptr);
+    EXPECT_EQ(ARtBlockPool::Refused(), refused + 1);
+    int onTheStack = 0;
+    EXPECT_FALSE(ARtBlockPool::Has(&onTheStack));
+    ARtBlockPool::Give(&onTheStack);   // ignored
+    ARtBlockPool::Give(b);
+    ARtBlockPool::Give(a);
+    EXPECT_EQ(ARtBlockPool::InUse(), inUse);
+    // Last in, first out.
+    void* again = ARtBlockPool::Take(8);
+    EXPECT_EQ(again, a);
+    ARtBlockPool::Give(again);
+}
+
+TEST(ARtBlockPoolTest, ThreadsTakeAndGiveWithoutLosingBlocks)
+{
+    const uint32_t inUse = ARtBlockPool::InUse();
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&failures] {
+            std::vector<void*> held;
+            for (int round = 0; round < 2000; ++round)
+            {
+                for (int i = 0; i < 8; ++i)
+                {
+                    void* block = ARtBlockPool::Take(32);
+                    if (block == nullptr)
+                        ++failures;
+                    else
+                        held.push_back(block);
+                }
+                for (void* block : held)
+                    ARtBlockPool::Give(block);
+                held.clear();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(ARtBlockPool::InUse(), inUse);
+}
+
+TEST(ARtAllocatorTest, SharePointersTakeTheirCountsFromThePool)
+{
+    const uint32_t inUse = ARtBlockPool::InUse();
+    std::atomic<int> destroyed{0};
+    {
+        boost::shared_ptr<Tracked> shared(new Tracked(destroyed), [](Tracked* t) { delete t; },
+                                          ARtAllocator<Tracked>());
+        EXPECT_EQ(ARtBlockPool::InUse(), inUse + 1);
+        boost::shared_ptr<Tracked> copy = shared;
+    }
+    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_EQ(ARtBlockPool::InUse(), inUse);
+}
+
+TEST(ARtRingTest, KeepsTheOrderAndRefusesWhenFull)
+{
+    ARtRing<int, 4> ring;
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(ring.TryPush(int(i)));
+    int extra = 5;
+    EXPECT_FALSE(ring.TryPush(std::move(extra)));
+    int value = 0;
+    for (int i = 1; i <= 4; ++i)
+    {
+        ASSERT_TRUE(ring.TryPop(value));
+        EXPECT_EQ(value, i);
+    }
+    EXPECT_FALSE(ring.TryPop(value));
+    // Round and round.
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_TRUE(ring.TryPush(int(i)));
+        ASSERT_TRUE(ring.TryPop(value));
+        EXPECT_EQ(value, i);
+    }
+}
+
+TEST(ARtRingTest, ManyPushersOnePopperLoseNothing)
+{
+    ARtRing<int, 64> ring;
+    const int perThread = 5000;
+    std::vector<std::thread> pushers;
+    for (int t = 0; t < 3; ++t)
+    {
+        pushers.emplace_back([&ring, t] {
+            for (int i = 0; i < perThread; ++i)
+            {
+                int value = t * perThread + i;
+                while (!ring.TryPush(std::move(value)))
+                    std::this_thread::yield();
+            }
+        });
+    }
+    std::vector<int> last(3, -1);
+    int received = 0;
+    while (received < 3 * perThread)
+    {
+        int value;
+        if (!ring.TryPop(value))
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        // Each pusher's values arrive in its order.
+        const int t = value / perThread;
+        EXPECT_GT(value, last[t]);
+        last[t] = value;
+        ++received;
+    }
+    for (std::thread& pusher : pushers)
+        pusher.join();
+}
+
+TEST(ARtReleaseQueueTest, TheAudioThreadsSharesAreDroppedByTheDrainer)
+{
+    ARtReleaseQueue::Drain();
+    std::atomic<int> destroyed{0};
+    boost::shared_ptr<Tracked> shared(new Tracked(destroyed));
+    boost::shared_ptr<Tracked> other(new Tracked(destroyed));
+    AEnvelope envelope(new AIntMessage(3));
+    std::thread audio([&] {
+        AudioEngine::AudioThreadScope audioThread;
+        ARtReleaseQueue::Release(shared);
+        ARtReleaseQueue::Release(envelope);
+        EXPECT_FALSE(shared);
+        EXPECT_TRUE(envelope.IsEmpty());
+    });
+    audio.join();
+    EXPECT_EQ(destroyed.load(), 0);   // not on the audio thread
+    EXPECT_EQ(ARtReleaseQueue::Drain(), 2u);
+    EXPECT_EQ(destroyed.load(), 1);
+
+    // Elsewhere a share is dropped at once.
+    ARtReleaseQueue::Release(other);
+    EXPECT_EQ(destroyed.load(), 2);
+    EXPECT_EQ(ARtReleaseQueue::Drain(), 0u);
+}
+
+TEST(EventQueueAudioSideTest, EventsOfTheAudioThreadKeepTheirOrderAmongOthers)
+{
+    EventQueue::delete_instance();
+    Post(1);
+    std::thread audio([] {
+        AudioEngine::AudioThreadScope audioThread;
+        Post(2);
+        Post(3);
+    });
+    audio.join();
+    Post(4);
+    EXPECT_EQ(EventQueue::get_instance()->pending_count(), 4);
+    EXPECT_EQ(PopValues(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(EventQueueAudioSideTest, ClearingOnTheAudioThreadDiscardsOnlyWhatCameBefore)
+{
+    EventQueue::delete_instance();
+    Post(1);
+    std::thread audio([] {
+        AudioEngine::AudioThreadScope audioThread;
+        Post(2);
+        EventQueue::get_instance()->clear_queue();
+        Post(3);
+    });
+    audio.join();
+    EXPECT_EQ(PopValues(), (std::vector<int>{3}));
+}
+
+TEST(EventQueueAudioSideTest, AnAudioRingThatOverflowsCountsWhatIsLost)
+{
+    EventQueue::delete_instance();
+    const int posted = static_cast<int>(EventQueue::kAudioSlotCount) + 5;
+    std::thread audio([posted] {
+        AudioEngine::AudioThreadScope audioThread;
+        for (int i = 0; i < posted; ++i)
+            Post(i);
+    });
+    audio.join();
+    ARtReleaseQueue::Drain();
+    // The ring kept its first 128; of those, the 30 slots keep the newest 30.
+    const std::vector<int> values = PopValues();
+    ASSERT_EQ(values.size(), static_cast<size_t>(EventQueue::kSlotCount));
+    EXPECT_EQ(values.front(), static_cast<int>(EventQueue::kAudioSlotCount) - EventQueue::kSlotCount);
+    EXPECT_EQ(values.back(), static_cast<int>(EventQueue::kAudioSlotCount) - 1);
+    EXPECT_EQ(EventQueue::get_instance()->overrun_count(), static_cast<uint32_t>(posted - EventQueue::kSlotCount));
+    EventQueue::delete_instance();
+}
+
+TEST(ARtDiagnosticsTest, LinesOfTheAudioThreadArePrintedLater)
+{
+    ARtDiagnostics::PrintPending();
+    testing::internal::CaptureStdout();
+    std::thread audio([] {
+        AudioEngine::AudioThreadScope audioThread;
+        ARtDiagnostics::FrameCounterWrapped(4294967000u, 200u);
+        ARtDiagnostics::PoolHighWater("pool", 17);
+    });
+    audio.join();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    testing::internal::CaptureStdout();
+    ARtDiagnostics::PrintPending();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "frame counter overflow: wrapping 4294967000 to 200\npool: 17\n");
+
+    // Off the audio thread they print at once.
+    testing::internal::CaptureStdout();
+    ARtDiagnostics::PoolHighWater("pool", 18);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "pool: 18\n");
+}
+
+TEST(EngineLockNameTest, ReadersSeeWholeNamesWhileHoldersChange)
+{
+    AudioEngine* engine = AudioEngine::get_instance();
+    const std::set<std::string> names{"", "audioEngine_process", "Core::SetBpm"};
+    std::atomic<bool> stop{false};
+    std::thread holder([&] {
+        AudioEngine::AudioThreadScope audioThread;
+        for (int i = 0; !stop.load(); ++i)
+        {
+            if (engine->try_lock(i % 2 == 0 ? "audioEngine_process" : "Core::SetBpm"))
+                engine->unlock();
+        }
+    });
+    int torn = 0;
+    for (int reads = 0; reads < 20000; ++reads)
+    {
+        const std::string name = engine->LockerName();
+        if (names.count(name) == 0)
+        {
+            ADD_FAILURE() << "torn name \"" << name << "\"";
+            if (++torn == 5)
+                break;
+        }
+    }
+    stop = true;
+    holder.join();
+    AudioEngine::delete_instance();
+}

@@ -1,0 +1,174 @@
+// The program's firmware as it runs: started with its own parts (the engine included, in a
+// home of its own), walked through every mode key on its event thread, and quit.
+
+#include "ModeTestSupport.h"
+
+#include "TempHome.h"
+
+#include "firmware/core/AEventAction.h"
+#include "firmware/modes/effects/AEffectsModeController.h"
+#include "engine/core/CorePluginMode.h"
+#include "engine/model/XmlFile.h"
+#include "platform/PlatformPaths.h"
+
+#include <tinyxml.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+using namespace ModeTest;
+using Mode = AModeController::MajorMode;
+
+namespace
+{
+    // Taken by the firmware's own actions once everything queued before it was dispatched; it
+    // passes dialogs, so a wait screen does not hold it.
+    class Barrier : public AEventAction
+    {
+    public:
+        explicit Barrier(std::shared_ptr<std::promise<void>> reached)
+            : AEventAction(SongDataLoadComplete), fReached(std::move(reached))
+        {
+        }
+
+    protected:
+        bool ExecuteImpl(const AFirmwareEvent&) override
+        {
+            fReached->set_value();
+            return true;
+        }
+
+    private:
+        std::shared_ptr<std::promise<void>> fReached;
+    };
+
+    // Posts the key and waits until the event thread has dealt with it and what it queued.
+    bool Press(const AFirmwareEvent& key)
+    {
+        Firmware().AddEvent(key);
+        for (int round = 0; round < 2; ++round) // a mode change queues its own events
+        {
+            auto reached = std::make_shared<std::promise<void>>();
+            std::future<void> done = reached->get_future();
+            Firmware().EventActions().AddAction(new Barrier(reached));
+            Firmware().AddEvent(Event(SongDataLoadComplete));
+            if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+                return false;
+        }
+        return true;
+    }
+
+    // Asks for the shutdown and waits for the event thread to end.
+    bool Quit()
+    {
+        Firmware().Shutdown(false, 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Firmware().EventThreadRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return !Firmware().EventThreadRunning();
+    }
+
+    struct Step
+    {
+        const char* what;
+        AFirmwareEvent key;
+        std::vector<Mode> chain;
+        std::string title;
+    };
+
+    // The program as staged by the build, with its factory store (the metronome's click).
+    struct StagedProgram
+    {
+        StagedProgram() { Platform::SetProgramFolder(TANDOR_TEST_STAGE_DIR "/bin"); }
+        ~StagedProgram() { Platform::SetProgramFolder(""); }
+    };
+}
+
+TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
+{
+    TestSupport::TempHome home;
+    StagedProgram program;
+    CloseEverything();
+    ASSERT_TRUE(Firmware().Initialize());
+    Firmware().StartInitialMode();
+    ASSERT_TRUE(Press(Event(Redraw)));
+    EXPECT_EQ(std::vector<Mode>({AModeController::Pattern}), Chain());
+    EXPECT_EQ("Pattern", LcdTitle());
+
+    const FirmwareEventModifiers edit = kEditButtonPressed;
+    const AModeController::MajorMode P = AModeController::Pattern;
+    const Step walk[] = {
+        {"Mixx", Event(MixxMode), {P, AModeController::Mixx}, "Mixx"},
+        {"volume over Mixx", Event(VolumeButton), {P, AModeController::Mixx, AModeController::Volume}, "Volume"},
+        {"volume closed", Event(Exit), {P, AModeController::Mixx}, "Mixx"},
+        {"Mixx closed by its key", Event(MixxMode), {P}, "Pattern"},
+        {"export", Event(ExportMode), {P, AModeController::Export}, "Export"},
+        {"export closed", Event(Exit), {P}, "Pattern"},
+        {"delay", Event(EffectMode, "delay", edit), {P, AModeController::DelayBus}, "Effects: delay"},
+        {"reverb", Event(EffectMode, "reverb", edit), {P, AModeController::ReverbBus}, "Effects: reverb"},
+        {"freak", Event(EffectMode, "freak", edit), {P, AModeController::FreakBus}, "Effects: freak"},
+        {"compEq", Event(EffectMode, "compEq", edit), {P, AModeController::CompEqBus}, "Effects: compEq"},
+        {"effects closed", Event(Exit), {P}, "Pattern"},
+        {"bus switched on", Event(EffectMode, "delay"), {P}, "Pattern"},
+        {"bus switched off", Event(EffectMode, "delay"), {P}, "Pattern"},
+        {"system", Event(SystemMode), {P, AModeController::System}, "System"},
+        {"system left by its soft key", Event(FunctionButton, AFirmwareEvent::IntData(3)), {P}, "Pattern"},
+        {"browser", Event(BrowseMode), {P, AModeController::Browser}, ""},
+        {"browser closed", Event(Exit), {P}, "Pattern"},
+        {"samples browser refused", Event(SampleBrowseMode), {P}, "Pattern"},
+        {"volume", Event(VolumeButton), {P, AModeController::Volume}, "Volume"},
+        {"song replaces the whole chain", Event(SongMode), {AModeController::Song}, "Song"},
+        {"export of the song", Event(ExportMode), {AModeController::Song, AModeController::Export}, "Export"},
+        {"song again", Event(Exit), {AModeController::Song}, "Song"},
+        {"kit", Event(KitMode), {AModeController::Kit}, "Kit"},
+        {"instrument", Event(InstrumentMode), {AModeController::Instrument}, "Instrument"},
+        {"sample", Event(SampleMode), {AModeController::Sample}, "Sample"},
+        {"system over sample", Event(SystemMode), {AModeController::Sample, AModeController::System}, "System"},
+        {"pattern", Event(PatternMode), {P}, "Pattern"},
+        {"song at last", Event(SongMode), {AModeController::Song}, "Song"},
+    };
+    for (const Step& step : walk)
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(Press(step.key));
+        EXPECT_EQ(step.chain, Chain());
+        if (step.title.empty()) // a mode with a screen of its own
+            EXPECT_NE(nullptr, Firmware().TopScreen());
+        else
+            EXPECT_EQ(step.title, LcdTitle());
+        EXPECT_FALSE(Firmware().DialogOnTop());
+    }
+    EXPECT_FALSE(AEffectsModeController::IsBusEnabled("delay"));
+
+    // The LCD shows the top mode's screen.
+    ASSERT_NE(nullptr, Firmware().LockFrameBuffer());
+    Firmware().UpdateFrameBuffer();
+    Firmware().UnlockFrameBuffer();
+
+    ASSERT_TRUE(Quit());
+    EXPECT_EQ(nullptr, Firmware().FirstHandler()); // every mode has left
+    EXPECT_TRUE(Firmware().GetInitializationErrors().empty());
+    Firmware().CleanUp();
+    EXPECT_FALSE(Firmware().IsInitialized());
+    EXPECT_EQ(nullptr, AFirmware::SystemSettingsSingleton());
+
+    // The settings document keeps the main mode, and the next start comes up in it.
+    TiXmlDocument document;
+    std::string error;
+    const std::string path = Platform::SettingsDocumentPath(Core::IsPluginMode() ? "plugIn." : "");
+    ASSERT_TRUE(XmlFile::Load(path, document, error)) << path << ": " << error;
+    const TiXmlElement* node = document.RootElement()->FirstChildElement(AFirmware::kPersistentSettingsNode);
+    ASSERT_NE(nullptr, node);
+    ASSERT_NE(nullptr, node->FirstChildElement("LastMode"));
+    EXPECT_STREQ("Song", node->FirstChildElement("LastMode")->GetText());
+    ASSERT_TRUE(Firmware().Initialize()) << ::testing::PrintToString(Firmware().GetInitializationErrors());
+    Firmware().StartInitialMode();
+    ASSERT_TRUE(Press(Event(Redraw)));
+    EXPECT_EQ(std::vector<Mode>({AModeController::Song}), Chain());
+    ASSERT_TRUE(Quit());
+    Firmware().CleanUp();
+}

@@ -1,0 +1,284 @@
+// Mode keys and mode requests: which mode each key opens, as main mode or child, and when a
+// request is refused. Dispatch runs on the test thread; no event thread runs.
+
+#include "ModeTestSupport.h"
+
+#include "firmware/core/AAllocationException.h"
+#include "firmware/lcd/AWaitScreen.h"
+#include "firmware/modes/effects/AEffectsModeController.h"
+#include "firmware/modes/pattern/AMixxModeController.h"
+#include "firmware/modes/pattern/APatternModeController.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace ModeTest;
+using Mode = AModeController::MajorMode;
+
+namespace
+{
+    // Both links of every step of the chain agree.
+    bool LinksAgree()
+    {
+        for (AModeController* mode = Firmware().TopmostModeController(); mode != nullptr;
+             mode = mode->GetParentController())
+        {
+            AModeController* parent = mode->GetParentController();
+            if (parent != nullptr && parent->GetChildController() != mode)
+                return false;
+        }
+        return true;
+    }
+
+    struct Transition
+    {
+        const char* what;
+        std::vector<AFirmwareEvent> setUp; // the first mode key opens the first mode
+        AFirmwareEvent key;
+        std::vector<Mode> chain; // main mode first
+    };
+
+    std::ostream& operator<<(std::ostream& stream, const Transition& transition)
+    {
+        return stream << transition.what;
+    }
+
+    const FirmwareEventModifiers kEdit = kEditButtonPressed;
+
+    class AModeSwitchingTest : public ::testing::TestWithParam<Transition>
+    {
+    protected:
+        void SetUp() override
+        {
+            CloseEverything();
+            ResetBuses();
+        }
+        void TearDown() override
+        {
+            CloseEverything();
+            ResetBuses();
+        }
+        static void ResetBuses()
+        {
+            for (const char* bus : {"delay", "reverb", "freak", "compEq"})
+                if (AEffectsModeController::IsBusEnabled(bus))
+                    AEffectsModeController::ToggleEffectBus(bus);
+        }
+    };
+}
+
+TEST_P(AModeSwitchingTest, KeyLeadsToChain)
+{
+    const Transition& row = GetParam();
+    for (const AFirmwareEvent& event : row.setUp)
+        Dispatch(event);
+    Dispatch(row.key);
+    EXPECT_EQ(row.chain, Chain());
+    EXPECT_TRUE(LinksAgree());
+    EXPECT_FALSE(Firmware().DialogOnTop()); // "Changing Mode..." is gone
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AModeSwitchingTest,
+    ::testing::Values(
+        // A main mode is never reopened; other main-mode keys replace the whole chain.
+        Transition{"pattern key in pattern mode", {Event(PatternMode)}, Event(PatternMode), {AModeController::Pattern}},
+        Transition{"kit key in pattern mode", {Event(PatternMode)}, Event(KitMode), {AModeController::Kit}},
+        Transition{"instrument key in song mode", {Event(SongMode)}, Event(InstrumentMode), {AModeController::Instrument}},
+        Transition{"song key in pattern mode", {Event(PatternMode)}, Event(SongMode), {AModeController::Song}},
+        Transition{"pattern key in sample mode", {Event(SampleMode)}, Event(PatternMode), {AModeController::Pattern}},
+        Transition{"kit key leaves a chain", {Event(PatternMode), Event(MixxMode)}, Event(KitMode), {AModeController::Kit}},
+        // Sample key in kit mode: a held pad, not the edit key, asks for a child.
+        Transition{"sample key in kit mode", {Event(KitMode)}, Event(SampleMode), {AModeController::Sample}},
+        Transition{"sample key with edit in kit mode", {Event(KitMode)}, Event(SampleMode, nullptr, kEdit),
+                   {AModeController::Sample}},
+        Transition{"sample key with a pad held in kit mode (no kit to sample)", {Event(KitMode)},
+                   Event(SampleMode, nullptr, PadModifier(3)), {AModeController::Kit}},
+        // Children of pattern mode.
+        Transition{"Mixx key in pattern mode", {Event(PatternMode)}, Event(MixxMode),
+                   {AModeController::Pattern, AModeController::Mixx}},
+        Transition{"Mixx key in Mixx closes it", {Event(PatternMode), Event(MixxMode)}, Event(MixxMode),
+                   {AModeController::Pattern}},
+        Transition{"Mixx key in kit mode", {Event(KitMode)}, Event(MixxMode), {AModeController::Kit}},
+        Transition{"export key in pattern mode", {Event(PatternMode)}, Event(ExportMode),
+                   {AModeController::Pattern, AModeController::Export}},
+        Transition{"export key in song mode", {Event(SongMode)}, Event(ExportMode),
+                   {AModeController::Song, AModeController::Export}},
+        Transition{"export key in kit mode", {Event(KitMode)}, Event(ExportMode), {AModeController::Kit}},
+        Transition{"kit key with edit in pattern mode (no kit on the track)", {Event(PatternMode)},
+                   Event(KitMode, nullptr, kEdit), {AModeController::Pattern}},
+        Transition{"pattern key with edit in pattern mode", {Event(PatternMode)}, Event(PatternMode, nullptr, kEdit),
+                   {AModeController::Pattern}},
+        // System, volume and browse are always children.
+        Transition{"system key in pattern mode", {Event(PatternMode)}, Event(SystemMode),
+                   {AModeController::Pattern, AModeController::System}},
+        Transition{"system mode takes no child", {Event(PatternMode), Event(SystemMode)}, Event(VolumeButton),
+                   {AModeController::Pattern, AModeController::System}},
+        Transition{"volume key in kit mode", {Event(KitMode)}, Event(VolumeButton),
+                   {AModeController::Kit, AModeController::Volume}},
+        Transition{"volume key in Mixx", {Event(PatternMode), Event(MixxMode)}, Event(VolumeButton),
+                   {AModeController::Pattern, AModeController::Mixx, AModeController::Volume}},
+        Transition{"browse in pattern mode", {Event(PatternMode)}, Event(BrowseMode),
+                   {AModeController::Pattern, AModeController::Browser}},
+        Transition{"browse in kit mode (no kit to browse)", {Event(KitMode)}, Event(BrowseMode), {AModeController::Kit}},
+        Transition{"samples browser in pattern mode", {Event(PatternMode)}, Event(SampleBrowseMode),
+                   {AModeController::Pattern}},
+        // Effect buses: with edit held, a child; one bus mode replaces another.
+        Transition{"delay with edit in pattern mode", {Event(PatternMode)}, EffectKey("delay"),
+                   {AModeController::Pattern, AModeController::DelayBus}},
+        Transition{"delay again in delay mode", {Event(PatternMode), EffectKey("delay")}, EffectKey("delay"),
+                   {AModeController::Pattern, AModeController::DelayBus}},
+        Transition{"reverb in delay mode", {Event(PatternMode), EffectKey("delay")}, EffectKey("reverb"),
+                   {AModeController::Pattern, AModeController::ReverbBus}},
+        Transition{"compEq in system mode", {Event(PatternMode), Event(SystemMode)}, EffectKey("compEq"),
+                   {AModeController::Pattern, AModeController::System}},
+        Transition{"freak in song mode", {Event(SongMode)}, EffectKey("freak"),
+                   {AModeController::Song, AModeController::FreakBus}},
+        // Exit keys close children through their parents.
+        Transition{"exit in volume", {Event(KitMode), Event(VolumeButton)}, Event(Exit), {AModeController::Kit}},
+        Transition{"exit in Mixx", {Event(PatternMode), Event(MixxMode)}, Event(Exit), {AModeController::Pattern}},
+        Transition{"exit in an effects mode", {Event(SongMode), EffectKey("reverb")}, Event(Exit),
+                   {AModeController::Song}},
+        Transition{"exit soft key in system mode", {Event(PatternMode), Event(SystemMode)},
+                   Event(FunctionButton, AFirmwareEvent::IntData(3)), {AModeController::Pattern}},
+        Transition{"exit in the browser", {Event(PatternMode), Event(BrowseMode)}, Event(Exit),
+                   {AModeController::Pattern}},
+        Transition{"exit in export", {Event(SongMode), Event(ExportMode)}, Event(Exit), {AModeController::Song}},
+        Transition{"exit in the main mode", {Event(PatternMode)}, Event(Exit), {AModeController::Pattern}}));
+
+TEST(AModeSwitching, AnEffectKeyAloneTogglesItsBus)
+{
+    CloseEverything();
+    Dispatch(Event(PatternMode));
+    const bool before = AEffectsModeController::IsBusEnabled("freak");
+    EXPECT_FALSE(Firmware().HandleModeEvents(EffectKey("freak", kNoModifiers)));
+    Dispatch(EffectKey("freak", kNoModifiers));
+    EXPECT_NE(before, AEffectsModeController::IsBusEnabled("freak"));
+    EXPECT_EQ(std::vector<Mode>({AModeController::Pattern}), Chain());
+    AEffectsModeController::ToggleEffectBus("freak");
+    CloseEverything();
+}
+
+TEST(AModeSwitching, ANewEffectsModeStartsFromItsBusPreset)
+{
+    CloseEverything();
+    const AHardwareFile preset("effects/warm.tnep", AFilesystem::kInvalidFilesystem);
+    Firmware().SetEffectPresetFile("reverb", preset);
+    Dispatch(Event(PatternMode));
+    Dispatch(EffectKey("reverb"));
+    auto* effects = dynamic_cast<AEffectsModeController*>(Firmware().TopmostModeController());
+    ASSERT_NE(nullptr, effects);
+    EXPECT_EQ("reverb", effects->BusName());
+    EXPECT_EQ(preset, effects->PresetFile());
+    EXPECT_EQ("Effects: reverb", LcdTitle());
+    CloseEverything();
+    Firmware().SetEffectPresetFile("reverb", AHardwareFile());
+}
+
+TEST(AModeSwitching, TheFirstModeStartsWithoutTheWaitScreenAndAChangeShowsIt)
+{
+    CloseEverything();
+    EXPECT_TRUE(Firmware().SetMode(AModeController::Kit, false));
+    EXPECT_EQ(nullptr, dynamic_cast<AWaitScreen*>(Firmware().TopScreen()));
+    EXPECT_EQ("Kit", LcdTitle());
+
+    EXPECT_TRUE(Firmware().SetMode(AModeController::Song, false));
+    auto* wait = dynamic_cast<AWaitScreen*>(Firmware().TopScreen());
+    ASSERT_NE(nullptr, wait);
+    EXPECT_EQ("Changing Mode...", wait->Message());
+    EXPECT_EQ(AModeController::Song, Firmware().Mode()); // already active behind it
+    Pump();
+    EXPECT_EQ("Song", LcdTitle());
+    CloseEverything();
+}
+
+TEST(AModeSwitching, MixxInsidePatternModeWorksOnThatPatternMode)
+{
+    CloseEverything();
+    Dispatch(Event(PatternMode));
+    auto* pattern = dynamic_cast<APatternModeController*>(Firmware().TopmostModeController());
+    Dispatch(Event(MixxMode));
+    auto* mixx = dynamic_cast<AMixxModeController*>(Firmware().TopmostModeController());
+    ASSERT_NE(nullptr, mixx);
+    EXPECT_EQ(pattern, mixx->PatternMode());
+    EXPECT_EQ(pattern, mixx->GetParentController());
+    EXPECT_EQ("Mixx", LcdTitle());
+    CloseEverything();
+}
+
+TEST(AModeSwitching, RequestsThatBuildNoControllerThrow)
+{
+    CloseEverything();
+    // Export needs a mode to export; a bus mode comes only as a child.
+    EXPECT_THROW(Firmware().SetMode(AModeController::Export, true), AAllocationException);
+    Dispatch(Event(PatternMode));
+    EXPECT_THROW(Firmware().SetMode(AModeController::FreakBus, false), AAllocationException);
+    EXPECT_THROW(Firmware().SetMode(AModeController::NoMode, true), AAllocationException);
+    EXPECT_EQ(std::vector<Mode>({AModeController::Pattern}), Chain());
+    CloseEverything();
+}
+
+TEST(AModeSwitching, NoModeKeyActsWhileAPromptWaitsForItsAnswer)
+{
+    // The prompt's callback may use the mode a change would delete.
+    CloseEverything();
+    Dispatch(Event(PatternMode));
+    AConfirmationScreen::Confirm("Delete this pattern?", "No", "Yes", nullptr, nullptr, nullptr);
+    for (const AFirmwareEvent& key : {Event(KitMode), Event(SongMode), Event(MixxMode), Event(SystemMode),
+                                      Event(VolumeButton), EffectKey("delay")})
+    {
+        EXPECT_FALSE(Firmware().HandleModeEvents(key));
+        Dispatch(key);
+    }
+    EXPECT_TRUE(Firmware().DialogOnTop());
+    EXPECT_EQ(std::vector<Mode>({AModeController::Pattern}), Chain());
+    Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(2))); // "No"
+    EXPECT_FALSE(Firmware().DialogOnTop());
+    Dispatch(Event(KitMode));
+    EXPECT_EQ(std::vector<Mode>({AModeController::Kit}), Chain());
+    CloseEverything();
+}
+
+TEST(AModeSwitching, TheVolumeOverlayDoesNotHoldModeKeys)
+{
+    CloseEverything();
+    Dispatch(Event(PatternMode));
+    Dispatch(Event(VolumeButton));
+    EXPECT_EQ(AScreen::kModalPlane, Firmware().TopScreen()->ZOrder());
+    EXPECT_FALSE(Firmware().DialogOnTop());
+    Dispatch(Event(SongMode));
+    EXPECT_EQ(std::vector<Mode>({AModeController::Song}), Chain());
+    CloseEverything();
+}
+
+TEST(AModeSwitching, EffectModeNamesFollowTheBusNames)
+{
+    EXPECT_EQ(AModeController::DelayBus, AFirmware::EffectModeForBusName("delay"));
+    EXPECT_EQ(AModeController::ReverbBus, AFirmware::EffectModeForBusName("reverb"));
+    EXPECT_EQ(AModeController::FreakBus, AFirmware::EffectModeForBusName("freak"));
+    EXPECT_EQ(AModeController::CompEqBus, AFirmware::EffectModeForBusName("compEq"));
+    EXPECT_EQ(AModeController::NoMode, AFirmware::EffectModeForBusName("Freak"));
+    EXPECT_EQ(AModeController::NoMode, AFirmware::EffectModeForBusName(""));
+    EXPECT_EQ("freak", AFirmware::BusName(AFirmware::kFreakBus));
+    EXPECT_EQ("delay", AFirmware::BusName(AFirmware::kDelayBus));
+    EXPECT_EQ("reverb", AFirmware::BusName(AFirmware::kReverbBus));
+    EXPECT_EQ("compEq", AFirmware::BusName(AFirmware::kCompEqBus));
+}
+
+TEST(AModeSwitching, ModeQueriesSkipDialogs)
+{
+    CloseEverything();
+    EXPECT_EQ(AModeController::NoMode, Firmware().Mode());
+    EXPECT_FALSE(Firmware().ModeIsActive(AModeController::Pattern));
+    Dispatch(Event(PatternMode));
+    Dispatch(Event(MixxMode));
+    AConfirmationScreen::Confirm("Note", "", "OK", nullptr, nullptr, nullptr);
+    EXPECT_EQ(AModeController::Mixx, Firmware().Mode());
+    EXPECT_TRUE(Firmware().ModeIsActive(AModeController::Pattern));
+    EXPECT_TRUE(Firmware().ModeIsActive(AModeController::Mixx));
+    EXPECT_FALSE(Firmware().ModeIsActive(AModeController::Kit));
+    EXPECT_FALSE(Firmware().Editing()); // a dialog is on top
+    EXPECT_FALSE(Firmware().TopmostControllerEditing());
+    CloseEverything();
+}
