@@ -19,13 +19,17 @@ def log(message):
     print(message, flush=True)
 
 
-def _die_with_parent():
-    # A child outlives no killed test: it gets SIGTERM when the test's process ends.
+def end_with_parent():
+    """This process gets SIGTERM when its parent ends, so nothing outlives a killed test."""
     try:
         libc = ctypes.CDLL(None, use_errno=True)
         libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
     except Exception:
         pass
+
+
+def own_session_ending_with_parent():
+    end_with_parent()
     os.setsid()
 
 
@@ -53,7 +57,7 @@ class Processes:
         out = open(os.path.join(self.work, name + ".out"), "wb")
         err = open(os.path.join(self.work, name + ".err"), "wb")
         process = subprocess.Popen(argv, env=env, stdin=stdin, stdout=out, stderr=err,
-                                   preexec_fn=_die_with_parent)
+                                   preexec_fn=own_session_ending_with_parent)
         out.close()
         err.close()
         self.started.append((name, process))
@@ -87,7 +91,7 @@ def run(argv, env, timeout=10.0):
     not finish in time counts as failed."""
     try:
         result = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, timeout=timeout, preexec_fn=_die_with_parent)
+                                stderr=subprocess.DEVNULL, timeout=timeout, preexec_fn=own_session_ending_with_parent)
     except subprocess.TimeoutExpired:
         return -1, ""
     return result.returncode, result.stdout.decode("utf-8", "replace")

@@ -28,7 +28,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_audio import LiveWav, dbfs  # noqa: E402
 from e2e_screen import best_match, read_png_rgba, read_xvfb_screen  # noqa: E402
-from e2e_support import Failure, Processes, check_tools, log, run, tail, wait_until  # noqa: E402
+from e2e_support import (Failure, Processes, check_tools, end_with_parent, log,  # noqa: E402
+                         own_session_ending_with_parent, run, tail, wait_until)
 
 RATE = 44100
 PERIOD = 512                 # JACK's buffer: one buffer is the engine's own latency
@@ -103,7 +104,7 @@ def run_on_virtual_display(args):
             sys.executable, os.path.abspath(__file__), "--inner", "--program", args.program,
             "--resources", args.resources, "--work", args.work]
     env = dict(os.environ, TANDOR_E2E_FBDIR=fbdir)
-    process = subprocess.Popen(argv, env=env, start_new_session=True)
+    process = subprocess.Popen(argv, env=env, preexec_fn=own_session_ending_with_parent)
     try:
         return process.wait(timeout=TOTAL_TIME + 30)
     except subprocess.TimeoutExpired:
@@ -154,7 +155,7 @@ class Run:
         env = {key: value for key, value in os.environ.items()
                if not key.startswith("XDG_") and key not in ("JACK_DEFAULT_SERVER", "LADSPA_PATH")}
         env.update(HOME=self.home, ALSA_CONFIG_PATH=self.alsa_config, JACK_DEFAULT_SERVER=self.server,
-                   JACK_NO_START_SERVER="1", LC_ALL="C")
+                   JACK_NO_START_SERVER="1", LC_ALL="C", TANDOR_NO_UPDATE_CHECK="1")
         return env
 
     def start_jack(self):
@@ -169,7 +170,6 @@ class Run:
         return out.split() if code == 0 else []
 
     def start_program(self):
-        self.start_wall = time.time()
         self.start = time.monotonic()
         self.program = self.processes.start("program", [os.path.abspath(self.args.program)], self.env)
         log("program started: %s" % self.args.program)
@@ -189,18 +189,14 @@ class Run:
 
     def start_capture(self, ports):
         path = os.path.join(self.work, "recording.wav")
-        for stale in (path, path + ".tme"):
-            if os.path.exists(stale):
-                os.remove(stale)
-        argv = ["jack_capture", "--timestamp", "--no-stdin", "--disable-console", "--channels", "2"]
+        if os.path.exists(path):
+            os.remove(path)
+        argv = ["jack_capture", "--no-stdin", "--disable-console", "--channels", "2"]
         for port in ports:
             argv += ["--port", port]
         self.capture = self.processes.start("jack_capture", argv + [path], self.env)
         self.wav = LiveWav(path)
-        wait_until(lambda: os.path.exists(path + ".tme") and self.wav.frames() > 0, 20,
-                   "jack_capture to record", 0.1)
-        with open(path + ".tme") as f:
-            self.capture_wall = float(f.readline().split()[0])
+        wait_until(lambda: self.wav.frames() > 0, 20, "jack_capture to record", 0.1)
 
     def check_running(self, when):
         if self.program.poll() is not None:
@@ -252,8 +248,8 @@ class Run:
         return wait_until(quiet, timeout, "the pad's sound to end", 0.1)
 
     def press(self, how):
-        """Presses pad 1 by mouse or key; returns (frames recorded before the press, seconds
-        the press command took)."""
+        """Presses pad 1 by mouse or key; returns the frames recorded before the press, when
+        it began (monotonic seconds) and how long the press command took."""
         if how == "mouse":
             x, y = self.origin[0] + PAD1[0] + PAD1[2] // 2, self.origin[1] + PAD1[1] + PAD1[3] // 2
             run(["xdotool", "mousemove", str(x), str(y)], self.env, 5)
@@ -276,7 +272,8 @@ class Run:
         loud enough."""
         limit = before + int((took + PRESS_MARGIN) * RATE) + PERIOD
         delay = (onset - before) / RATE
-        log("%s: sound %.0f ms after the press began (frames %d -> %d)" % (what, delay * 1000, before, onset))
+        log("%s: sound %.0f ms after the press began (frames %d -> %d; the press command took %.0f ms)"
+            % (what, delay * 1000, before, onset, took * 1000))
         if onset > limit:
             self.failures.append("%s: the sound began %.0f ms after the press (allowed: one buffer + %.0f ms)"
                                  % (what, delay * 1000, (took + PRESS_MARGIN) * 1000))
@@ -304,7 +301,8 @@ class Run:
             if time.monotonic() >= end:
                 raise Failure("pad 1 made no sound after %d clicks over 60 s" % attempt)
         self.times["first playable pad"] = began - self.start
-        self.times["first sounding buffer"] = self.capture_wall + onset / RATE - self.start_wall
+        # Counted on the recording from the press: JACK's dummy clock drifts from the wall clock.
+        self.times["first sounding buffer"] = began - self.start + (onset - before) / RATE
         log("mouse: click %d sounded" % attempt)
         self.check_sound("mouse", before, took, onset)
         return onset
@@ -386,6 +384,7 @@ def terminated(signum, frame):
 
 
 def run_test(args):
+    end_with_parent()
     os.makedirs(args.work, exist_ok=True)
     test = Run(args)
     signal.signal(signal.SIGTERM, terminated)
