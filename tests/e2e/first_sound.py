@@ -368,6 +368,10 @@ class Run:
             return
         nodes = [child.tag for child in root]
         log("settings document nodes after quitting: %s" % ", ".join(nodes))
+        name = os.path.basename(self.settings_path)
+        leftovers = [f for f in os.listdir(self.config) if f.startswith(name) and f != name]
+        if leftovers:
+            self.failures.append("files left beside the settings document: %s" % ", ".join(leftovers))
         missing = [tag for tag in nodes_before if tag not in nodes]
         if missing:
             self.failures.append("the settings document lost %s" % ", ".join(missing))
