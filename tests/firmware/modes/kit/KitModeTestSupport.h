@@ -30,6 +30,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -110,7 +116,7 @@ namespace KitModeTest
             CloseEverything();
             TheSampler()->stop_playing_all_notes();
             for (const std::string& folder : fLocked)
-                std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+                Unlock(folder);
             AFirmware::fHardwareFileManagerSingleton = nullptr;
             if (fImages)
             {
@@ -237,19 +243,51 @@ namespace KitModeTest
         }
         static int Voices() { return TheSampler()->NumPlayingNotes(); }
 
-        // Makes the folder refuse new files; false when that cannot be done here (root).
+        // Makes the folder refuse new files, for root too (the immutable flag where the file
+        // system has one); false when that cannot be done here.
         bool LockFolder(const std::string& folder)
         {
             std::filesystem::create_directories(folder);
-            std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+            ::chmod(folder.c_str(), 0555);
             fLocked.push_back(folder);
-            const std::string probe = folder + "/.probe";
-            FILE* file = std::fopen(probe.c_str(), "w");
-            if (file == nullptr)
+            if (!CanWriteInto(folder))
                 return true;
-            std::fclose(file);
-            std::remove(probe.c_str());
-            return false;
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0)
+                return false;
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+            {
+                flags |= FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+            return !CanWriteInto(folder);
+        }
+        static void Unlock(const std::string& folder)
+        {
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd >= 0)
+            {
+                int flags = 0;
+                if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0)
+                {
+                    flags &= ~FS_IMMUTABLE_FL;
+                    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+                }
+                ::close(fd);
+            }
+            ::chmod(folder.c_str(), 0755);
+        }
+        static bool CanWriteInto(const std::string& folder)
+        {
+            const std::string probe = folder + "/.probe";
+            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd < 0)
+                return false;
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return true;
         }
 
         TestSupport::TempHome fHome;
