@@ -201,7 +201,11 @@ bool AKitModeController::HandleInsertCopyPad()
 {
     if (Kit() == nullptr)
         return false;
-    const boost::shared_ptr<D2Urod::Instrument> instrument = InstrumentForCurrentNote(false);
+    // Selecting a pad while editing gives it an empty instrument: a pad without layers counts
+    // as empty, both for pasting and for copying.
+    boost::shared_ptr<D2Urod::Instrument> instrument = InstrumentForCurrentNote(false);
+    if (instrument && !instrument->HasLayers())
+        instrument.reset();
     if (fPadCopied)
     {
         if (!instrument)
