@@ -54,6 +54,8 @@ MODE_ICONS = {  # the file tree's mode icon, one shown per mode: image, x, y in 
     "song": ("browseicon_song_on.png", 12, 28),
 }
 
+# The desktop program plays through PortAudio whatever the file names; the file gives the
+# engine JACK's rate and buffer size.
 ENGINE_PREFERENCES = """<?xml version="1.0" encoding="UTF-8"?>
 <vozozuzu_preferences>
 \t<audio_engine>
@@ -72,7 +74,8 @@ SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
 </SimTandorSettings>
 """
 
-# ALSA offers PortAudio no device it can open, so PortAudio's default output is JACK's.
+# ALSA offers PortAudio no device it can open, so PortAudio's default output is JACK's
+# (on a machine with a sound card, ALSA's own devices stay the default and the test fails).
 ALSA_WITHOUT_DEVICES = """pcm.unavailable {
     type hw
     card 31
@@ -182,7 +185,10 @@ class Run:
         try:
             ports = wait_until(outputs, 60, "the program's JACK output ports", 0.2)
         except Failure as failure:
-            raise Failure(str(failure) + " (PortAudio did not open JACK's device)")
+            if self.program.poll() is not None:
+                raise
+            raise Failure(str(failure) + " (PortAudio did not open JACK's device: with a sound card"
+                          " ALSA's devices come first)")
         self.times["audio device open"] = time.monotonic() - self.start
         log("program's output ports: %s" % " ".join(ports[:2]))
         return ports[:2]
