@@ -212,6 +212,8 @@ AEditKitScreen::AEditKitScreen()
         fGroups[3].AddWidget(widget);
     for (int i = 0; i < AGaugePanel::kNumGauges; ++i)
         fLayerGauges.SetValue(i, 1.0f);
+    // Only the group that draws takes clicks, from the start.
+    SetScreenType(fScreenType);
 }
 
 AEditKitScreen::~AEditKitScreen() = default;

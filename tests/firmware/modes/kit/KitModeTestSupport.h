@@ -22,6 +22,7 @@
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/modes/kit/ADrumkit.h"
 #include "firmware/modes/kit/AKitModeController.h"
+#include "firmware/modes/kit/KitPropertyHandlers.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"
@@ -115,6 +116,9 @@ namespace KitModeTest
         {
             CloseEverything();
             TheSampler()->stop_playing_all_notes();
+            // Kit mode sets the shared sample-point handlers to the sample it shows.
+            sStartPointHandler.SetRange(0, 23000);
+            sEndPointHandler.SetRange(0, 23000);
             for (const std::string& folder : fLocked)
                 Unlock(folder);
             AFirmware::fHardwareFileManagerSingleton = nullptr;
