@@ -1,6 +1,7 @@
 #include "firmware/modes/pattern/APatternModeController.h"
 
 #include "firmware/core/AFirmware.h"
+#include "firmware/modes/pattern/APattern.h"
 
 APatternModeController::APatternModeController(const AHardwareFile*, AModeController* parent)
     : AModeController(Pattern, parent), fScreen("Pattern")
@@ -27,8 +28,14 @@ bool APatternModeController::HandleDeactivate(bool)
     return true;
 }
 
-bool APatternModeController::HandleEventImpl(const AFirmwareEvent&)
+bool APatternModeController::HandleEventImpl(const AFirmwareEvent& event)
 {
+    // As a child (kit mode opens one for its pad or kit), the exit key returns to the parent.
+    if (event.Type() == Exit && IsChildController())
+    {
+        Deactivate(false);
+        return true;
+    }
     return false;
 }
 
@@ -90,4 +97,10 @@ bool APatternModeController::ActivateBrowseChild(AModeController* child)
 {
     child->Activate();
     return true;
+}
+
+void APatternModeController::LockPattern(APattern* pattern)
+{
+    if (pattern != nullptr)
+        fPattern.reset(pattern);
 }

@@ -3,7 +3,7 @@
 #include "firmware/core/AFirmware.h"
 
 ASampleModeController::ASampleModeController(const AHardwareFile*, AModeController* parent)
-    : AModeController(Sample, parent), fScreen("Sample")
+    : AModeController(AModeController::Sample, parent), fScreen("Sample")
 {
 }
 
@@ -27,8 +27,14 @@ bool ASampleModeController::HandleDeactivate(bool)
     return true;
 }
 
-bool ASampleModeController::HandleEventImpl(const AFirmwareEvent&)
+bool ASampleModeController::HandleEventImpl(const AFirmwareEvent& event)
 {
+    // As a child (kit mode opens one for its pad or kit), the exit key returns to the parent.
+    if (event.Type() == Exit && IsChildController())
+    {
+        Deactivate(false);
+        return true;
+    }
     return false;
 }
 
@@ -55,4 +61,9 @@ int ASampleModeController::SelectedPropertyIndex() const
 bool ASampleModeController::SetSelectedProperty(const DataInfo*, bool, bool)
 {
     return false;
+}
+
+void ASampleModeController::LockSample(const AHardwareFile& file)
+{
+    fSample.reset(new ASample(ASampleFile(file)));
 }

@@ -3,6 +3,10 @@
 #include "firmware/core/AModeController.h"
 #include "firmware/core/AModeTitleScreen.h"
 
+#include "firmware/modes/sample/ASample.h"
+
+#include <memory>
+
 class AHardwareFile;
 
 // Sample mode. So far the mode's frame: it shows its title, lights its LED and leaves cleanly;
@@ -23,6 +27,12 @@ public:
     int SelectedPropertyIndex() const override;
     bool SetSelectedProperty(const DataInfo* info, bool relative, bool rotation) override;
 
+    // Pins the mode to a sample file (kit mode starts a child on the blank new sample).
+    void LockSample(const AHardwareFile& file);
+    // The sample the mode holds, or null.
+    ASample* Sample() const { return fSample.get(); }
+
 private:
     AModeTitleScreen fScreen;
+    std::unique_ptr<ASample> fSample;
 };

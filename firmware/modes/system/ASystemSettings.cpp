@@ -10,6 +10,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <sstream>
@@ -74,7 +76,8 @@ void ASystemSettings::UseDefaultSettings()
 
 bool ASystemSettings::ReadPersistentSettings(TiXmlNode& node)
 {
-    fMasterVolume = ReadFloat(node, "MasterVolume", kDefaultMasterVolume);
+    const float volume = ReadFloat(node, "MasterVolume", kDefaultMasterVolume);
+    fMasterVolume = std::isfinite(volume) ? std::min(kMaxMasterVolume, std::max(0.0f, volume)) : kDefaultMasterVolume;
     const std::string path = D2Urod::LocalFileMng::readXmlString(&node, "DataFolderPath",
                                                                  AHardwareFileManager::DefaultUserDataPath(), true, false);
     const std::lock_guard<std::mutex> lock(fUserDataPathLock);

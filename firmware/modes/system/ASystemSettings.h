@@ -26,6 +26,10 @@ public:
     static constexpr int sPpqs[] = {24, 48, 96, 120, 240, 480, 960};
     static constexpr int sNumPpqs = static_cast<int>(std::size(sPpqs));
 
+    // The master volume read from the document is brought into 0 to the gain at the top of
+    // the panel's volume slider; one that is not a number reads as the default.
+    static constexpr float kMaxMasterVolume = 4.11f;
+
     // Audio buffer sizes in frames.
     static constexpr int sBufferSizes[] = {32, 64, 128, 256, 512, 1024, 2048, 4096};
     static constexpr int sNumBufferSizes = static_cast<int>(std::size(sBufferSizes));

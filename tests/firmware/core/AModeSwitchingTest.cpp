@@ -167,9 +167,9 @@ TEST(AModeSwitching, ANewEffectsModeStartsFromItsBusPreset)
 TEST(AModeSwitching, TheFirstModeStartsWithoutTheWaitScreenAndAChangeShowsIt)
 {
     CloseEverything();
-    EXPECT_TRUE(Firmware().SetMode(AModeController::Kit, false));
+    EXPECT_TRUE(Firmware().SetMode(AModeController::Pattern, false));
     EXPECT_EQ(nullptr, dynamic_cast<AWaitScreen*>(Firmware().TopScreen()));
-    EXPECT_EQ("Kit", LcdTitle());
+    EXPECT_EQ("Pattern", LcdTitle());
 
     EXPECT_TRUE(Firmware().SetMode(AModeController::Song, false));
     auto* wait = dynamic_cast<AWaitScreen*>(Firmware().TopScreen());
