@@ -260,7 +260,7 @@ TEST_F(EditableRename, RenameWritesTheNewFileAndThenDeletesTheOldOne)
 TEST_F(EditableRename, ANameInUseOpensTheNameScreenAgainAndKeepsTheOldFile)
 {
     TestDocument* document = UserDocument("Groove", "beat");
-    UserDocument("Taken", "other");
+    delete UserDocument("Taken", "other"); // only its file is wanted
     TestDocumentMode* mode = StartMode(document);
 
     Post(Edit);
@@ -332,7 +332,7 @@ TEST_F(EditableLoad, UnsavedChangesAreAskedAboutAfterTheNewItemIsShown)
     TestDocument* document = UserDocument("Groove", "old");
     document->fText = "changed";
     document->fDirty = true;
-    UserDocument("Next", "next");
+    delete UserDocument("Next", "next"); // only its file is wanted
     TestDocumentMode* mode = StartMode(document);
 
     EXPECT_TRUE(mode->HandleLoad(AHardwareFile("patterns/Next.tnpt", User())));
@@ -352,7 +352,7 @@ TEST_F(EditableLoad, NoDropsTheChangesAndAnUnreadableFileKeepsThem)
     TestDocument* document = UserDocument("Groove", "old");
     document->fText = "changed";
     document->fDirty = true;
-    UserDocument("Next", "next");
+    delete UserDocument("Next", "next"); // only its file is wanted
     TestDocumentMode* mode = StartMode(document);
 
     // Nothing to read: the unsaved document stays, nothing is asked.
@@ -371,7 +371,7 @@ TEST_F(EditableLoad, YesForANewItemNamesACopyThatBecomesCurrent)
     TestDocument* factory = FactoryDocument();
     factory->fText = "mine now";
     factory->fDirty = true;
-    UserDocument("Next", "next");
+    delete UserDocument("Next", "next"); // only its file is wanted
     TestDocumentMode* mode = StartMode(factory);
 
     mode->HandleLoad(AHardwareFile("patterns/Next.tnpt", User()));
