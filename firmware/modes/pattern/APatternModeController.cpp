@@ -1,6 +1,8 @@
 #include "firmware/modes/pattern/APatternModeController.h"
 
 #include "firmware/core/AFirmware.h"
+#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/AKitModeController.h"
 #include "firmware/modes/pattern/APattern.h"
 
 APatternModeController::APatternModeController(const AHardwareFile*, AModeController* parent)
@@ -90,6 +92,21 @@ bool APatternModeController::ActivateMixxChild(AModeController* child)
 bool APatternModeController::ActivateExportChild(AModeController* child)
 {
     child->Activate();
+    return true;
+}
+
+bool APatternModeController::ActivateKitChild(AModeController* child)
+{
+    // Kit mode edits the very kit object the pattern's first track plays.
+    AKitModeController* kitMode = dynamic_cast<AKitModeController*>(child);
+    ADrumkit* kit = kitMode != nullptr && fPattern ? fPattern->KitForTrack(0) : nullptr;
+    if (kit == nullptr)
+        return false;
+    const bool locked = kitMode->LockWithKit(kit);
+    kit->ReleaseRef();
+    if (!locked)
+        return false;
+    kitMode->Activate();
     return true;
 }
 

@@ -33,6 +33,9 @@ public:
     bool ActivateMixxChild(AModeController* child) override;
     bool ActivateExportChild(AModeController* child) override;
     bool ActivateBrowseChild(AModeController* child) override;
+    // Kit and instrument mode as a child, locked to the kit of the pattern's first track;
+    // refused while the pattern has none.
+    bool ActivateKitChild(AModeController* child) override;
 
     // Adopts a pattern made by another mode (kit mode hands over a new one whose first track
     // plays its kit); the mode deletes it when it is replaced or the mode ends. Null: nothing.

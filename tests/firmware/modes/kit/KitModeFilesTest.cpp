@@ -265,3 +265,22 @@ TEST_F(KitModeFiles, AFileFromOutsideEveryStoreIsRefusedAndTheKitStaysAsItWas)
     EXPECT_FALSE(kit->InstrumentForNote(6, false));
     EXPECT_FALSE(mode->IsDirty());
 }
+
+TEST_F(KitModeFiles, TheDataWheelOnTheKitNameLoadsTheNextKitAndAsksAboutChangesFirst)
+{
+    AKitModeController* mode = StartKitMode();
+    ASSERT_NE(nullptr, mode);
+    ChangeTheKit(mode);
+    const std::string shown = sPanProperty.FormattedValue(mode->Kit(), 0, 0);
+    Step(1); // the kit name is selected: the next kit of the list
+    EXPECT_NE(fUserKit, mode->Kit()->GetFile());
+    EXPECT_FALSE(mode->IsDirty());
+    EXPECT_EQ("\nLoading new item...\n\n\n\nDo you want to save your changes before loading the new item?",
+              TopMessage());
+    Yes(); // saves the kit that was left
+    DismissNotices();
+    EXPECT_EQ(shown, PanOfPad0InFile(UserKitPath("Test")));
+    Step(-1);
+    EXPECT_EQ(fUserKit, mode->Kit()->GetFile());
+    EXPECT_EQ("", TopMessage()); // nothing changed: no question
+}

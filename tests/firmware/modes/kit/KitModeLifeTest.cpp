@@ -5,6 +5,9 @@
 
 #include "engine/core/CorePluginMode.h"
 #include "firmware/modes/kit/AAuditionKitScreen.h"
+#include "firmware/modes/kit/AEditKitScreen.h"
+#include "firmware/modes/pattern/APattern.h"
+#include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/kit/KitPropertyHandlers.h"
 #include "firmware/lcd/AScreenButton.h"
 #include "firmware/lcd/AScreenHeader.h"
@@ -96,4 +99,47 @@ TEST_F(KitModeLife, AStepOnAPropertyOfALayerThatIsNotThereChangesNothing)
     EXPECT_NO_THROW(mode->HandleEventImpl(AFirmwareEvent(DataStep, new DataInfo(0.0f, -1.0f), 0, nullptr, kShiftKeyPressed)));
     EXPECT_EQ(pitch, kit->InstrumentForNote(0, false)->get_layer(0)->get_pitch());
     EXPECT_FALSE(kit->InstrumentForNote(0, false)->ValidLayer(15));
+}
+
+TEST_F(KitModeLife, AsAChildOfPatternModeItEditsThePatternsOwnKitAndRevertsItOnNo)
+{
+    ASSERT_TRUE(Firmware().SetMode(AModeController::Pattern, false));
+    Pump();
+    auto* patternMode = dynamic_cast<APatternModeController*>(Firmware().TopmostModeController());
+    ASSERT_NE(nullptr, patternMode);
+    ADrumkit* kit = ADrumkit::load(fUserKit, kMsgKitLoadProgress, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, kit);
+    APattern* pattern = new APattern(AHardwareFile());
+    pattern->AssignKitToTrack(kit, 0);
+    kit->ReleaseRef(); // the pattern's track holds it now
+    patternMode->LockPattern(pattern);
+
+    Post(KitMode, 0, kEditButtonPressed);
+    auto* mode = dynamic_cast<AKitModeController*>(patternMode->GetChildController());
+    ASSERT_NE(nullptr, mode);
+    EXPECT_TRUE(mode->KitIsLocked());
+    EXPECT_EQ(kit, mode->Kit());
+    EXPECT_TRUE(mode->Editing());
+    EXPECT_EQ(AKitModeController::kEditScreen, mode->CurrentScreenIndex());
+    EXPECT_EQ(-4, mode->SelectedPropertyIndex());
+    EXPECT_FALSE(mode->WantsChildMode(AModeController::Pattern)); // no pattern inside a pattern's kit
+
+    // The kit cannot be changed here: its name field hands the selection to the pad.
+    Click(-5);
+    EXPECT_TRUE(mode->EditScreen()->PadName().Selected());
+    EXPECT_FALSE(mode->EditScreen()->KitName().Selected());
+
+    SoftKey(1); // "Pan"
+    const int saved = sPanProperty.Value(kit, 0, 0);
+    Step(4);
+    EXPECT_NE(saved, sPanProperty.Value(kit, 0, 0));
+    Post(Stop); // pattern mode's key while kit mode is its child
+    Post(Exit);
+    EXPECT_EQ("\nExiting...\n\n\n\nDo you want to save your changes?", TopMessage());
+    No();
+    EXPECT_EQ(nullptr, patternMode->GetChildController());
+    ADrumkit* track0 = pattern->KitForTrack(0);
+    ASSERT_EQ(kit, track0);
+    EXPECT_EQ(saved, sPanProperty.Value(kit, 0, 0)); // the pattern plays the saved kit again
+    track0->ReleaseRef();
 }
