@@ -146,12 +146,18 @@ TEST_F(KitModePages, TheKitKeyEditsEveryPadOfTheBankThatHasASampleOnTheLayer)
     for (int note = 0; note < 12; ++note)
     {
         if (note == 5)
+        {
             EXPECT_FALSE(kit->InstrumentForNote(5, false));
+        }
         else if (kit->LayerHasSample(note, 0))
+        {
             EXPECT_NE(before[static_cast<size_t>(note)], sPanProperty.Value(kit, note, 0)) << note;
+        }
     }
     if (kit->LayerHasSample(12, 0)) // pad 12 is the next bank's first note
+    {
         EXPECT_EQ(before[12], sPanProperty.Value(kit, 12, 0));
+    }
 }
 
 TEST_F(KitModePages, TheLayerAndPadFieldsWrapAndTheInformationLineFollows)
