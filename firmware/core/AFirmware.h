@@ -227,6 +227,10 @@ public:
     // Following an external MIDI clock, and sending MIDI clock; the system settings switch them.
     void SlaveToExternalTempo(bool on);
     void SendClock(bool on);
+    // The external-clock follower (null before start-up) and the controller-mode mapping, as
+    // registered with MIDI input.
+    AMidiRealtimeConsumer* MidiRealtimeConsumer() const { return fMidiRealtimeConsumer; }
+    AControllerModeMidiConsumer& ControllerModeConsumer() { return fControllerModeConsumer; }
     // The firmware's computer keys on a KeyPress event: tab and shift-tab move the cursor, the
     // up and down arrows step the data; false for any other key (nothing posted).
     bool HandleKeyPress(const AFirmwareEvent& event);

@@ -7,7 +7,6 @@
 #include "firmware/core/AAllocationException.h"
 #include "firmware/core/ABroadcaster.h"
 #include "firmware/core/AEnvelope.h"
-#include "firmware/lcd/AScreen.h"
 #include "firmware/lcd/AWaitScreen.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/modes/kit/AKitModeController.h"
@@ -19,6 +18,7 @@
 #include "firmware/modes/system/ASystemModeController.h"
 #include "firmware/modes/system/AVolumeModeController.h"
 #include "firmware/storage/ABrowseModeController.h"
+#include "firmware/storage/ACategorizedSaveScreen.h"
 
 bool AFirmware::HandleModeEvents(const AFirmwareEvent& event)
 {
@@ -80,12 +80,9 @@ AEffectsModeController* AFirmware::CreateEffectModeController(AModeController::M
 
 bool AFirmware::SaveScreenOnTop() const
 {
-    // The save-name screen is a modal dialog: while a file name is being entered no mode
-    // changes. Alerts (the "Changing Mode..." wait among them) do not hold a mode that is
-    // restoring its children.
+    // No mode changes while a file name is being entered.
     ScopedLock lock(*this);
-    const AScreen* screen = TopScreen();
-    return screen != nullptr && screen->ZOrder() == AScreen::kModalPlane && DialogOnTop();
+    return dynamic_cast<const ACategorizedSaveScreen*>(TopScreen()) != nullptr;
 }
 
 AModeController* AFirmware::CreateModeController(AModeController::MajorMode mode, bool asChild,

@@ -87,6 +87,24 @@ AMidiRealtimeConsumer* AFirmwareParts::MakeMidiRealtimeConsumer()
     return new AMidiRealtimeConsumer;
 }
 
+void AFirmwareParts::AddMidiConsumer(AMidiInput* input, AMidiInputConsumer* consumer)
+{
+    if (input != nullptr && consumer != nullptr)
+        input->AddConsumer(consumer);
+}
+
+void AFirmwareParts::RemoveMidiConsumer(AMidiInput* input, AMidiInputConsumer* consumer)
+{
+    if (input != nullptr && consumer != nullptr)
+        input->RemoveConsumer(consumer);
+}
+
+void AFirmwareParts::CloseMidiInput(AMidiInput* input)
+{
+    if (input != nullptr)
+        input->Close();
+}
+
 void AFirmwareParts::InitializeFileManager(AHardwareFileManager* manager)
 {
     if (manager != nullptr)

@@ -10,6 +10,7 @@ class AImageManager;
 class ALedManager;
 class AMidiClockMaster;
 class AMidiInput;
+class AMidiInputConsumer;
 class AMidiOutput;
 class AMidiRealtimeConsumer;
 class APortTimer;
@@ -45,6 +46,12 @@ public:
     virtual AVozozuzuEventBroadcaster* MakeEngineEventBroadcaster();
     virtual AMidiClockMaster* MakeMidiClockMaster();
     virtual AMidiRealtimeConsumer* MakeMidiRealtimeConsumer();
+
+    // MIDI input's consumers, registered at start-up and removed at clean-up, and closing
+    // MIDI input. Nothing without an input or a consumer.
+    virtual void AddMidiConsumer(AMidiInput* input, AMidiInputConsumer* consumer);
+    virtual void RemoveMidiConsumer(AMidiInput* input, AMidiInputConsumer* consumer);
+    virtual void CloseMidiInput(AMidiInput* input);
 
     // The file manager loads or creates the settings document, sets up the user store and
     // takes in the stores present; at exit it saves the document. Nothing without a manager.

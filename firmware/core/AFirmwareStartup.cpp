@@ -240,12 +240,8 @@ void AFirmware::CreateMidiRealtimeConsumer()
 void AFirmware::RegisterMidiConsumers()
 {
     // The external-clock follower first, then the controller-mode mapping.
-    AMidiInput* input = fMidiInputSingleton;
-    if (input == nullptr)
-        return;
-    if (fMidiRealtimeConsumer != nullptr)
-        input->AddConsumer(fMidiRealtimeConsumer);
-    input->AddConsumer(&fControllerModeConsumer);
+    fParts->AddMidiConsumer(fMidiInputSingleton, fMidiRealtimeConsumer);
+    fParts->AddMidiConsumer(fMidiInputSingleton, &fControllerModeConsumer);
 }
 
 void AFirmware::ReadFirmwareSettings()
@@ -334,13 +330,12 @@ void AFirmware::DeleteDisplay()
 
 void AFirmware::ReleaseMidiInput()
 {
+    // The consumers go in the reverse order of their registration, then the input closes
+    // (nothing without an input).
     AMidiInput* input = fMidiInputSingleton;
-    if (input == nullptr)
-        return;
-    if (fMidiRealtimeConsumer != nullptr)
-        input->RemoveConsumer(fMidiRealtimeConsumer);
-    input->RemoveConsumer(&fControllerModeConsumer);
-    input->Close();
+    fParts->RemoveMidiConsumer(input, &fControllerModeConsumer);
+    fParts->RemoveMidiConsumer(input, fMidiRealtimeConsumer);
+    fParts->CloseMidiInput(input);
 }
 
 void AFirmware::DeleteMidiRealtimeConsumer()

@@ -187,7 +187,7 @@ void ABrowseModeController::HandlePlay()
         fAuditionedFile = file;
         delete fAuditionSample;
         fAuditionSample = nullptr;
-        fAuditionSample = new ASample(file); // a file that cannot be loaded throws to the event loop
+        fAuditionSample = new ASample(file); // empty when the file cannot be loaded
     }
     const boost::shared_ptr<D2Urod::Instrument> instrument = sampleMode->Instrument();
     if (!instrument || !fAuditionSample->Sample())

@@ -1,41 +1,78 @@
 #include "firmware/modes/effects/AEffectsModeController.h"
 
+#include "engine/effects/AEffectManager.h"
+#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/AEnvelope.h"
 #include "firmware/core/AFirmware.h"
 
 #include <tinyxml.h>
 
-#include <map>
-#include <mutex>
+#include <string>
+#include <vector>
 
 namespace
 {
-    // The on/off state of each bus, until the effect manager keeps it.
-    std::mutex gBusMutex;
-    std::map<std::string, bool>& BusStates()
-    {
-        static std::map<std::string, bool> states;
-        return states;
-    }
-
     std::string BusNameOf(AModeController::MajorMode busMode)
     {
         const AModeController::ModeEntry* entry = AModeController::ModeEntryFor(busMode);
         return entry != AModeController::ModeEntriesEnd() ? entry->name : "";
     }
+
+    // The names between the commas, in order.
+    std::vector<std::string> SplitNames(const std::string& names)
+    {
+        std::vector<std::string> parts;
+        std::string::size_type start = 0;
+        for (;;)
+        {
+            const std::string::size_type comma = names.find(',', start);
+            parts.push_back(names.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos)
+                return parts;
+            start = comma + 1;
+        }
+    }
+}
+
+std::string AEffectsModeController::EffectBusToEffectNames(const std::string& busName)
+{
+    const EffectsApi::AEffectManager* manager = EffectsApi::AEffectManager::GetInstance();
+    if (busName == AFirmware::kDelayBusName)
+        return manager->DelayEffectName();
+    if (busName == AFirmware::kReverbBusName)
+        return manager->ReverbEffectName();
+    if (busName == AFirmware::kFreakBusName)
+        return manager->SelectedFreakEffect();
+    if (busName == AFirmware::kCompEqBusName)
+        return manager->CompressorEffectName() + "," + manager->EqEffectName();
+    return "";
 }
 
 void AEffectsModeController::ToggleEffectBus(const std::string& busName)
 {
-    const std::lock_guard<std::mutex> lock(gBusMutex);
-    bool& on = BusStates()[busName];
-    on = !on;
+    // The on/off state lives in the effect manager; each effect of the bus flips its own.
+    EffectsApi::AEffectManager* manager = EffectsApi::AEffectManager::GetInstance();
+    bool on = false;
+    for (const std::string& name : SplitNames(EffectBusToEffectNames(busName)))
+    {
+        // A bus whose plug-in is missing has no effect of that name to switch.
+        if (name.empty())
+            continue;
+        const int slot = manager->EffectSlot(name);
+        manager->EnableEffect(slot, !manager->EffectEnabled(slot));
+        on = manager->EffectEnabled(slot);
+    }
+    LightModeLed(AFirmware::EffectModeForBusName(busName), on);
+    ABroadcaster::BroadcastMessage(kMsgEffectBusToggled, AEnvelope());
 }
 
 bool AEffectsModeController::IsBusEnabled(const std::string& busName)
 {
-    const std::lock_guard<std::mutex> lock(gBusMutex);
-    const auto found = BusStates().find(busName);
-    return found != BusStates().end() && found->second;
+    const std::string first = SplitNames(EffectBusToEffectNames(busName)).front();
+    if (first.empty())
+        return false;
+    EffectsApi::AEffectManager* manager = EffectsApi::AEffectManager::GetInstance();
+    return manager->EffectEnabled(manager->EffectSlot(first));
 }
 
 AEffectsModeController::AEffectsModeController(MajorMode busMode, AModeController* parent)

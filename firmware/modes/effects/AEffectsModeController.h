@@ -12,7 +12,8 @@ class TiXmlElement;
 // mode's frame (its title, the bus LED, the exit key that closes it through its parent), the
 // swap of one bus mode for another, its saved state and the bus switches that work without a
 // controller (the firmware's fallback for an effect key pressed alone, its settings and the
-// panel); the presets and their pages join this class.
+// panel), which switch the buses' effects on the effect manager; the presets and their pages
+// join this class.
 class AEffectsModeController : public AModeController
 {
 public:
@@ -20,9 +21,14 @@ public:
     AEffectsModeController(MajorMode busMode, AModeController* parent);
     ~AEffectsModeController() override;
 
-    // Switches the named bus from on to off or back.
+    // The effect names of the bus, joined by ",": its effect on the effect manager ("compEq":
+    // the compressor's, then the EQ's); empty for any other name.
+    static std::string EffectBusToEffectNames(const std::string& busName);
+    // Flips each effect of the named bus on the effect manager, lights the bus LED as the last
+    // one now is and broadcasts kMsgEffectBusToggled.
     static void ToggleEffectBus(const std::string& busName);
-    // Whether the named bus is on.
+    // Whether the bus's first effect is on (compEq: the compressor). False for a bus whose
+    // plug-in is missing.
     static bool IsBusEnabled(const std::string& busName);
 
     // The bus and the preset file the mode starts from.

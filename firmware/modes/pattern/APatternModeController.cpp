@@ -1,6 +1,9 @@
 #include "firmware/modes/pattern/APatternModeController.h"
 
 #include "firmware/core/AFirmware.h"
+#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/AKitModeController.h"
+#include "firmware/modes/pattern/APattern.h"
 
 APatternModeController::APatternModeController(const AHardwareFile*, AModeController* parent)
     : AModeController(Pattern, parent), fScreen("Pattern")
@@ -27,8 +30,14 @@ bool APatternModeController::HandleDeactivate(bool)
     return true;
 }
 
-bool APatternModeController::HandleEventImpl(const AFirmwareEvent&)
+bool APatternModeController::HandleEventImpl(const AFirmwareEvent& event)
 {
+    // As a child (kit mode opens one for its pad or kit), the exit key returns to the parent.
+    if (event.Type() == Exit && IsChildController())
+    {
+        Deactivate(false);
+        return true;
+    }
     return false;
 }
 
@@ -86,8 +95,29 @@ bool APatternModeController::ActivateExportChild(AModeController* child)
     return true;
 }
 
+bool APatternModeController::ActivateKitChild(AModeController* child)
+{
+    // Kit mode edits the very kit object the pattern's first track plays.
+    AKitModeController* kitMode = dynamic_cast<AKitModeController*>(child);
+    ADrumkit* kit = kitMode != nullptr && fPattern ? fPattern->KitForTrack(0) : nullptr;
+    if (kit == nullptr)
+        return false;
+    const bool locked = kitMode->LockWithKit(kit);
+    kit->ReleaseRef();
+    if (!locked)
+        return false;
+    kitMode->Activate();
+    return true;
+}
+
 bool APatternModeController::ActivateBrowseChild(AModeController* child)
 {
     child->Activate();
     return true;
+}
+
+void APatternModeController::LockPattern(APattern* pattern)
+{
+    if (pattern != nullptr)
+        fPattern.reset(pattern);
 }

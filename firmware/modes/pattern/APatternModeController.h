@@ -3,7 +3,10 @@
 #include "firmware/core/AModeController.h"
 #include "firmware/core/AModeTitleScreen.h"
 
+#include <memory>
+
 class AHardwareFile;
+class APattern;
 
 // Pattern mode. So far the mode's frame: it shows its title, lights its LED, plays the
 // chromatic computer keys, opens its Mixx, export and browse children, and leaves cleanly; the
@@ -30,7 +33,17 @@ public:
     bool ActivateMixxChild(AModeController* child) override;
     bool ActivateExportChild(AModeController* child) override;
     bool ActivateBrowseChild(AModeController* child) override;
+    // Kit and instrument mode as a child, locked to the kit of the pattern's first track;
+    // refused while the pattern has none.
+    bool ActivateKitChild(AModeController* child) override;
+
+    // Adopts a pattern made by another mode (kit mode hands over a new one whose first track
+    // plays its kit); the mode deletes it when it is replaced or the mode ends. Null: nothing.
+    void LockPattern(APattern* pattern);
+    // The pattern the mode holds, or null.
+    APattern* CurrentPattern() const { return fPattern.get(); }
 
 private:
     AModeTitleScreen fScreen;
+    std::unique_ptr<APattern> fPattern;
 };

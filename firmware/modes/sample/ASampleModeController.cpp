@@ -5,7 +5,7 @@
 #include "firmware/core/AFirmware.h"
 
 ASampleModeController::ASampleModeController(const AHardwareFile*, AModeController* parent)
-    : AModeController(Sample, parent),
+    : AModeController(AModeController::Sample, parent),
       fScreen("Sample"),
       fInstrument(new D2Urod::Instrument("sample", "Sample", new D2Urod::ADSR(0.0f, 0.0f, 1.0f, 1000.0f)))
 {
@@ -31,8 +31,14 @@ bool ASampleModeController::HandleDeactivate(bool)
     return true;
 }
 
-bool ASampleModeController::HandleEventImpl(const AFirmwareEvent&)
+bool ASampleModeController::HandleEventImpl(const AFirmwareEvent& event)
 {
+    // As a child (kit mode opens one for its pad or kit), the exit key returns to the parent.
+    if (event.Type() == Exit && IsChildController())
+    {
+        Deactivate(false);
+        return true;
+    }
     return false;
 }
 
@@ -59,4 +65,9 @@ int ASampleModeController::SelectedPropertyIndex() const
 bool ASampleModeController::SetSelectedProperty(const DataInfo*, bool, bool)
 {
     return false;
+}
+
+void ASampleModeController::LockSample(const AHardwareFile& file)
+{
+    fSample.reset(new ASample(ASampleFile(file)));
 }

@@ -3,7 +3,11 @@
 #include "firmware/core/AModeController.h"
 #include "firmware/core/AModeTitleScreen.h"
 
+#include "firmware/modes/sample/ASample.h"
+
 #include <boost/shared_ptr.hpp>
+
+#include <memory>
 
 class AHardwareFile;
 
@@ -30,10 +34,15 @@ public:
     int SelectedPropertyIndex() const override;
     bool SetSelectedProperty(const DataInfo* info, bool relative, bool rotation) override;
 
+    // Pins the mode to a sample file (kit mode starts a child on the blank new sample).
+    void LockSample(const AHardwareFile& file);
+    // The sample the mode holds, or null.
+    ASample* Sample() const { return fSample.get(); }
     // The engine instrument through which the mode plays its sample.
     boost::shared_ptr<D2Urod::Instrument> Instrument() const { return fInstrument; }
 
 private:
     AModeTitleScreen fScreen;
+    std::unique_ptr<ASample> fSample;
     boost::shared_ptr<D2Urod::Instrument> fInstrument;
 };

@@ -6,10 +6,14 @@
 #include "firmware/core/AFirmware.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
+#include "firmware/storage/AHardwareFileManager.h"
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <sstream>
 
 namespace
@@ -34,7 +38,8 @@ namespace
     }
 }
 
-ASystemSettings::ASystemSettings() : fMasterVolume(kDefaultMasterVolume)
+ASystemSettings::ASystemSettings()
+    : fMasterVolume(kDefaultMasterVolume), fUserDataPath(AHardwareFileManager::DefaultUserDataPath())
 {
 }
 
@@ -54,6 +59,9 @@ ASystemSettings& ASystemSettings::operator=(const ASystemSettings& other)
     fMidiInputShouldTranspose = other.fMidiInputShouldTranspose.load();
     fMidiInputDevice = other.fMidiInputDevice;
     fMidiOutputDevice = other.fMidiOutputDevice;
+    const std::string path = other.UserDataPath();
+    const std::lock_guard<std::mutex> lock(fUserDataPathLock);
+    fUserDataPath = path;
     return *this;
 }
 
@@ -62,17 +70,25 @@ ASystemSettings::~ASystemSettings() = default;
 void ASystemSettings::UseDefaultSettings()
 {
     fMasterVolume = kDefaultMasterVolume;
+    const std::lock_guard<std::mutex> lock(fUserDataPathLock);
+    fUserDataPath = AHardwareFileManager::DefaultUserDataPath();
 }
 
 bool ASystemSettings::ReadPersistentSettings(TiXmlNode& node)
 {
-    fMasterVolume = ReadFloat(node, "MasterVolume", kDefaultMasterVolume);
+    const float volume = ReadFloat(node, "MasterVolume", kDefaultMasterVolume);
+    fMasterVolume = std::isfinite(volume) ? std::min(kMaxMasterVolume, std::max(0.0f, volume)) : kDefaultMasterVolume;
+    const std::string path = D2Urod::LocalFileMng::readXmlString(&node, "DataFolderPath",
+                                                                 AHardwareFileManager::DefaultUserDataPath(), true, false);
+    const std::lock_guard<std::mutex> lock(fUserDataPathLock);
+    fUserDataPath = path.empty() ? AHardwareFileManager::DefaultUserDataPath() : path;
     return true;
 }
 
 bool ASystemSettings::WritePersistentSettings(TiXmlElement& node)
 {
     WriteFloat(node, "MasterVolume", fMasterVolume);
+    D2Urod::LocalFileMng::writeXmlString(&node, "DataFolderPath", UserDataPath());
     return true;
 }
 
@@ -102,7 +118,49 @@ void ASystemSettings::Apply()
     }
     AFirmware::getInstance()->SlaveToExternalTempo(ShouldSlaveToExternalTempo());
     AFirmware::getInstance()->SendClock(MidiClockOut() == kClockOutMidiClock);
+    // The user store moves to the saved folder; no UserDataPathChange is posted here.
+    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    {
+        try
+        {
+            manager->SetUserDataPath(UserDataPath());
+        }
+        catch (const std::exception& e)
+        {
+            // The program runs on without a user store and says why.
+            fInitializationErrors.push_back(e.what());
+        }
+    }
     Core::SetMasterVolume(fMasterVolume);
+}
+
+std::string ASystemSettings::UserDataPath() const
+{
+    const std::lock_guard<std::mutex> lock(fUserDataPathLock);
+    return fUserDataPath;
+}
+
+bool ASystemSettings::SetUserDataPath(std::string path)
+{
+    {
+        const std::lock_guard<std::mutex> lock(fUserDataPathLock);
+        fUserDataPath = path;
+    }
+    bool moved = true;
+    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    {
+        try
+        {
+            manager->SetUserDataPath(path);
+        }
+        catch (...)
+        {
+            moved = false;
+        }
+    }
+    // The modes refresh what they show of the user store either way.
+    AFirmware::getInstance()->AddEvent(AFirmwareEvent(UserDataPathChange, nullptr, 0, nullptr, kNoModifiers));
+    return moved;
 }
 
 void ASystemSettings::SetMasterVolume(float volume)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ public:
     static constexpr int sPpqs[] = {24, 48, 96, 120, 240, 480, 960};
     static constexpr int sNumPpqs = static_cast<int>(std::size(sPpqs));
 
+    // The master volume read from the document is brought into 0 to the gain at the top of
+    // the panel's volume slider; one that is not a number reads as the default.
+    static constexpr float kMaxMasterVolume = 4.11f;
+
     // Audio buffer sizes in frames.
     static constexpr int sBufferSizes[] = {32, 64, 128, 256, 512, 1024, 2048, 4096};
     static constexpr int sNumBufferSizes = static_cast<int>(std::size(sBufferSizes));
@@ -44,8 +49,9 @@ public:
     bool ReadPersistentSettings(TiXmlElement* node);
     bool WritePersistentSettings(TiXmlElement* node);
 
-    // Opens the MIDI ports, switches the clock follower and sender, and pushes the settings to
-    // the engine, collecting error texts instead of failing.
+    // Opens the MIDI ports, switches the clock follower and sender, moves the user store to the
+    // saved data folder and pushes the settings to the engine, collecting error texts instead
+    // of failing.
     void Apply();
     std::vector<std::string> GetInitializationErrors() const { return fInitializationErrors; }
 
@@ -53,6 +59,13 @@ public:
     float MasterVolume() const { return fMasterVolume; }
     // Stores the gain and posts the MasterVolume event, whose fallback sets the engine's.
     void SetMasterVolume(float volume);
+
+    // The folder of the writable user store ("DataFolderPath"); ~/Documents/Tandor by default.
+    std::string UserDataPath() const;
+    // Stores the folder, moves the user store there (the file manager) and posts
+    // UserDataPathChange. False when the store cannot be set up there (the program then has
+    // no user store until another folder is chosen); never throws.
+    bool SetUserDataPath(std::string path);
 
     // True when the program runs as a plug-in inside a host.
     bool IsPlugInMode() const;
@@ -100,4 +113,6 @@ private:
     std::atomic<bool> fMidiInputShouldTranspose{false};
     std::string fMidiInputDevice = "none";
     std::string fMidiOutputDevice = "none";
+    std::string fUserDataPath; // guarded by fUserDataPathLock
+    mutable std::mutex fUserDataPathLock;
 };

@@ -285,7 +285,7 @@ TEST_F(EditableRename, RenamingAFactoryItemWritesTheNewFileAndLeavesTheFactorysO
 TEST_F(EditableRename, ANameInUseOpensTheNameScreenAgainAndKeepsTheOldFile)
 {
     TestDocument* document = UserDocument("Groove", "beat");
-    delete UserDocument("Taken", "other");
+    delete UserDocument("Taken", "other"); // only its file is wanted
     TestDocumentMode* mode = StartMode(document);
 
     Post(Edit);
@@ -357,7 +357,7 @@ TEST_F(EditableLoad, UnsavedChangesAreAskedAboutAfterTheNewItemIsShown)
     TestDocument* document = UserDocument("Groove", "old");
     document->fText = "changed";
     document->fDirty = true;
-    delete UserDocument("Next", "next");
+    delete UserDocument("Next", "next"); // only its file is wanted
     TestDocumentMode* mode = StartMode(document);
 
     EXPECT_TRUE(mode->HandleLoad(AHardwareFile("patterns/Next.tnpt", User())));
@@ -377,7 +377,7 @@ TEST_F(EditableLoad, NoDropsTheChangesAndAnUnreadableFileKeepsThem)
     TestDocument* document = UserDocument("Groove", "old");
     document->fText = "changed";
     document->fDirty = true;
-    delete UserDocument("Next", "next");
+    delete UserDocument("Next", "next"); // only its file is wanted
     TestDocumentMode* mode = StartMode(document);
 
     // Nothing to read: the unsaved document stays, nothing is asked.
@@ -396,7 +396,7 @@ TEST_F(EditableLoad, YesForANewItemNamesACopyThatBecomesCurrent)
     TestDocument* factory = FactoryDocument();
     factory->fText = "mine now";
     factory->fDirty = true;
-    delete UserDocument("Next", "next");
+    delete UserDocument("Next", "next"); // only its file is wanted
     TestDocumentMode* mode = StartMode(factory);
 
     mode->HandleLoad(AHardwareFile("patterns/Next.tnpt", User()));

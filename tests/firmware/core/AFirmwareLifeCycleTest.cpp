@@ -1,6 +1,7 @@
 // The firmware object's start-up, settings node, shutdown and clean-up, with stand-ins for
 // its singletons, the engine and the settings document.
 
+#include "EffectBusSupport.h"
 #include "FirmwareLifeCycleSupport.h"
 
 #include "firmware/core/AUndoManager.h"
@@ -85,7 +86,8 @@ TEST(AFirmwareLifeCycle, StartUpMakesEverythingInOrder)
     EXPECT_EQ(Steps({"display", "image manager", "file manager", "system settings", "initialize file manager",
                      "read system settings", "master volume 1.00", "beat clock", "port timer", "LED manager",
                      "MIDI input", "MIDI output", "undo manager", "engine event broadcaster", "engine",
-                     "MIDI clock master", "MIDI realtime consumer", "read firmware settings", "engine song",
+                     "MIDI clock master", "MIDI realtime consumer", "add external-clock follower",
+                     "add controller-mode mapping", "read firmware settings", "engine song",
                      "freak effect Phaser", "apply system settings", "engine song"}),
               run.fParts.Steps());
     EXPECT_NE(nullptr, Firmware().Display());
@@ -112,9 +114,11 @@ TEST(AFirmwareLifeCycle, StartUpMakesEverythingInOrder)
     Firmware().CleanUp();
     EXPECT_FALSE(Firmware().IsInitialized());
     const Steps steps = run.fParts.Steps();
-    EXPECT_EQ(Steps({"write firmware settings", "stop engine", "write system settings", "shut down file manager",
-                     "release engine"}),
-              Steps(steps.end() - 5, steps.end()));
+    // MIDI input lets go of its consumers in the reverse order of their registration.
+    EXPECT_EQ(Steps({"write firmware settings", "stop engine", "remove controller-mode mapping",
+                     "remove external-clock follower", "close MIDI input", "write system settings",
+                     "shut down file manager", "release engine"}),
+              Steps(steps.end() - 8, steps.end()));
     EXPECT_EQ(nullptr, Firmware().Display());
     EXPECT_EQ(nullptr, AFirmware::ImageManagerSingleton());
     EXPECT_EQ(nullptr, AFirmware::SystemSettingsSingleton());
@@ -214,6 +218,7 @@ TEST(AFirmwareLifeCycle, AFailedStartUpSaysSoOnTheLcdAndQuitsWithoutWaiting)
 
 TEST(AFirmwareSettingsNode, BusStatesComeBackEvenWithoutTheirPresets)
 {
+    EffectBuses buses;
     ResetBuses();
     TiXmlElement node = FirmwareNode("Pattern");
     auto addPreset = [&](const char* bus, int enabled) {
@@ -264,6 +269,7 @@ TEST(AFirmwareSettingsNode, TheLastModeIsTheMainModeWhateverIsOnTop)
 
 TEST(AFirmwareSettingsNode, EachBusWithAPresetIsWritten)
 {
+    EffectBuses buses;
     ResetBuses();
     Firmware().SetEffectPresetFile("freak", AHardwareFile("effects/wobble.tnep", AFilesystem::kInvalidFilesystem));
     AEffectsModeController::ToggleEffectBus("freak");

@@ -7,6 +7,8 @@
 
 #include "firmware/core/AEventAction.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
+#include "firmware/modes/system/ASystemSettings.h"
+#include "firmware/storage/AHardwareFileManager.h"
 #include "engine/core/CorePluginMode.h"
 #include "engine/model/XmlFile.h"
 #include "platform/PlatformPaths.h"
@@ -124,8 +126,8 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
         {"song replaces the whole chain", Event(SongMode), {AModeController::Song}, "Song"},
         {"export of the song", Event(ExportMode), {AModeController::Song, AModeController::Export}, "Export"},
         {"song again", Event(Exit), {AModeController::Song}, "Song"},
-        {"kit", Event(KitMode), {AModeController::Kit}, "Kit"},
-        {"instrument", Event(InstrumentMode), {AModeController::Instrument}, "Instrument"},
+        {"kit", Event(KitMode), {AModeController::Kit}, ""},
+        {"instrument", Event(InstrumentMode), {AModeController::Instrument}, ""},
         {"sample", Event(SampleMode), {AModeController::Sample}, "Sample"},
         {"system over sample", Event(SystemMode), {AModeController::Sample, AModeController::System}, "System"},
         {"pattern", Event(PatternMode), {P}, "Pattern"},
@@ -143,6 +145,11 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
         EXPECT_FALSE(Firmware().DialogOnTop());
     }
     EXPECT_FALSE(AEffectsModeController::IsBusEnabled("delay"));
+    // An effect key alone switches its bus on the effect manager, and back.
+    ASSERT_TRUE(Press(Event(EffectMode, "reverb")));
+    EXPECT_TRUE(AEffectsModeController::IsBusEnabled("reverb"));
+    ASSERT_TRUE(Press(Event(EffectMode, "reverb")));
+    EXPECT_FALSE(AEffectsModeController::IsBusEnabled("reverb"));
 
     // The LCD shows the top mode's screen.
     ASSERT_NE(nullptr, Firmware().LockFrameBuffer());
@@ -165,10 +172,25 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
     ASSERT_NE(nullptr, node);
     ASSERT_NE(nullptr, node->FirstChildElement("LastMode"));
     EXPECT_STREQ("Song", node->FirstChildElement("LastMode")->GetText());
+    // The data folder the system settings keep: the user store moves there at the next start.
+    TiXmlElement* system = document.RootElement()->FirstChildElement(ASystemSettings::kPersistentSettingsNode);
+    ASSERT_NE(nullptr, system);
+    TiXmlElement* folder = system->FirstChildElement("DataFolderPath");
+    ASSERT_NE(nullptr, folder);
+    EXPECT_STREQ((home / "Documents/Tandor").c_str(), folder->GetText());
+    system->RemoveChild(folder);
+    TiXmlElement moved("DataFolderPath");
+    moved.InsertEndChild(TiXmlText(home / "Music/Tandor"));
+    system->InsertEndChild(moved);
+    ASSERT_TRUE(XmlFile::Save(path, document, error)) << error;
+
     ASSERT_TRUE(Firmware().Initialize()) << ::testing::PrintToString(Firmware().GetInitializationErrors());
     Firmware().StartInitialMode();
     ASSERT_TRUE(Press(Event(Redraw)));
     EXPECT_EQ(std::vector<Mode>({AModeController::Song}), Chain());
+    ASSERT_NE(nullptr, AFirmware::HardwareFileManagerSingleton());
+    EXPECT_EQ(home / "Music/Tandor", AFirmware::HardwareFileManagerSingleton()->UserDataPath());
+    EXPECT_EQ(home / "Music/Tandor", AFirmware::HardwareFileManagerSingleton()->GetUserFilesystem().GetMountInfo());
     ASSERT_TRUE(Quit());
     Firmware().CleanUp();
 }

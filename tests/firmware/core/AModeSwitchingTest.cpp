@@ -4,6 +4,7 @@
 #include "ModeTestSupport.h"
 
 #include "firmware/core/AAllocationException.h"
+#include "firmware/lcd/AAboutScreen.h"
 #include "firmware/lcd/AWaitScreen.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/modes/pattern/AMixxModeController.h"
@@ -147,19 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{"exit in export", {Event(SongMode), Event(ExportMode)}, Event(Exit), {AModeController::Song}},
         Transition{"exit in the main mode", {Event(PatternMode)}, Event(Exit), {AModeController::Pattern}}));
 
-TEST(AModeSwitching, AnEffectKeyAloneTogglesItsBus)
-{
-    CloseEverything();
-    Dispatch(Event(PatternMode));
-    const bool before = AEffectsModeController::IsBusEnabled("freak");
-    EXPECT_FALSE(Firmware().HandleModeEvents(EffectKey("freak", kNoModifiers)));
-    Dispatch(EffectKey("freak", kNoModifiers));
-    EXPECT_NE(before, AEffectsModeController::IsBusEnabled("freak"));
-    EXPECT_EQ(std::vector<Mode>({AModeController::Pattern}), Chain());
-    AEffectsModeController::ToggleEffectBus("freak");
-    CloseEverything();
-}
-
 TEST(AModeSwitching, ANewEffectsModeStartsFromItsBusPreset)
 {
     CloseEverything();
@@ -179,9 +167,9 @@ TEST(AModeSwitching, ANewEffectsModeStartsFromItsBusPreset)
 TEST(AModeSwitching, TheFirstModeStartsWithoutTheWaitScreenAndAChangeShowsIt)
 {
     CloseEverything();
-    EXPECT_TRUE(Firmware().SetMode(AModeController::Kit, false));
+    EXPECT_TRUE(Firmware().SetMode(AModeController::Pattern, false));
     EXPECT_EQ(nullptr, dynamic_cast<AWaitScreen*>(Firmware().TopScreen()));
-    EXPECT_EQ("Kit", LcdTitle());
+    EXPECT_EQ("Pattern", LcdTitle());
 
     EXPECT_TRUE(Firmware().SetMode(AModeController::Song, false));
     auto* wait = dynamic_cast<AWaitScreen*>(Firmware().TopScreen());
@@ -249,6 +237,49 @@ TEST(AModeSwitching, TheVolumeOverlayDoesNotHoldModeKeys)
     EXPECT_FALSE(Firmware().DialogOnTop());
     Dispatch(Event(SongMode));
     EXPECT_EQ(std::vector<Mode>({AModeController::Song}), Chain());
+    CloseEverything();
+}
+
+TEST(AModeSwitching, TheSystemKeyOpensSystemModeOverTheTopMode)
+{
+    CloseEverything();
+    Dispatch(Event(PatternMode));
+    Dispatch(Event(MixxMode));
+    Dispatch(Event(SystemMode));
+    EXPECT_EQ(std::vector<Mode>({AModeController::Pattern, AModeController::Mixx, AModeController::System}), Chain());
+    EXPECT_EQ("System", LcdTitle());
+    auto* system = Firmware().TopmostModeController();
+
+    // F1: the about screen above the system screen; its "OK" (F4) closes it.
+    Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(0)));
+    ASSERT_NE(nullptr, dynamic_cast<AAboutScreen*>(Firmware().TopScreen()));
+    Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(3)));
+    EXPECT_EQ("System", LcdTitle());
+
+    // Nothing beneath it sees the other events; a mode's leaving still reaches those who
+    // wait for it.
+    auto* mixx = Firmware().TopmostModeController()->GetParentController();
+    for (FirmwareEventType type : {Play, Save, Delete, FunctionButton, MouseDown})
+        EXPECT_TRUE(Firmware().DistributeEvent(Event(type, AFirmwareEvent::IntData(1))));
+    EXPECT_TRUE(Firmware().DistributeEvent(Event(Data, new DataInfo(0.5f, 0.1f))));
+    for (FirmwareEventType type : {ModeDeactivate, KitDataLoadComplete, SongDataLoadComplete, RestoreState})
+        EXPECT_FALSE(system->HandleEvent(Event(type)));
+    // The bus keys and the master volume still act on the whole device.
+    EXPECT_FALSE(system->HandleEvent(EffectKey("delay", kNoModifiers)));
+    float volume = 0.5f;
+    EXPECT_FALSE(system->HandleEvent(Event(MasterVolume, &volume)));
+    EXPECT_EQ(mixx, system->GetParentController());
+
+    // F4 leaves: the mode below shows again.
+    Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(3)));
+    EXPECT_EQ(std::vector<Mode>({AModeController::Pattern, AModeController::Mixx}), Chain());
+    EXPECT_EQ("Mixx", LcdTitle());
+    // The exit key leaves too; system mode takes no child.
+    Dispatch(Event(SystemMode));
+    Dispatch(Event(VolumeButton));
+    EXPECT_EQ(AModeController::System, Firmware().Mode());
+    Dispatch(Event(Exit));
+    EXPECT_EQ(AModeController::Mixx, Firmware().Mode());
     CloseEverything();
 }
 

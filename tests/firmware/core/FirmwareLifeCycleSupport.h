@@ -10,6 +10,8 @@
 #include "firmware/core/AFirmwareParts.h"
 #include "firmware/core/AFloatMessage.h"
 #include "firmware/core/AListener.h"
+#include "firmware/midi/AControllerModeMidiConsumer.h"
+#include "firmware/midi/AMidiRealtimeConsumer.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include <tinyxml.h>
@@ -64,6 +66,16 @@ namespace ModeTest
             Step("MIDI input");
             return nullptr;
         }
+        // Registered with MIDI input even though the stand-ins have none.
+        void AddMidiConsumer(AMidiInput*, AMidiInputConsumer* consumer) override
+        {
+            Step("add " + ConsumerName(consumer));
+        }
+        void RemoveMidiConsumer(AMidiInput*, AMidiInputConsumer* consumer) override
+        {
+            Step("remove " + ConsumerName(consumer));
+        }
+        void CloseMidiInput(AMidiInput*) override { Step("close MIDI input"); }
         AMidiOutput* MakeMidiOutput() override
         {
             return Made("MIDI output", [this] { return AFirmwareParts::MakeMidiOutput(); });
@@ -170,6 +182,16 @@ namespace ModeTest
         private:
             RecordingParts& fParts;
         };
+
+        static std::string ConsumerName(AMidiInputConsumer* consumer)
+        {
+            AFirmware& firmware = *AFirmware::getInstance();
+            if (consumer != nullptr && consumer == firmware.MidiRealtimeConsumer())
+                return "external-clock follower";
+            if (consumer == &firmware.ControllerModeConsumer())
+                return "controller-mode mapping";
+            return "unknown consumer";
+        }
 
         void Step(const std::string& step)
         {

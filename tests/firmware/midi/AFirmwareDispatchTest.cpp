@@ -2,8 +2,10 @@
 
 #include "firmware/core/AFirmware.h"
 
+#include "EngineFixture.h"
 #include "MessageCounter.h"
 
+#include "engine/core/Vozozuzu.h"
 #include "firmware/core/ABroadcaster.h"
 #include "firmware/core/AEventAction.h"
 #include "firmware/core/AFileMessage.h"
@@ -226,6 +228,13 @@ TEST_F(AFirmwareDispatchTest, TheThruKeyTogglesTheExternalInput)
 
 TEST_F(AFirmwareDispatchTest, AnUntakenEffectKeyTogglesItsBusOnlyWithoutModifiers)
 {
+    // The bus's on/off state is its effect's, on the engine's buses.
+    EngineTest::UseDriver("APluginDriver");
+    D2Urod::Vozozuzu::get_instance();
+    struct EngineGone
+    {
+        ~EngineGone() { D2Urod::Vozozuzu::delete_instance(); }
+    } engineGone;
     static const char kBus[] = "reverb";
     const bool before = AEffectsModeController::IsBusEnabled(kBus);
     EXPECT_FALSE(Firmware().DistributeEvent(EventOf(EffectMode, kBus, kEditButtonPressed)));

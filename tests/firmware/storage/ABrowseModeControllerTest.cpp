@@ -427,10 +427,12 @@ TEST_F(SampleAudition, PlayLoadsTheSelectedSampleOnceAndPlaysItThroughACopyOfThe
     EXPECT_EQ(1, Playing());
     EXPECT_FALSE(sampleMode->Instrument()->HasLayers()) << "sample mode's own instrument is untouched";
 
-    // A file that is no sample: the event loop hears of it, the browser stays with none.
+    // A file that is no sample plays nothing, and the browser goes on.
     ClickFile("Broken");
-    EXPECT_THROW(browser->HandleEvent(AFirmwareEvent(Play, nullptr, 0, nullptr, kNoModifiers)), AFileException);
-    EXPECT_EQ(nullptr, browser->AuditionSample());
+    Post(Play);
+    ASSERT_NE(nullptr, browser->AuditionSample());
+    EXPECT_FALSE(browser->AuditionSample()->Sample());
+    EXPECT_EQ("samples/Broken.wav", browser->AuditionedFile().GetRelativePath());
     EXPECT_EQ(browser, Firmware().TopmostModeController());
 }
 

@@ -291,6 +291,30 @@ TEST_F(SettingsDocumentTest, TheSystemSettingsKeepTheirElement)
     EXPECT_FLOAT_EQ(read.MasterVolume(), volume);
 }
 
+TEST(ASystemSettings, AMasterVolumeOutOfRangeIsBroughtIntoRange)
+{
+    struct Case
+    {
+        const char* text;
+        float volume;
+    };
+    const Case cases[] = {{"0.25", 0.25f},
+                          {"068", ASystemSettings::kMaxMasterVolume},
+                          {"-0.5", 0.0f},
+                          {"nan", 1.0f},
+                          {"inf", 1.0f},
+                          {"-inf", 1.0f},
+                          {"1e40", 1.0f}};
+    for (const Case& c : cases)
+    {
+        TiXmlElement element(ASystemSettings::kPersistentSettingsNode);
+        D2Urod::LocalFileMng::writeXmlString(&element, "MasterVolume", c.text);
+        ASystemSettings settings;
+        ASSERT_TRUE(settings.ReadPersistentSettings(element));
+        EXPECT_FLOAT_EQ(settings.MasterVolume(), c.volume) << c.text;
+    }
+}
+
 TEST(ASettingsDocument, ParsesFromMemory)
 {
     TiXmlDocument document;

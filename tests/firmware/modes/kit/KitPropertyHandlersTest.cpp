@@ -302,6 +302,9 @@ TEST_F(KitHandlers, VelocitiesStayInOrderAndTheLowerBoundWins)
 
 TEST_F(KitHandlers, SamplePointsStayInOrderAndSmallStepsKeepTheirDirection)
 {
+    // The handlers are shared: kit mode sets their range to the sample shown.
+    sStartPointHandler.SetRange(0, 23000);
+    sEndPointHandler.SetRange(0, 23000);
     fSample->set_start_end_frame(1000, 20000);
     sStartPointHandler.Increment(Kit(), kNote, 0, 50000);
     EXPECT_EQ(fSample->get_start_frame(), 19999u);

@@ -1,0 +1,145 @@
+// Kit mode's life through the firmware: the last kit kept in the settings document, instrument
+// mode, what leaving releases, and edits that cannot apply.
+
+#include "KitModeTestSupport.h"
+
+#include "engine/core/CorePluginMode.h"
+#include "firmware/modes/kit/AAuditionKitScreen.h"
+#include "firmware/modes/kit/AEditKitScreen.h"
+#include "firmware/modes/pattern/APattern.h"
+#include "firmware/modes/pattern/APatternModeController.h"
+#include "firmware/modes/kit/KitPropertyHandlers.h"
+#include "firmware/lcd/AScreenButton.h"
+#include "firmware/lcd/AScreenHeader.h"
+
+using namespace KitModeTest;
+
+namespace
+{
+    class KitModeLife : public KitModeFixture
+    {
+    };
+}
+
+TEST_F(KitModeLife, LeavingKeepsTheLastKitAndTheNextKitModeStartsOnIt)
+{
+    AKitModeController* mode = StartKitMode();
+    ASSERT_NE(nullptr, mode);
+    CloseEverything();
+
+    const std::string settings =
+        TestSupport::ReadTextFile(Platform::SettingsDocumentPath(Core::IsPluginMode() ? "plugIn." : ""));
+    const size_t kitMode = settings.find("<KitMode>");
+    ASSERT_NE(std::string::npos, kitMode) << settings;
+    const size_t lastKit = settings.find("<LastKit>", kitMode);
+    const size_t lastInstrument = settings.find("<LastInstrument>", kitMode);
+    ASSERT_NE(std::string::npos, lastKit);
+    ASSERT_NE(std::string::npos, lastInstrument);
+    EXPECT_LT(lastKit, lastInstrument); // the own submode's file first
+    EXPECT_NE(std::string::npos, settings.find("drumkits/Test.tndk", lastKit));
+
+    ASSERT_TRUE(Firmware().SetMode(AModeController::Kit, false));
+    Pump();
+    mode = Mode();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_NE(nullptr, mode->Kit());
+    EXPECT_EQ(fUserKit, mode->Kit()->GetFile());
+    EXPECT_EQ(0, mode->KitPathIndex());
+}
+
+TEST_F(KitModeLife, InstrumentModeWorksOnTheInstrumentsFolder)
+{
+    AKitModeController* mode = StartKitMode(true);
+    ASSERT_NE(nullptr, mode);
+    EXPECT_TRUE(mode->IsInstrumentMode());
+    EXPECT_EQ(AModeController::Instrument, mode->GetModeType());
+    ASSERT_NE(nullptr, mode->Kit());
+    EXPECT_EQ("instruments/", mode->Kit()->GetFile().GetRelativePath().substr(0, 12));
+    EXPECT_EQ(" AUDITION INSTRUMENT", mode->AuditionScreen()->Header().Title().Text());
+    CloseEverything();
+    // The instrument is kept first; the last kit is kept too.
+    const std::string settings =
+        TestSupport::ReadTextFile(Platform::SettingsDocumentPath(Core::IsPluginMode() ? "plugIn." : ""));
+    const size_t kitMode = settings.find("<KitMode>");
+    ASSERT_NE(std::string::npos, kitMode);
+    EXPECT_LT(settings.find("<LastInstrument>", kitMode), settings.find("<LastKit>", kitMode));
+}
+
+TEST_F(KitModeLife, LeavingReleasesTheKitsOfSoundingAndLatchedNotes)
+{
+    AKitModeController* mode = StartKitMode();
+    ASSERT_NE(nullptr, mode);
+    ADrumkit* kit = mode->Kit();
+    kit->AddRef();
+    kit->InstrumentForNote(0, false)->set_trigger_mode(2);
+    Pad(0, 100);
+    Post(HoldBegin); // latched
+    Pad(0, 0);
+    Firmware().HandleRealtimeEvent(AFirmwareEvent(PadPress, new PadInfo{1, 90}, 0, nullptr, kNoModifiers)); // sounding
+    EXPECT_EQ(2u, mode->PlayingNotes().size());
+    EXPECT_GE(kit->RefCount(), 4);
+    CloseEverything();
+    EXPECT_EQ(1, kit->RefCount()); // only the test's own reference is left
+    kit->ReleaseRef();
+}
+
+TEST_F(KitModeLife, AStepOnAPropertyOfALayerThatIsNotThereChangesNothing)
+{
+    AKitModeController* mode = StartKitMode();
+    ASSERT_NE(nullptr, mode);
+    Post(Edit);
+    ADrumkit* kit = mode->Kit();
+    const float pitch = kit->InstrumentForNote(0, false)->get_layer(0)->get_pitch();
+    Click(-1);
+    Step(-1); // layer 16: empty on this pad
+    ASSERT_EQ(15, mode->CurrentLayerIndex());
+    SoftKey(2); // "Pitch"
+    ASSERT_EQ(&sPitchHandler, mode->SelectedPropertyHandler());
+    EXPECT_NO_THROW(mode->HandleEventImpl(AFirmwareEvent(DataStep, new DataInfo(0.0f, 1.0f), 0, nullptr, kNoModifiers)));
+    EXPECT_NO_THROW(mode->HandleEventImpl(AFirmwareEvent(DataStep, new DataInfo(0.0f, -1.0f), 0, nullptr, kShiftKeyPressed)));
+    EXPECT_EQ(pitch, kit->InstrumentForNote(0, false)->get_layer(0)->get_pitch());
+    EXPECT_FALSE(kit->InstrumentForNote(0, false)->ValidLayer(15));
+}
+
+TEST_F(KitModeLife, AsAChildOfPatternModeItEditsThePatternsOwnKitAndRevertsItOnNo)
+{
+    ASSERT_TRUE(Firmware().SetMode(AModeController::Pattern, false));
+    Pump();
+    auto* patternMode = dynamic_cast<APatternModeController*>(Firmware().TopmostModeController());
+    ASSERT_NE(nullptr, patternMode);
+    ADrumkit* kit = ADrumkit::load(fUserKit, kMsgKitLoadProgress, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, kit);
+    APattern* pattern = new APattern(AHardwareFile());
+    pattern->AssignKitToTrack(kit, 0);
+    kit->ReleaseRef(); // the pattern's track holds it now
+    patternMode->LockPattern(pattern);
+
+    Post(KitMode, 0, kEditButtonPressed);
+    auto* mode = dynamic_cast<AKitModeController*>(patternMode->GetChildController());
+    ASSERT_NE(nullptr, mode);
+    EXPECT_TRUE(mode->KitIsLocked());
+    EXPECT_EQ(kit, mode->Kit());
+    EXPECT_TRUE(mode->Editing());
+    EXPECT_EQ(AKitModeController::kEditScreen, mode->CurrentScreenIndex());
+    EXPECT_EQ(-4, mode->SelectedPropertyIndex());
+    EXPECT_FALSE(mode->WantsChildMode(AModeController::Pattern)); // no pattern inside a pattern's kit
+
+    // The kit cannot be changed here: its name field hands the selection to the pad.
+    Click(-5);
+    EXPECT_TRUE(mode->EditScreen()->PadName().Selected());
+    EXPECT_FALSE(mode->EditScreen()->KitName().Selected());
+
+    SoftKey(1); // "Pan"
+    const int saved = sPanProperty.Value(kit, 0, 0);
+    Step(4);
+    EXPECT_NE(saved, sPanProperty.Value(kit, 0, 0));
+    Post(Stop); // pattern mode's key while kit mode is its child
+    Post(Exit);
+    EXPECT_EQ("\nExiting...\n\n\n\nDo you want to save your changes?", TopMessage());
+    No();
+    EXPECT_EQ(nullptr, patternMode->GetChildController());
+    ADrumkit* track0 = pattern->KitForTrack(0);
+    ASSERT_EQ(kit, track0);
+    EXPECT_EQ(saved, sPanProperty.Value(kit, 0, 0)); // the pattern plays the saved kit again
+    track0->ReleaseRef();
+}

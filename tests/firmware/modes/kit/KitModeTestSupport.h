@@ -1,0 +1,304 @@
+#pragma once
+
+// Kit mode driven through the firmware on the test thread: the staged factory store, a user
+// store in a temporary home, kit mode started by the firmware with its real screens, and the
+// engine on the host-driven driver (plug-in mode), so the notes the facade hands the sampler
+// stay there until the test renders them. Dialogs are answered by dispatching their keys.
+
+#include "TempHome.h"
+
+#include "engine/core/AudioEngine.h"
+#include "engine/core/Core.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/InstrumentLayer.h"
+#include "engine/model/InstrumentList.h"
+#include "engine/samples/Sample.h"
+#include "engine/sampler/Sampler.h"
+#include "firmware/core/AFirmware.h"
+#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/AImageManager.h"
+#include "firmware/lcd/AModalDialog.h"
+#include "firmware/midi/AMidiInput.h"
+#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/AKitModeController.h"
+#include "firmware/modes/kit/KitPropertyHandlers.h"
+#include "firmware/storage/ACategorizedSaveScreen.h"
+#include "firmware/storage/AHardwareFileManager.h"
+#include "platform/PlatformPaths.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <sndfile.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace KitModeTest
+{
+    inline AFirmware& Firmware()
+    {
+        return *AFirmware::getInstance();
+    }
+
+    inline void Pump()
+    {
+        while (Firmware().PendingEventCount() > 0)
+            Firmware().HandleNextEvent();
+    }
+
+    inline void Dispatch(const AFirmwareEvent& event)
+    {
+        Firmware().DistributeEvent(event);
+        Pump();
+    }
+
+    inline void CloseEverything()
+    {
+        for (int guard = 0; guard < 64 && Firmware().FirstHandler() != nullptr; ++guard)
+        {
+            AModeController* topmost = Firmware().TopmostModeController();
+            if (topmost != nullptr && !Firmware().DialogOnTop())
+            {
+                topmost->GetEldestParentController()->Deactivate(true);
+                Pump();
+                continue;
+            }
+            AModalDialog* dialog = dynamic_cast<AModalDialog*>(Firmware().FirstHandler());
+            Firmware().PopTopmostScreen();
+            delete dialog;
+        }
+        Pump();
+    }
+
+    inline D2Urod::Sampler* TheSampler()
+    {
+        Core::GetEngine();
+        return D2Urod::AudioEngine::get_instance()->get_sampler();
+    }
+
+    class KitModeFixture : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_EQ(0, Firmware().ScreenCount());
+            Platform::SetProgramFolder(TANDOR_STAGE_PROGRAM_FOLDER);
+            fManager.reset(new AHardwareFileManager());
+            fManager->Initialize();
+            AFirmware::fHardwareFileManagerSingleton = fManager.get();
+            if (AFirmware::fImageManagerSingleton == nullptr)
+            {
+                fImages.reset(new AImageManager());
+                AFirmware::fImageManagerSingleton = fImages.get();
+            }
+            TheSampler()->stop_playing_all_notes();
+
+            // A writable copy of a factory kit on the user store.
+            fUserKit = AHardwareFile("drumkits/Test.tndk", User());
+            ADrumkit* kit = ADrumkit::load(FactoryKit(), kMsgKitLoadProgress, nullptr, nullptr, nullptr);
+            ASSERT_NE(nullptr, kit);
+            kit->setName(fUserKit);
+            kit->setWritable(true);
+            ASSERT_TRUE(kit->SaveKit());
+            kit->ReleaseRef();
+        }
+
+        void TearDown() override
+        {
+            CloseEverything();
+            TheSampler()->stop_playing_all_notes();
+            // Kit mode sets the shared sample-point handlers to the sample it shows.
+            sStartPointHandler.SetRange(0, 23000);
+            sEndPointHandler.SetRange(0, 23000);
+            for (const std::string& folder : fLocked)
+                Unlock(folder);
+            AFirmware::fHardwareFileManagerSingleton = nullptr;
+            if (fImages)
+            {
+                AFirmware::fImageManagerSingleton = nullptr;
+                fImages.reset();
+            }
+            fManager.reset();
+            Platform::SetProgramFolder("");
+        }
+
+        AFilesystem User() const { return fManager->GetUserFilesystem(); }
+        AFilesystem Factory() const { return fManager->GetApplicationDataFilesystem(); }
+        AHardwareFile FactoryKit() const { return AHardwareFile("drumkits/Acoustic Studio.tndk", Factory()); }
+        std::string UserPath(const std::string& relative) const { return AHardwareFile(relative, User()).GetAbsolutePathWithoutCreating(); }
+
+        // Kit mode as the main mode, started by the firmware, on the user store's test kit.
+        AKitModeController* StartKitMode(bool instrument = false)
+        {
+            EXPECT_TRUE(Firmware().SetMode(instrument ? AModeController::Instrument : AModeController::Kit, false));
+            Pump();
+            AKitModeController* mode = dynamic_cast<AKitModeController*>(Firmware().TopmostModeController());
+            EXPECT_NE(nullptr, mode);
+            if (mode != nullptr && !instrument)
+            {
+                EXPECT_TRUE(mode->SelectKitPath(fUserKit));
+                Pump();
+                EXPECT_EQ(fUserKit, mode->Kit()->GetFile());
+            }
+            return mode;
+        }
+
+        AKitModeController* Mode() const
+        {
+            return dynamic_cast<AKitModeController*>(Firmware().TopmostModeController());
+        }
+
+        // ---- Input ----
+        void Post(FirmwareEventType type, intptr_t data = 0, FirmwareEventModifiers modifiers = kNoModifiers)
+        {
+            Dispatch(AFirmwareEvent(type, AFirmwareEvent::IntData(data), 0, nullptr, modifiers));
+        }
+        void SoftKey(int index) { Post(FunctionButton, index); }
+        void Yes() { SoftKey(3); }
+        void No() { SoftKey(2); }
+        void Step(float delta, FirmwareEventModifiers modifiers = kNoModifiers)
+        {
+            Dispatch(AFirmwareEvent(DataStep, new DataInfo(0.0f, delta), 0, nullptr, modifiers));
+        }
+        void Cursor(float delta) { Dispatch(AFirmwareEvent(CursorStep, new DataInfo(0.0f, delta), 0, nullptr, kNoModifiers)); }
+        void Click(int32_t identifier) { Post(MouseDown, identifier); }
+        void Key(int code) { Post(KeyPress, code); }
+        // A panel pad: offered on the realtime path, then queued, as the panel does.
+        void Pad(int pad, int velocity)
+        {
+            const uint16_t p = static_cast<uint16_t>(pad);
+            const uint16_t v = static_cast<uint16_t>(velocity);
+            const FirmwareEventType type = velocity > 0 ? PadPress : PadRelease;
+            Firmware().HandleRealtimeEvent(AFirmwareEvent(type, new PadInfo{p, v}, 0, nullptr, kNoModifiers));
+            Dispatch(AFirmwareEvent(type, new PadInfo{p, v}, 0, nullptr, kNoModifiers));
+        }
+        void MidiPitchWheel(int value)
+        {
+            AMidiInput::MidiEventData* data = new AMidiInput::MidiEventData();
+            data->status = 0xE0;
+            data->data1 = static_cast<uint32_t>(value & 0x7F);
+            data->data2 = static_cast<uint32_t>((value >> 7) & 0x7F);
+            Firmware().HandleRealtimeEvent(AFirmwareEvent(PitchWheel, data, 0, nullptr, kNoModifiers));
+        }
+        // Replaces the name on the save-name screen.
+        void TypeName(const std::string& name)
+        {
+            Key(juce::KeyPress::homeKey);
+            for (int i = 0; i < ACategorizedSaveScreen::kMaxNameLength; ++i)
+                Key(juce::KeyPress::deleteKey);
+            for (char c : name)
+                Key(static_cast<unsigned char>(c));
+        }
+
+        // ---- What the LCD shows ----
+        template <class T>
+        T* Top() const
+        {
+            return dynamic_cast<T*>(Firmware().TopScreen());
+        }
+        std::string TopMessage() const
+        {
+            const AConfirmationScreen* confirmation = Top<AConfirmationScreen>();
+            return confirmation != nullptr ? confirmation->Message() : std::string();
+        }
+        // Answers the notices on top with OK until kit mode's screen shows again.
+        void DismissNotices()
+        {
+            for (int guard = 0; guard < 8 && Top<AConfirmationScreen>() != nullptr; ++guard)
+                Yes();
+        }
+        void Draw()
+        {
+            AScreenManager::ScopedLock lock(Firmware());
+            if (AScreen* screen = Firmware().TopScreen())
+                screen->Display(fDisplay);
+        }
+
+        // ---- Samples and the sampler ----
+        // A mono 16-bit WAV on the user store with a ramp of `frames` frames.
+        AHardwareFile Wav(const std::string& relative, int frames)
+        {
+            const AHardwareFile file(relative, User());
+            const std::string path = file.GetAbsolutePath();
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            SF_INFO info = {};
+            info.samplerate = 44100;
+            info.channels = 1;
+            info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+            SNDFILE* sound = sf_open(path.c_str(), SFM_WRITE, &info);
+            EXPECT_NE(nullptr, sound) << path;
+            if (sound == nullptr)
+                return file;
+            std::vector<short> data(static_cast<size_t>(frames));
+            for (int i = 0; i < frames; ++i)
+                data[static_cast<size_t>(i)] = static_cast<short>(1000 + (i * 13) % 20000);
+            sf_write_short(sound, data.data(), frames);
+            sf_close(sound);
+            return file;
+        }
+        static int Voices() { return TheSampler()->NumPlayingNotes(); }
+
+        // Makes the folder refuse new files, for root too (the immutable flag where the file
+        // system has one); false when that cannot be done here.
+        bool LockFolder(const std::string& folder)
+        {
+            std::filesystem::create_directories(folder);
+            ::chmod(folder.c_str(), 0555);
+            fLocked.push_back(folder);
+            if (!CanWriteInto(folder))
+                return true;
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0)
+                return false;
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+            {
+                flags |= FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+            return !CanWriteInto(folder);
+        }
+        static void Unlock(const std::string& folder)
+        {
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd >= 0)
+            {
+                int flags = 0;
+                if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0)
+                {
+                    flags &= ~FS_IMMUTABLE_FL;
+                    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+                }
+                ::close(fd);
+            }
+            ::chmod(folder.c_str(), 0755);
+        }
+        static bool CanWriteInto(const std::string& folder)
+        {
+            const std::string probe = folder + "/.probe";
+            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd < 0)
+                return false;
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return true;
+        }
+
+        TestSupport::TempHome fHome;
+        std::unique_ptr<AHardwareFileManager> fManager;
+        std::unique_ptr<AImageManager> fImages;
+        AHardwareFile fUserKit;
+        ADisplay fDisplay;
+        std::vector<std::string> fLocked;
+    };
+}
