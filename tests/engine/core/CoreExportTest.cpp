@@ -395,9 +395,10 @@ TEST_F(CoreExportTest, ARealtimeExportTakesWhatTheDevicePlays)
     EngineTest::TakeEvents();
     Core::Start(false);
     Core::BeginExport();
-    // The null device plays as fast as it is fed: stop as soon as something was taken.
+    // The null device plays as fast as it is fed: stop once a few buffers were taken, so the
+    // transport has rolled and the first hits sound in what was taken.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Core::GetExportFrameCount() == 0 && std::chrono::steady_clock::now() < deadline)
+    while (Core::GetExportFrameCount() < 8192 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     Core::Stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
