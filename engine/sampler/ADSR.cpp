@@ -116,8 +116,68 @@ namespace D2Urod
             m_fElapsed += static_cast<float>(count);
             return;
         }
-        for (int i = 0; i < count; ++i)
-            values[i] = get_value(1.0f);
+        int i = 0;
+        while (i < count)
+        {
+            if (m_nState == kSustain)
+                i = SustainRun(values, i, count);
+            else if (m_nState == kRelease && m_fRelease != 0.0f)
+                i = ReleaseRun(values, i, count);
+            else
+                values[i++] = get_value(1.0f);
+        }
+    }
+
+    // The runs below take the same steps as get_value, frame by frame, on local copies (the
+    // output may not alias them, so they stay in registers) until the stage changes.
+    int ADSR::SustainRun(float* values, int i, int count)
+    {
+        const float sustain = m_fSustain;
+        const float scheduled = m_fScheduledRelease;
+        float elapsed = m_fElapsed;
+        bool due = false;
+        while (i < count && !due)
+        {
+            values[i++] = sustain;
+            elapsed += 1.0f;
+            due = scheduled != 0.0f && elapsed >= scheduled;
+        }
+        m_fValue = sustain;
+        m_fElapsed = elapsed;
+        if (due)
+        {
+            m_fScheduledRelease = 0.0f;
+            release(0.0f);
+        }
+        return i;
+    }
+
+    int ADSR::ReleaseRun(float* values, int i, int count)
+    {
+        const float length = m_fRelease;
+        const float level = m_fReleaseLevel;
+        const float scheduled = m_fScheduledRelease;
+        float ticks = m_fTicks;
+        float elapsed = m_fElapsed;
+        float value = m_fValue;
+        bool ended = false;
+        while (i < count && !ended)
+        {
+            value = (1.0f - ticks / length) * level;
+            values[i++] = value;
+            ticks += 1.0f;
+            ended = ticks > length;
+            elapsed += 1.0f;
+        }
+        m_fValue = value;
+        m_fTicks = ended ? 0.0f : ticks;
+        m_fElapsed = elapsed;
+        if (ended)
+            m_nState = kIdle;
+        // A release scheduled while releasing only clears itself (release(0) leaves the stage).
+        if (scheduled != 0.0f && elapsed >= scheduled)
+            m_fScheduledRelease = 0.0f;
+        return i;
     }
 
     float ADSR::release(float delay)

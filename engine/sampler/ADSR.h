@@ -45,6 +45,10 @@ namespace D2Urod
         int state() const { return m_nState; }
 
     private:
+        // Runs of get_values within one stage; each returns the next frame index.
+        int SustainRun(float* values, int i, int count);
+        int ReleaseRun(float* values, int i, int count);
+
         float m_fAttack;
         float m_fDecay;
         float m_fSustain;

@@ -131,3 +131,44 @@ TEST(ADSRTest, BlockValuesMatchStepByStepValues)
     }
     EXPECT_EQ(stepped.state(), ADSR::kIdle);
 }
+
+// Block values against step-by-step values through every stage, with releases started now,
+// scheduled (also at fractional and already-passed delays) and asked for while releasing.
+TEST(ADSRTest, BlockValuesMatchStepByStepValuesInEveryStage)
+{
+    struct Case
+    {
+        float attack, decay, sustain, release;
+        int releaseBlock;
+        float releaseDelay;
+        int blockSize;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 1.0f, 1000.0f, 1, 0.0f, 64},    // sustain, released now, long release
+        {0.0f, 0.0f, 1.0f, 1000.0f, 0, 100.5f, 37},  // fractional scheduled release
+        {5.0f, 7.0f, 0.3f, 20.0f, 0, 3.0f, 4},       // release falls due inside the attack
+        {0.0f, 0.0f, 0.8f, 90.0f, 2, 0.0f, 16},      // released, then another release asked for
+        {0.0f, 0.0f, 0.8f, 0.0f, 1, 10.0f, 16},      // zero-length release
+        {0.0f, 50.0f, 0.0f, 30.0f, 3, 1.0f, 33},     // decays to silence before the release
+    };
+    for (const Case& c : cases)
+    {
+        ADSR stepped(c.attack, c.decay, c.sustain, c.release);
+        ADSR blocked(stepped);
+        std::vector<float> values(static_cast<size_t>(c.blockSize));
+        for (int block = 0; block < 4000 / c.blockSize; ++block)
+        {
+            if (block == c.releaseBlock || (c.releaseBlock == 1 && c.releaseDelay == 0.0f && block == 3))
+            {
+                stepped.release(c.releaseDelay);
+                blocked.release(c.releaseDelay);
+            }
+            blocked.get_values(values.data(), c.blockSize);
+            for (int i = 0; i < c.blockSize; ++i)
+                ASSERT_EQ(values[static_cast<size_t>(i)], stepped.get_value(1.0f))
+                    << c.attack << "/" << c.release << " block " << block << " frame " << i;
+            ASSERT_EQ(blocked.state(), stepped.state());
+        }
+        EXPECT_EQ(stepped.state(), ADSR::kIdle);
+    }
+}
