@@ -466,15 +466,15 @@ SKINS = {
 }
 
 
-def skin(name, spec):
+def skin(name, look):
     w, h = 1012, 745
     img = canvas(w, h)
     body = box(0, 0, w, h)
-    paste_gradient(img, body, s(14), spec["top"], spec["bottom"])
+    paste_gradient(img, body, s(14), look["top"], look["bottom"])
     # a fine brushed grain
     rnd = random.Random(42)
     grain = Image.new("L", (w, h // 2))
-    grain.putdata([rnd.randint(128 - spec["noise"], 128 + spec["noise"]) for _ in range(w * (h // 2))])
+    grain.putdata([rnd.randint(128 - look["noise"], 128 + look["noise"]) for _ in range(w * (h // 2))])
     grain = grain.resize((w * SS, h * SS)).filter(ImageFilter.BoxBlur(s(1.5)))
     base = img.convert("RGB")
     grain_rgb = Image.merge("RGB", (grain, grain, grain))
@@ -483,20 +483,20 @@ def skin(name, spec):
     base.putalpha(img.getchannel("A"))
     img = base
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle(box(1, 1, w - 1, h - 1), radius=s(14), outline=spec["edge"] + (255,), width=s(1.2))
+    d.rounded_rectangle(box(1, 1, w - 1, h - 1), radius=s(14), outline=look["edge"] + (255,), width=s(1.2))
 
     def well(x0, y0, x1, y1, r=6, colour=None):
         rect = box(x0, y0, x1, y1)
         dd = ImageDraw.Draw(img)
         dd.rounded_rectangle(box(x0 - 1.5, y0 - 1.5, x1 + 1.5, y1 + 1.5), radius=s(r + 1.5),
-                             fill=mix(spec["bottom"], (0, 0, 0), 0.45) + (255,))
-        dd.rounded_rectangle(rect, radius=s(r), fill=(colour or spec["well"]) + (255,))
-        dd.line(box(x0 + r, y1 + 1.5, x1 - r, y1 + 1.5), fill=spec["edge"] + (140,), width=s(1))
+                             fill=mix(look["bottom"], (0, 0, 0), 0.45) + (255,))
+        dd.rounded_rectangle(rect, radius=s(r), fill=(colour or look["well"]) + (255,))
+        dd.line(box(x0 + r, y1 + 1.5, x1 - r, y1 + 1.5), fill=look["edge"] + (140,), width=s(1))
 
     def legend(x, y, text, size=9, anchor="centre", colour=None):
         dd = ImageDraw.Draw(img)
         f = font(size)
-        c = (colour or spec["legend"]) + (255,)
+        c = (colour or look["legend"]) + (255,)
         if anchor == "centre":
             text_centre(dd, s(x), s(y), text, f, c)
         else:
@@ -504,7 +504,7 @@ def skin(name, spec):
             dd.text((s(x) - l, s(y) - (b - t) / 2 - t), text, font=f, fill=c)
 
     def rule(x0, x1, y):
-        ImageDraw.Draw(img).line(box(x0, y, x1, y), fill=spec["accent"] + (200,), width=s(1.2))
+        ImageDraw.Draw(img).line(box(x0, y, x1, y), fill=look["accent"] + (200,), width=s(1.2))
 
     # file tree and its icon strip
     well(9, 24, 209, 624, r=7, colour=(14, 15, 24))
@@ -514,7 +514,7 @@ def skin(name, spec):
     ImageDraw.Draw(img).rounded_rectangle(box(318, 30, 822, 274), radius=s(3), fill=(0, 0, 0, 255))
     legend(842, 242, "MASTER", 7, colour=(150, 156, 168))
     legend(884, 242, "L    R", 7, colour=(150, 156, 168))
-    legend(612, 12, "TANDOR VIRAZOV", 10, colour=spec["legend"])
+    legend(612, 12, "TANDOR VIRAZOV", 10, colour=look["legend"])
     # mode column and effect column
     legend(264, 74, "MODE", 9)
     rule(228, 244, 74)
@@ -530,27 +530,27 @@ def skin(name, spec):
         for i in range(11):
             tx = slot_x0 + i * (slot_x1 - slot_x0) / 10
             ImageDraw.Draw(img).line(box(tx, 314, tx, 317 if i % 5 else 319),
-                                     fill=spec["legend"] + (200,), width=s(1))
+                                     fill=look["legend"] + (200,), width=s(1))
     # brand in the middle of the slider row
-    legend(613, 297, "TANDOR", 15, colour=spec["legend"])
-    legend(613, 314, "V I R A Z O V", 8, colour=spec["accent"])
+    legend(613, 297, "TANDOR", 15, colour=look["legend"])
+    legend(613, 314, "V I R A Z O V", 8, colour=look["accent"])
     # the key rows
     legend(640, 468, "TRACKS", 7)
     legend(884, 468, "MUTE / SOLO", 7)
     legend(976, 468, "BANK", 7)
     legend(518, 470, "TAP", 7)
     # under the pads
-    legend(613, 690, "TANDOR VIRAZOV", 22, colour=spec["legend"])
-    legend(613, 712, "DRUM MACHINE  ·  SAMPLER  ·  SEQUENCER", 8, colour=mix(spec["legend"], spec["top"], 0.3))
+    legend(613, 690, "TANDOR VIRAZOV", 22, colour=look["legend"])
+    legend(613, 712, "DRUM MACHINE  ·  SAMPLER  ·  SEQUENCER", 8, colour=mix(look["legend"], look["top"], 0.3))
     rule(430, 500, 690)
     rule(726, 796, 690)
-    legend(109, 650, "TANDOR", 13, colour=spec["legend"])
-    legend(109, 668, "VIRAZOV", 8, colour=spec["accent"])
+    legend(109, 650, "TANDOR", 13, colour=look["legend"])
+    legend(109, 668, "VIRAZOV", 8, colour=look["accent"])
     # screws in the corners
     for x, y in ((14, 730), (998, 730), (998, 14), (14, 14)):
-        ImageDraw.Draw(img).ellipse(box(x - 4, y - 4, x + 4, y + 4), fill=mix(spec["bottom"], (0, 0, 0), 0.4) + (255,))
-        ImageDraw.Draw(img).ellipse(box(x - 3.2, y - 3.2, x + 3.2, y + 3.2), fill=spec["edge"] + (255,))
-        ImageDraw.Draw(img).line(box(x - 2.4, y - 2.4, x + 2.4, y + 2.4), fill=mix(spec["bottom"], (0, 0, 0), 0.5) + (255,), width=s(1))
+        ImageDraw.Draw(img).ellipse(box(x - 4, y - 4, x + 4, y + 4), fill=mix(look["bottom"], (0, 0, 0), 0.4) + (255,))
+        ImageDraw.Draw(img).ellipse(box(x - 3.2, y - 3.2, x + 3.2, y + 3.2), fill=look["edge"] + (255,))
+        ImageDraw.Draw(img).line(box(x - 2.4, y - 2.4, x + 2.4, y + 2.4), fill=mix(look["bottom"], (0, 0, 0), 0.5) + (255,), width=s(1))
     return finish(img, w, h)
 
 
@@ -678,8 +678,8 @@ def main():
         pictures[name] = img
     skins = os.path.join(args.root, "data", "factory", "skins")
     made = {}
-    for name, spec in SKINS.items():
-        made[name] = skin(name, spec)
+    for name, look in SKINS.items():
+        made[name] = skin(name, look)
         save(made[name], os.path.join(skins, name + ".png"), rgb=True)
     if args.preview:
         sheet = made["black"].copy()
