@@ -116,8 +116,7 @@ AKitModeController::AKitModeController(bool instrument, const AHardwareFile* kit
 {
     LayoutPages();
     LockWithKit(kitFile != nullptr ? *kitFile : AHardwareFile::kInvalidFile);
-    RefreshKitPathsList();
-    RefreshSamplePathsList();
+    RefreshSamplePathsList(); // the kit list is made on activation
     sAutochopChopStartHandler.SetUpperBound(&sAutochopChopEndHandler, false);
     sAutochopChopEndHandler.SetLowerBound(&sAutochopChopStartHandler, false);
     std::lock_guard<std::mutex> lock(LiveLock());

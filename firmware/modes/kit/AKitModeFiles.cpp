@@ -557,10 +557,10 @@ bool AKitModeController::DoRenameKitFile(const std::string& name, const std::str
             self->SelectKitPath(newFile);
         self->CurrentKitChanged();
     }
-    if (self->fKitPaths)
-        self->fKitPaths->Erase(oldFile);
     if (!current)
         self->FileRemoved(oldFile);
+    else if (self->fKitPaths)
+        self->fKitPaths->Erase(oldFile);
     Release(kit);
     return true;
 }

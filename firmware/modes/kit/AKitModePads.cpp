@@ -33,6 +33,16 @@ namespace
     {
         return std::unique_ptr<AMidiInput::MidiEventData>(static_cast<AMidiInput::MidiEventData*>(event.Data()));
     }
+
+    // A note on or note off carrying its MIDI data, as MIDI input sends it.
+    AFirmwareEvent NoteEvent(FirmwareEventType type, int note, uint32_t velocity, uint32_t when)
+    {
+        AMidiInput::MidiEventData* data = new AMidiInput::MidiEventData();
+        data->status = type == NoteOn ? kNoteOnStatus : kNoteOffStatus;
+        data->data1 = static_cast<uint32_t>(note);
+        data->data2 = velocity;
+        return AFirmwareEvent(type, data, when, nullptr, kNoModifiers);
+    }
 }
 
 bool AKitModeController::HandleRealtimeEventImpl(const AFirmwareEvent& event)
@@ -91,11 +101,7 @@ bool AKitModeController::HandleRealtimePadPressEvent(const AFirmwareEvent& event
     std::unique_ptr<PadInfo> info(static_cast<PadInfo*>(event.Data()));
     if (!info)
         return true;
-    AMidiInput::MidiEventData* data = new AMidiInput::MidiEventData();
-    data->status = kNoteOnStatus;
-    data->data1 = static_cast<uint32_t>(PadIndexToMidiNote(info->pad));
-    data->data2 = info->velocity;
-    HandleNoteOn(AFirmwareEvent(NoteOn, data, event.When(), nullptr, kNoModifiers));
+    HandleNoteOn(NoteEvent(NoteOn, PadIndexToMidiNote(info->pad), info->velocity, event.When()));
     return true;
 }
 
@@ -106,11 +112,7 @@ bool AKitModeController::HandleRealtimePadReleaseEvent(const AFirmwareEvent& eve
     std::unique_ptr<PadInfo> info(static_cast<PadInfo*>(event.Data()));
     if (!info)
         return true;
-    AMidiInput::MidiEventData* data = new AMidiInput::MidiEventData();
-    data->status = kNoteOffStatus;
-    data->data1 = static_cast<uint32_t>(PadIndexToMidiNote(info->pad));
-    data->data2 = 0;
-    HandleNoteOff(AFirmwareEvent(NoteOff, data, event.When(), nullptr, kNoModifiers));
+    HandleNoteOff(NoteEvent(NoteOff, PadIndexToMidiNote(info->pad), 0, event.When()));
     return true;
 }
 
@@ -338,12 +340,7 @@ bool AKitModeController::HandleStop(const AFirmwareEvent& event)
     if (fNoteHolder.Holding() && fNoteHolder.ToggleHold())
         FlushHeldNotes();
     for (int note = 0; note <= ADrumkit::kHighestNote; ++note)
-    {
-        AMidiInput::MidiEventData* data = new AMidiInput::MidiEventData();
-        data->status = kNoteOffStatus;
-        data->data1 = static_cast<uint32_t>(note);
-        HandleNoteOff(AFirmwareEvent(NoteOff, data, event.When(), nullptr, kNoModifiers));
-    }
+        HandleNoteOff(NoteEvent(NoteOff, note, 0, event.When()));
     Core::ClearPlayingNotes();
     return true;
 }
