@@ -554,45 +554,37 @@ void ATandorView::SendDataEvent(int step)
     }
 }
 
+bool ATandorView::SendPadEvent(FirmwareEventType type, int pad, int velocity, FirmwareEventModifiers modifiers)
+{
+    PadInfo* first = NewPadInfo(pad, velocity);
+    if (first == nullptr)
+        return false;
+    PadInfo* copy = NewPadInfo(pad, velocity);
+    // The realtime path owns its record from here (a handler that takes it, or the firmware).
+    SendRealtimeFirmwareEvent(type, first, modifiers);
+    if (copy != nullptr)
+        SendFirmwareEvent(type, copy, modifiers);
+    return true;
+}
+
 void ATandorView::PadPress(int pad, bool fromKeyPress)
 {
-    PadInfo* first = NewPadInfo(pad, 127);
-    if (first == nullptr)
+    if (!SendPadEvent(::PadPress, pad, 127, PadKeyModifiers() | CalculatePadModifiers()))
         throw AAllocationException("ATandorView::perform - Failed to allocate PadInfo.");
-    const FirmwareEventModifiers modifiers = PadKeyModifiers() | CalculatePadModifiers();
-    PadInfo* copy = NewPadInfo(pad, 127);
-    // The realtime path owns its record from here (a handler that takes it, or the firmware).
-    SendRealtimeFirmwareEvent(::PadPress, first, modifiers);
-    if (copy != nullptr)
-        SendFirmwareEvent(::PadPress, copy, modifiers);
     if (!fromKeyPress)
         return;
     // A key has no release of its own here: the release follows shortly, without holding up
     // the GUI thread.
     juce::Component::SafePointer<ATandorView> self(this);
     juce::Timer::callAfterDelay(kKeyPadReleaseMs, [self, pad] {
-        if (self == nullptr)
-            return;
-        PadInfo* release = NewPadInfo(pad, 0);
-        if (release == nullptr)
-            return;
-        PadInfo* releaseCopy = NewPadInfo(pad, 0);
-        self->SendRealtimeFirmwareEvent(::PadRelease, release, kNoModifiers);
-        if (releaseCopy != nullptr)
-            self->SendFirmwareEvent(::PadRelease, releaseCopy, kNoModifiers);
+        if (self != nullptr)
+            self->SendPadEvent(::PadRelease, pad, 0, kNoModifiers);
     });
 }
 
 void ATandorView::PadRelease(int pad)
 {
-    const FirmwareEventModifiers modifiers = PadKeyModifiers() | CalculatePadModifiers();
-    PadInfo* first = NewPadInfo(pad, 0);
-    if (first == nullptr)
-        return;
-    PadInfo* copy = NewPadInfo(pad, 0);
-    SendRealtimeFirmwareEvent(::PadRelease, first, modifiers);
-    if (copy != nullptr)
-        SendFirmwareEvent(::PadRelease, copy, modifiers);
+    SendPadEvent(::PadRelease, pad, 0, PadKeyModifiers() | CalculatePadModifiers());
 }
 
 // ------------------------------------------------------------------ commands

@@ -132,6 +132,9 @@ public:
 private:
     void PadPress(int pad, bool fromKeyPress);
     void PadRelease(int pad);
+    // Sends a pad's record to the realtime path and a copy to the firmware's queue; false when
+    // no record could be made (nothing is sent then).
+    bool SendPadEvent(FirmwareEventType type, int pad, int velocity, FirmwareEventModifiers modifiers);
     FirmwareEventModifiers PadKeyModifiers() const;
     FirmwareEventModifiers AltEditModifiers() const;
     juce::ImageButton* MakeImageButton(const char* name, const char* label, const char* normal, const char* over,

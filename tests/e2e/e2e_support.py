@@ -64,26 +64,31 @@ class Processes:
         return process
 
     def stop(self, process, sig=signal.SIGTERM, grace=5.0):
-        """Sends `sig` to the process's group, then SIGKILL after `grace` seconds."""
-        if process.poll() is not None:
-            return process.returncode
-        try:
-            os.killpg(process.pid, sig)
-        except ProcessLookupError:
-            pass
-        try:
-            return process.wait(timeout=grace)
-        except subprocess.TimeoutExpired:
-            try:
-                os.killpg(process.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            return process.wait(timeout=5)
+        return stop_group(process, sig, grace)
 
     def stop_all(self):
         for name, process in reversed(self.started):
             if process.poll() is None:
                 self.stop(process, grace=3.0)
+
+
+def stop_group(process, sig=signal.SIGTERM, grace=5.0):
+    """Sends `sig` to the group of a process started in a session of its own, then SIGKILL
+    after `grace` seconds; returns its exit code."""
+    if process.poll() is not None:
+        return process.returncode
+    try:
+        os.killpg(process.pid, sig)
+    except ProcessLookupError:
+        pass
+    try:
+        return process.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        return process.wait(timeout=5)
 
 
 def run(argv, env, timeout=10.0):

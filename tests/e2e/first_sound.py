@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_audio import LiveWav, dbfs  # noqa: E402
 from e2e_screen import best_match, read_png_rgba, read_xvfb_screen  # noqa: E402
 from e2e_support import (Failure, Processes, check_tools, end_with_parent, log,  # noqa: E402
-                         own_session_ending_with_parent, run, tail, wait_until)
+                         own_session_ending_with_parent, run, stop_group, tail, wait_until)
 
 RATE = 44100
 PERIOD = 512                 # JACK's buffer: one buffer is the engine's own latency
@@ -112,12 +112,7 @@ def run_on_virtual_display(args):
         return process.wait(timeout=TOTAL_TIME + 30)
     except subprocess.TimeoutExpired:
         log("FAIL: the test did not finish in %d s" % (TOTAL_TIME + 30))
-        os.killpg(process.pid, signal.SIGTERM)
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+        stop_group(process, grace=10)
         return 1
     finally:
         shutil.rmtree(fbdir, ignore_errors=True)
@@ -260,17 +255,14 @@ class Run:
             x, y = self.origin[0] + PAD1[0] + PAD1[2] // 2, self.origin[1] + PAD1[1] + PAD1[3] // 2
             run(["xdotool", "mousemove", str(x), str(y)], self.env, 5)
             time.sleep(0.05)
-            before, began = self.wav.frames(), time.monotonic()
-            run(["xdotool", "mousedown", "1"], self.env, 5)
-            took = time.monotonic() - began
-            time.sleep(0.12)
-            run(["xdotool", "mouseup", "1"], self.env, 5)
+            down, up = ["mousedown", "1"], ["mouseup", "1"]
         else:
-            before, began = self.wav.frames(), time.monotonic()
-            run(["xdotool", "keydown", PAD1_KEY], self.env, 5)
-            took = time.monotonic() - began
-            time.sleep(0.12)
-            run(["xdotool", "keyup", PAD1_KEY], self.env, 5)
+            down, up = ["keydown", PAD1_KEY], ["keyup", PAD1_KEY]
+        before, began = self.wav.frames(), time.monotonic()
+        run(["xdotool"] + down, self.env, 5)
+        took = time.monotonic() - began
+        time.sleep(0.12)
+        run(["xdotool"] + up, self.env, 5)
         return before, began, took
 
     def check_sound(self, what, before, took, onset):
