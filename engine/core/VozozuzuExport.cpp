@@ -235,9 +235,9 @@ bool Vozozuzu::stopExportSong(bool restartLiveDriver)
     m_bNrtExportRunning = false;
     if (!offline)
     {
-        // The live driver lets go first, so no callback is inside the writer once it ends.
+        // The live driver lets go first; disconnect then waits until no callback is inside
+        // the writer.
         AttachToLiveDriver(output, nullptr);
-        writer->Detach();
     }
     writer->disconnect();
     const bool published = writer->Published();

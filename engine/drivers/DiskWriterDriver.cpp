@@ -111,7 +111,7 @@ void DiskWriterDriver::disconnect()
     SetExportComplete(true);
     JoinWriter();
 
-    if (m_file.IsOpen() && !CloseExportFile())
+    if (m_file.IsOpen() && !m_file.Close())
         Fail(kCloseFailed);
     if (!m_bRealtime && m_nFrameLimit > 0 && m_nFrameCount != m_nFrameLimit)
         Fail(kIncomplete);
@@ -183,11 +183,6 @@ bool DiskWriterDriver::OpenExportFile()
             return false;
     }
     return false;
-}
-
-bool DiskWriterDriver::CloseExportFile()
-{
-    return m_file.Close();
 }
 
 int DiskWriterDriver::QueuedSamples() const

@@ -105,7 +105,6 @@ namespace D2Urod
 
     private:
         bool OpenExportFile();
-        bool CloseExportFile();
         // Queues a block into the ring, up to the frame limit; in non-realtime mode writes
         // it out at once. False when the export failed.
         bool ExportBlock(const float* left, const float* right, unsigned frames);

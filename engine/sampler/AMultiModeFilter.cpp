@@ -1,5 +1,7 @@
 #include "engine/sampler/AMultiModeFilter.h"
 
+#include "engine/sampler/FlushDenormal.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,14 +26,6 @@ namespace D2Urod
         inline float Limit(float x, float lo, float hi)
         {
             return x < lo ? lo : (x > hi ? hi : x);
-        }
-
-        // A state this close to 0 (about -300 dB) is 0: a decaying tail never falls into
-        // denormal numbers, which cost many times the normal time on x86, and never lingers
-        // there (a filter fed silence can keep a denormal state forever).
-        inline float Flush(float x)
-        {
-            return std::fabs(x) < 1e-15f ? 0.0f : x;
         }
     }
 
@@ -189,10 +183,10 @@ namespace D2Urod
             y1 = y;
             buffer[i] = y;
         }
-        m_fX1 = Flush(x1);
-        m_fX2 = Flush(x2);
-        m_fY1 = Flush(y1);
-        m_fY2 = Flush(y2);
+        m_fX1 = FlushDenormal(x1);
+        m_fX2 = FlushDenormal(x2);
+        m_fY1 = FlushDenormal(y1);
+        m_fY2 = FlushDenormal(y2);
     }
 
     void AMultiModeFilter::ProcessPair(AMultiModeFilter& first, float* firstBuffer, AMultiModeFilter& second,
@@ -220,14 +214,14 @@ namespace D2Urod
             v1 = v;
             secondBuffer[i] = v;
         }
-        first.m_fX1 = Flush(x1);
-        first.m_fX2 = Flush(x2);
-        first.m_fY1 = Flush(y1);
-        first.m_fY2 = Flush(y2);
-        second.m_fX1 = Flush(u1);
-        second.m_fX2 = Flush(u2);
-        second.m_fY1 = Flush(v1);
-        second.m_fY2 = Flush(v2);
+        first.m_fX1 = FlushDenormal(x1);
+        first.m_fX2 = FlushDenormal(x2);
+        first.m_fY1 = FlushDenormal(y1);
+        first.m_fY2 = FlushDenormal(y2);
+        second.m_fX1 = FlushDenormal(u1);
+        second.m_fX2 = FlushDenormal(u2);
+        second.m_fY1 = FlushDenormal(v1);
+        second.m_fY2 = FlushDenormal(v2);
     }
 
     void AMultiModeFilter::UpdateSmoothFrequency()

@@ -1,18 +1,11 @@
 #include "engine/sampler/LowPassFilter.h"
 
-#include <cmath>
+#include "engine/sampler/FlushDenormal.h"
 
 namespace D2Urod
 {
     namespace
     {
-        // A state this close to 0 (about -300 dB) is 0, so a decaying tail never falls into
-        // denormal numbers.
-        inline float Flush(float x)
-        {
-            return std::fabs(x) < 1e-15f ? 0.0f : x;
-        }
-
         inline void Run(float* buffer, int frames, float cutoff, float resonance, float& low, float& band)
         {
             float l = low;
@@ -23,8 +16,8 @@ namespace D2Urod
                 l = l + cutoff * b;
                 buffer[i] = l;
             }
-            low = Flush(l);
-            band = Flush(b);
+            low = FlushDenormal(l);
+            band = FlushDenormal(b);
         }
     }
 

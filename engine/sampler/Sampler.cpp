@@ -176,7 +176,7 @@ namespace D2Urod
 
     void Sampler::Retire(boost::shared_ptr<Note>& voice)
     {
-        if (AudioEngine::IsAudioThread() || !HasRoom(m_finishedVoices))
+        if (AudioEngine::IsAudioThread())
             ARtReleaseQueue::Release(voice);
         else
             m_finishedVoices.push_back(std::move(voice));
