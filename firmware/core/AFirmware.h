@@ -94,11 +94,9 @@ public:
     void StartInitialMode();
     // Pattern mode first, and the default effect for the freak bus.
     void UseDefaultSettings();
-    // The settings node; both answer true (false for a null node).
+    // The settings node; both answer true.
     bool ReadPersistentSettings(TiXmlNode& node);
     bool WritePersistentSettings(TiXmlElement& node);
-    bool ReadPersistentSettings(TiXmlElement* node);
-    bool WritePersistentSettings(TiXmlElement* node);
     // Asks the device to shut down: the modes leave from the top; while one is still leaving
     // (behind a prompt) or a dialog waits for an answer, the device stays up and the shutdown
     // resumes afterwards; then the event thread ends and the application is asked to quit.

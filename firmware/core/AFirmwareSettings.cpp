@@ -70,16 +70,6 @@ bool AFirmware::ReadPersistentSettings(TiXmlNode& node)
     return true;
 }
 
-bool AFirmware::ReadPersistentSettings(TiXmlElement* node)
-{
-    return node != nullptr && ReadPersistentSettings(static_cast<TiXmlNode&>(*node));
-}
-
-bool AFirmware::WritePersistentSettings(TiXmlElement* node)
-{
-    return node != nullptr && WritePersistentSettings(*node);
-}
-
 bool AFirmware::WritePersistentSettings(TiXmlElement& node)
 {
     fSettingsWritten.store(true);
