@@ -101,8 +101,37 @@ public:
     void SetMidiInputDeviceName(const std::string& name) { fMidiInputDevice = name; }
     void SetMidiOutputDeviceName(const std::string& name) { fMidiOutputDevice = name; }
 
+    // Least forms so far: stored and read back, nothing applied.
+    uint32_t DefaultPpq() const { return fDefaultPpq.load(); }
+    void SetDefaultPpq(unsigned long ppq) { fDefaultPpq = static_cast<uint32_t>(ppq); }
+    uint32_t PitchBendRange() const { return fPitchBendRange.load(); }
+    void SetPitchBendRange(unsigned long range) { fPitchBendRange = static_cast<uint32_t>(range); }
+    uint32_t PitchBendMode() const { return fPitchBendMode.load(); }
+    void SetPitchBendMode(unsigned long mode) { fPitchBendMode = static_cast<uint32_t>(mode); }
+    bool MultiTimbral() const { return fMultiTimbral.load(); }
+    void SetMultiTimbral(bool on) { fMultiTimbral = on; }
+    float InputGain() const { return fInputGain.load(); }
+    uint32_t InputConfiguration() const { return fInputConfiguration.load(); }
+    uint32_t RecordConfiguration() const { return fRecordConfiguration.load(); }
+    void SetRecordConfiguration(unsigned long configuration) { fRecordConfiguration = static_cast<uint32_t>(configuration); }
+    uint32_t InputFreakSend() const { return fInputFreakSend.load(); }
+    uint32_t InputDelaySend() const { return fInputDelaySend.load(); }
+    uint32_t InputVerbSend() const { return fInputVerbSend.load(); }
+    void SetExportBitDepth(int bits) { fExportBitDepth = bits; }
+    void SetSamplingBitDepth(int bits) { fSamplingBitDepth = bits; }
+
 private:
     std::vector<std::string> fInitializationErrors;
+    std::atomic<uint32_t> fDefaultPpq{96};
+    std::atomic<uint32_t> fPitchBendRange{12};
+    std::atomic<uint32_t> fPitchBendMode{0};
+    std::atomic<bool> fMultiTimbral{false};
+    std::atomic<float> fInputGain{1.0f};
+    std::atomic<uint32_t> fInputConfiguration{0};
+    std::atomic<uint32_t> fRecordConfiguration{0};
+    std::atomic<uint32_t> fInputFreakSend{100};
+    std::atomic<uint32_t> fInputDelaySend{100};
+    std::atomic<uint32_t> fInputVerbSend{100};
     float fMasterVolume;
     int fExportBitDepth = 16;
     int fSamplingBitDepth = 16;
