@@ -1,13 +1,17 @@
-# The source folders. Each builds an object library; together they make the static
-# library `tandor`. Each folder also has an archive `tandor_<name>` of its own so that
-# a test program can link only the folders it needs.
-set(TANDOR_SOURCE_FOLDERS
-  platform
-  firmware/core firmware/lcd firmware/midi firmware/storage
-  firmware/modes/kit firmware/modes/pattern firmware/modes/effects
-  firmware/modes/sample firmware/modes/song firmware/modes/system
-  engine/model engine/prefs engine/core engine/drivers engine/sampler engine/samples engine/effects
-  desktop/shell desktop/settings)
+# The source folders: every folder under the top source folders that holds .cpp files,
+# found at configure time, so a new folder needs no edit here. Each builds an object
+# library; together they make the static library `tandor`. Each folder also has an archive
+# `tandor_<name>` of its own so that a test program can link only the folders it needs.
+set(TANDOR_SOURCE_FOLDERS)
+foreach(top platform base engine firmware desktop)
+  file(GLOB_RECURSE top_sources CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/${top}/*.cpp")
+  foreach(source ${top_sources})
+    get_filename_component(folder "${source}" DIRECTORY)
+    list(APPEND TANDOR_SOURCE_FOLDERS "${folder}")
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES TANDOR_SOURCE_FOLDERS)
+list(SORT TANDOR_SOURCE_FOLDERS)
 
 # Settings every one of our targets compiles with.
 add_library(tandor_common INTERFACE)
@@ -61,10 +65,27 @@ function(tandor_add_tests name)
   endforeach()
   # The firmware object builds and reaches every mode and the engine, so a test program
   # that links firmware/core links the whole library.
-  list(FIND T_FOLDERS "firmware/core" uses_firmware)
+  # A folder named links its subfolders too (firmware/core is all of firmware/core/...), and
+  # anything above platform links the shared vocabulary in base/.
+  set(uses_firmware -1)
+  set(folders)
+  foreach(folder ${T_FOLDERS})
+    if(folder MATCHES "^firmware/core(/|$)")
+      set(uses_firmware 0)
+    endif()
+    foreach(known ${TANDOR_SOURCE_FOLDERS})
+      if(known STREQUAL folder OR known MATCHES "^${folder}/")
+        list(APPEND folders ${known})
+      endif()
+      if(NOT folder STREQUAL "platform" AND known MATCHES "^base(/|$)")
+        list(APPEND folders ${known})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
   if(T_FOLDERS AND uses_firmware EQUAL -1)
     set(libs)
-    foreach(folder ${T_FOLDERS})
+    foreach(folder ${folders})
       tandor_folder_name(${folder} lib)
       if(TARGET tandor_${lib})
         list(APPEND libs tandor_${lib})

@@ -1,9 +1,9 @@
 #include "desktop/shell/AMultiRootFileTreeView.h"
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AStringMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AStringMessage.h"
 #include "firmware/lcd/AImageManager.h"
 
 AMultiRootFileTreeView::AMultiRootFileTreeView() : juce::TreeView(juce::String()), fDirectoryThread("directory thread")

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop/shell/AMultiRootFileTreeItem.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,9 +1,9 @@
 #include "desktop/shell/ATandorBackground.h"
 
 #include "desktop/shell/AFirmwareLink.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/APlazmModeMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/APlazmModeMessage.h"
 
 #include <algorithm>
 #include <cctype>

@@ -21,15 +21,15 @@
 #include "desktop/shell/ATextButton.h"
 #include "desktop/shell/ATransportView.h"
 #include "desktop/shell/AVolumeSliderLookAndFeel.h"
-#include "desktop/shell/About.h"
-#include "firmware/core/AAllocationException.h"
-#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/About.h"
+#include "base/errors/AAllocationException.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/APlazmModeMessage.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/APlazmModeMessage.h"
 #include "firmware/core/HostKeyModifiers.h"
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 
 #include <cmath>
 #include <cstdio>

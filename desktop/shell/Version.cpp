@@ -2,10 +2,10 @@
 
 #include "desktop/shell/ANewVersionDialog.h"
 #include "desktop/shell/AFirmwareLink.h"
-#include "desktop/shell/About.h"
-#include "engine/model/LocalFileMng.h"
-#include "engine/model/XmlFile.h"
-#include "firmware/core/Utility.h"
+#include "firmware/core/About.h"
+#include "base/xml/LocalFileMng.h"
+#include "base/xml/XmlFile.h"
+#include "base/util/Utility.h"
 
 #include <tinyxml.h>
 

@@ -2,13 +2,13 @@
 
 #include <boost/shared_ptr.hpp>
 
-class ADrumkit;
 class AHardwareFile;
 
 namespace D2Urod
 {
     class Instrument;
     class InstrumentLayer;
+    class InstrumentList;
     class Sample;
 }
 
@@ -25,8 +25,6 @@ namespace Core
     // The sample of the layer in the slot, or an empty pointer.
     boost::shared_ptr<D2Urod::Sample> GetInstrumentLayerSample(const boost::shared_ptr<D2Urod::Instrument>& instrument,
                                                                unsigned long slot);
-    // Deletes the kit's file from its store; false when that failed.
-    bool RemoveKit(ADrumkit* kit);
-    // Removes the kit's instrument for the note; false for a null kit or one without list.
-    bool DeleteKitInstrumentForNote(ADrumkit* kit, int note);
+    // Removes the kit's instrument for the note; false for a kit without instrument list.
+    bool DeleteKitInstrumentForNote(D2Urod::InstrumentList* kit, int note);
 }

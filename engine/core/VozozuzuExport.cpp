@@ -14,7 +14,7 @@
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/sampler/Sampler.h"
-#include "firmware/core/AErrorMessage.h"
+#include "base/messages/AErrorMessage.h"
 
 #include <atomic>
 #include <memory>

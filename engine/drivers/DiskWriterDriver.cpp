@@ -1,8 +1,7 @@
 #include "engine/drivers/DiskWriterDriver.h"
 
 #include "engine/prefs/Preferences.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/modes/system/ASystemSettings.h"
+#include "engine/core/AEngineHost.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,8 +23,7 @@ namespace
     // The export bit depth of the system settings, 16 until there are any.
     int SystemExportBitDepth()
     {
-        ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
-        return settings != nullptr ? settings->ExportBitDepth() : 16;
+        return AEngineHost::Current().ExportBitDepth();
     }
 
     // Full scale at most; a value that is not a number is written as silence.

@@ -4,9 +4,9 @@
 #include "engine/core/EngineLock.h"
 #include "engine/core/EventQueue.h"
 #include "engine/samples/SampleCache.h"
-#include "firmware/core/AErrorMessage.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/storage/AHardwareFileManager.h"
+#include "base/messages/AErrorMessage.h"
+#include "base/errors/AFileException.h"
+#include "base/files/AFileStore.h"
 
 #include <sndfile.h>
 
@@ -708,7 +708,7 @@ namespace D2Urod
     {
         const ASampleFile target = WithExtension(m_file, "wav");
         // Nothing is ever written into the factory store.
-        if (AHardwareFileManager::IsFactoryFilesystem(target.GetFilesystem()))
+        if (AFileStore::IsFactoryFilesystem(target.GetFilesystem()))
         {
             std::cerr << "Sample::Save: the factory store is read-only; the sample was not saved." << std::endl;
             return false;

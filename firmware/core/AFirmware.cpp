@@ -1,9 +1,10 @@
 #include "firmware/core/AFirmware.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
+#include "firmware/core/AFirmwareEngineHost.h"
 #include "firmware/core/AFirmwareParts.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AIntMessage.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/lcd/AScreen.h"
 #include "firmware/midi/AMidiClockMaster.h"
@@ -59,6 +60,7 @@ AFirmware::AFirmware()
       fEventThreadJoinable(false), fEventThreadRunning(false), fEventThreadId(std::thread::id())
 {
     (void)kFirmwareMade;
+    AEngineHost::Install(&AFirmwareEngineHost::Instance());
 }
 
 AFirmware::~AFirmware()
@@ -73,6 +75,7 @@ AFirmware::~AFirmware()
         WaitForEventThread();
     }
     fEventQueue.DiscardAll();
+    AEngineHost::Uninstall(&AFirmwareEngineHost::Instance());
 }
 
 void AFirmware::UseParts(AFirmwareParts* parts)

@@ -7,7 +7,7 @@
 #include "firmware/lcd/AScreenManager.h"
 #include "firmware/midi/AControllerModeMidiConsumer.h"
 #include "firmware/midi/APortTimer.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <pthread.h>
 

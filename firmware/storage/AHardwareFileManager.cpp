@@ -1,16 +1,16 @@
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include "engine/core/CorePluginMode.h"
-#include "engine/model/XmlFile.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/core/AFilesystemMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AStringMessage.h"
-#include "firmware/core/Utility.h"
+#include "base/xml/XmlFile.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/errors/AFileException.h"
+#include "base/files/AFilesystemMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AStringMessage.h"
+#include "base/util/Utility.h"
 #include "firmware/lcd/AConfirmationScreen.h"
-#include "firmware/storage/ADirectory.h"
-#include "firmware/storage/AFileInfo.h"
+#include "base/files/ADirectory.h"
+#include "base/files/AFileInfo.h"
 #include "platform/FileTransfer.h"
 #include "platform/PlatformPaths.h"
 
@@ -89,6 +89,7 @@ AHardwareFileManager::AHardwareFileManager()
         fFilesystems = readOnly;
     }
     sCurrent.store(this);
+    AFileStore::Install(this);
     ABroadcaster::AddListenerForMessage(kMsgMountAppeared, this);
     ABroadcaster::AddListenerForMessage(kMsgMountDisappeared, this);
 }
@@ -105,6 +106,7 @@ AHardwareFileManager::~AHardwareFileManager()
     fKitInstrumentList.reset();
     AHardwareFileManager* self = this;
     sCurrent.compare_exchange_strong(self, nullptr);
+    AFileStore::Uninstall(this);
 }
 
 AHardwareFileManager* AHardwareFileManager::Current()
@@ -310,7 +312,7 @@ bool AHardwareFileManager::FilesystemIsMounted(const AFilesystem& filesystem) co
 
 bool AHardwareFileManager::IsFactoryFilesystem(const AFilesystem& filesystem)
 {
-    return StorePaths::IsSameOrBelow(filesystem.GetMountInfo(), GetFactoryDataLocation());
+    return AFileStore::IsFactoryFilesystem(filesystem);
 }
 
 AFilesystem AHardwareFileManager::FindFilesystemAtMountPoint(const std::string& path) const
@@ -520,9 +522,7 @@ std::string AHardwareFileManager::SettingsFileLocation() const
 
 bool AHardwareFileManager::IsStandardDirectory(const std::string& folder)
 {
-    static const char* const kStandard[] = {"samples", "drumkits", "instruments", "patterns", "songs",
-                                            "compEq",  "reverb",   "delay",       "freak"};
-    return std::find(std::begin(kStandard), std::end(kStandard), folder) != std::end(kStandard);
+    return AFileStore::IsStandardDirectory(folder);
 }
 
 std::string AHardwareFileManager::SamplePathForFilesystem(const AFilesystem& filesystem) { return filesystem.SamplePath(); }

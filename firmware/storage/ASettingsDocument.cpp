@@ -1,7 +1,7 @@
 #include "firmware/storage/ASettingsDocument.h"
 
-#include "engine/model/XmlFile.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/xml/XmlFile.h"
+#include "base/files/StorePaths.h"
 
 #include <tinyxml.h>
 

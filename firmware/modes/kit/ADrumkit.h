@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/model/ARefCountedObject.h"
-#include "firmware/core/BroadcastMessageId.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/messages/BroadcastMessageId.h"
+#include "base/files/AHardwareFile.h"
 
 #include <boost/shared_ptr.hpp>
 

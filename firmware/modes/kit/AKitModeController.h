@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 #include "firmware/core/AModeController.h"
 #include "firmware/core/ASoftKeyLayout.h"
 #include "firmware/lcd/AScreen.h"
@@ -10,7 +10,7 @@
 #include "firmware/modes/pattern/ARollingNoteHandler.h"
 #include "firmware/modes/sample/AutochopData.h"
 #include "firmware/storage/AFileList.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <boost/shared_ptr.hpp>
 #include <juce_core/juce_core.h>

@@ -6,16 +6,16 @@
 
 #include "firmware/modes/kit/AKitModeController.h"
 
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "engine/core/Core.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"
 #include "engine/samples/Sample.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/modes/kit/ADrumkit.h"
 #include "firmware/modes/kit/AKitScreen.h"
@@ -23,9 +23,11 @@
 #include "firmware/modes/pattern/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/sample/AAutochopDialog.h"
-#include "firmware/modes/sample/ASampleFile.h"
+#include "base/files/ASampleFile.h"
 #include "firmware/modes/sample/ASampleModeController.h"
 #include "firmware/storage/AHardwareFileManager.h"
+#include "firmware/leds/UtilityLeds.h"
+#include "firmware/modes/kit/CoreKit.h"
 
 #include <exception>
 #include <memory>
@@ -266,7 +268,7 @@ void AKitModeController::DeleteCurrentPadData()
         return;
     {
         const juce::ScopedLock lock(fKitLock);
-        Core::DeleteKitInstrumentForNote(kit, static_cast<int>(fCurrentNote));
+        Core::DeleteKitInstrumentForNote(Core::KitInstruments(kit), static_cast<int>(fCurrentNote));
     }
     fDirty = true;
     DisplayCurrentPadInformation();

@@ -6,14 +6,14 @@
 #include "firmware/modes/kit/AKitModeController.h"
 
 #include "engine/core/Core.h"
-#include "firmware/core/AAllocationException.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/core/AFileMessage.h"
+#include "base/errors/AAllocationException.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
+#include "base/errors/AFileException.h"
+#include "base/files/AFileMessage.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/ATandorException.h"
-#include "firmware/core/Utility.h"
+#include "base/errors/ATandorException.h"
+#include "base/util/Utility.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/lcd/AScreenHeader.h"
 #include "firmware/lcd/AWaitScreen.h"
@@ -24,7 +24,8 @@
 #include "firmware/storage/ABrowseModeController.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/files/StorePaths.h"
+#include "firmware/modes/kit/CoreKit.h"
 
 #include <atomic>
 #include <exception>

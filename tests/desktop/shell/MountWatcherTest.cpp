@@ -1,8 +1,8 @@
 #include "TempHome.h"
 #include "desktop/shell/AMountWatcher.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AListener.h"
-#include "firmware/core/AStringMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AListener.h"
+#include "base/messages/AStringMessage.h"
 
 #include <gtest/gtest.h>
 

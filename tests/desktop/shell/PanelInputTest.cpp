@@ -1,7 +1,7 @@
 #include "PanelFixture.h"
 
 #include "desktop/shell/AFirmwareLink.h"
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "desktop/shell/AHoldButton.h"
 #include "desktop/shell/AMixButton.h"
 #include "desktop/shell/AMixView.h"

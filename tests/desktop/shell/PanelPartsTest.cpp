@@ -7,13 +7,13 @@
 #include "desktop/shell/AStereoLevelMeter.h"
 #include "desktop/shell/ATandorBackground.h"
 #include "desktop/shell/ATextButton.h"
-#include "desktop/shell/About.h"
+#include "firmware/core/About.h"
 #include "desktop/shell/Version.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/APlazmModeMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/APlazmModeMessage.h"
 #include "firmware/core/ARectMessage.h"
-#include "firmware/core/AStringMessage.h"
-#include "firmware/core/Utility.h"
+#include "base/messages/AStringMessage.h"
+#include "base/util/Utility.h"
 
 #include <filesystem>
 #include <fstream>

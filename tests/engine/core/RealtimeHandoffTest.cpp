@@ -10,7 +10,7 @@
 #include "engine/core/ARtRing.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/core/EventQueue.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AIntMessage.h"
 
 #include <gtest/gtest.h>
 

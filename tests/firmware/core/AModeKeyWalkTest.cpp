@@ -10,7 +10,7 @@
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "engine/core/CorePluginMode.h"
-#include "engine/model/XmlFile.h"
+#include "base/xml/XmlFile.h"
 #include "platform/PlatformPaths.h"
 
 #include <tinyxml.h>

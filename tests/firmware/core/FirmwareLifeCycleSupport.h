@@ -5,11 +5,11 @@
 
 #include "ModeTestSupport.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEngineException.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/errors/AEngineException.h"
 #include "firmware/core/AFirmwareParts.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/messages/AListener.h"
 #include "firmware/midi/AControllerModeMidiConsumer.h"
 #include "firmware/midi/AMidiRealtimeConsumer.h"
 #include "firmware/modes/system/ASystemSettings.h"

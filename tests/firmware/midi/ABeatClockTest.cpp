@@ -4,10 +4,10 @@
 
 #include "MessageCounter.h"
 #include "engine/core/Core.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
-#include "firmware/core/AStringMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
+#include "base/messages/AStringMessage.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATimeSignature.h"
 

@@ -3,11 +3,11 @@
 #include "MessageCounter.h"
 #include "StoreFixture.h"
 #include "TempHome.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/core/AFilesystemMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/errors/AFileException.h"
+#include "base/files/AFilesystemMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
+#include "base/files/StorePaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include "StoreFixture.h"
 #include "TempHome.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/errors/AFileException.h"
+#include "base/files/StorePaths.h"
 
 #include <gtest/gtest.h>
 

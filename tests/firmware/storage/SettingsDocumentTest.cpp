@@ -3,13 +3,13 @@
 #include "StoreFixture.h"
 #include "TempHome.h"
 #include "engine/core/CorePluginMode.h"
-#include "engine/model/LocalFileMng.h"
-#include "engine/model/XmlFile.h"
+#include "base/xml/LocalFileMng.h"
+#include "base/xml/XmlFile.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/files/StorePaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "firmware/storage/PathFunctions.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/files/PathFunctions.h"
+#include "base/files/StorePaths.h"
 
 #include "StoreFixture.h"
 #include "TempHome.h"

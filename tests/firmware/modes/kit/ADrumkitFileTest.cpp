@@ -1,7 +1,7 @@
 #include "KitTestSupport.h"
 
-#include "engine/model/XmlFile.h"
-#include "firmware/core/AFileException.h"
+#include "base/xml/XmlFile.h"
+#include "base/errors/AFileException.h"
 
 #include <tinyxml.h>
 #include <tinyxml2.h>
