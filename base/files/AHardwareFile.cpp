@@ -9,6 +9,7 @@
 #include "base/files/PathFunctions.h"
 #include "base/files/StorePaths.h"
 #include "platform/FileTransfer.h"
+#include "platform/RegularFile.h"
 
 #include <tinyxml.h>
 #include <tinyxml2.h>
@@ -343,7 +344,29 @@ bool AHardwareFile::Exists() const
     if (!IsPresent() || fRelativePath.empty())
         return false;
     const std::string path = GetAbsolutePathWithoutCreating();
-    return StorePaths::IsRegularFile(path) && ::access(path.c_str(), R_OK) == 0;
+    return StorePaths::IsRegularFile(path) && ::access(path.c_str(), R_OK) == 0 &&
+           Platform::ResolvesInside(path, MountPath());
+}
+
+int AHardwareFile::OpenForReading(std::string& error) const
+{
+    if (!IsPresent() || fRelativePath.empty())
+    {
+        error = "no file";
+        return -1;
+    }
+    return Platform::OpenRegularFile(GetAbsolutePathWithoutCreating(), MountPath(), error);
+}
+
+bool AHardwareFile::ReadContents(std::string& data, size_t maxSize, std::string& error) const
+{
+    data.clear();
+    if (!IsPresent() || fRelativePath.empty())
+    {
+        error = "no file";
+        return false;
+    }
+    return Platform::ReadRegularFile(GetAbsolutePathWithoutCreating(), MountPath(), maxSize, data, error);
 }
 
 void AHardwareFile::ThrowIfMissing() const
@@ -366,8 +389,9 @@ int64_t AHardwareFile::SizeInBytes() const
 void AHardwareFile::FileAsXmlDocument(TiXmlDocument& document) const
 {
     ThrowIfMissing();
+    std::string data;
     std::string error;
-    if (!XmlFile::Load(GetAbsolutePathWithoutCreating(), document, error))
+    if (!ReadContents(data, XmlFile::kMaxFileSize, error) || !XmlFile::Parse(data.data(), data.size(), document, error))
         document.Clear();
 }
 

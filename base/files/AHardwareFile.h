@@ -101,8 +101,15 @@ public:
     std::string GetAbsolutePathWithoutCreating() const;
     // GetAbsolutePath up to its last "/".
     std::string GetDirectory() const;
-    // Store registered, path not empty, and a readable regular file there. Creates nothing.
+    // Store registered, path not empty, and a readable regular file there whose real path (links
+    // resolved) stays inside the store. Creates nothing.
     bool Exists() const;
+    // Opens the file for reading: a regular file only, opened without waiting, whose real path
+    // stays inside its store (Platform::OpenRegularFile). A descriptor the caller closes, or -1
+    // with `error` set.
+    int OpenForReading(std::string& error) const;
+    // Reads the whole file, opened as above, when it holds at most `maxSize` bytes.
+    bool ReadContents(std::string& data, size_t maxSize, std::string& error) const;
     // Nothing when the file exists; otherwise prints " AHardwareFile: <path> <store> Is Missing"
     // and throws AFileException("missing filesystem").
     void ThrowIfMissing() const;

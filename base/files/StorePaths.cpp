@@ -1,6 +1,7 @@
 #include "base/files/StorePaths.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
@@ -79,6 +80,18 @@ namespace
         std::set<std::pair<dev_t, ino_t>> visited;
         std::vector<std::string> names;
         bool skipHiddenTop = false;
+        std::string realRoot;
+
+        // A symbolic link is followed only when its target stays inside the store.
+        bool LinkStaysInside(const std::string& path) const
+        {
+            char* resolved = ::realpath(path.c_str(), nullptr);
+            if (resolved == nullptr)
+                return false;
+            const bool inside = IsSameOrBelow(resolved, realRoot);
+            std::free(resolved);
+            return inside;
+        }
 
         void Enter(const std::string& folder, const std::string& prefix, int depth)
         {
@@ -99,8 +112,10 @@ namespace
                     continue;
                 const std::string path = folder + "/" + name;
                 struct stat target {};
-                if (::stat(path.c_str(), &target) != 0)
-                    continue;  // a dangling link or an entry gone meanwhile
+                if (::lstat(path.c_str(), &target) != 0)
+                    continue;  // an entry gone meanwhile
+                if (S_ISLNK(target.st_mode) && (!LinkStaysInside(path) || ::stat(path.c_str(), &target) != 0))
+                    continue;  // a link out of the store, or a dangling one
                 if (S_ISDIR(target.st_mode))
                 {
                     if (depth + 1 < kMaxDepth)
@@ -195,10 +210,17 @@ bool ExtensionInList(const std::string& extension, const std::string& list)
     return false;
 }
 
-std::vector<std::string> ListFilesBelow(const std::string& folder, bool skipHiddenTop)
+std::vector<std::string> ListFilesBelow(const std::string& folder, bool skipHiddenTop, const std::string& root)
 {
     Walk walk;
     walk.skipHiddenTop = skipHiddenTop;
+    char* resolved = ::realpath((root.empty() ? folder : root).c_str(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    walk.realRoot = resolved;
+    std::free(resolved);
+    if (!root.empty() && !walk.LinkStaysInside(folder))
+        return {};  // the folder itself leads out of the store
     walk.Enter(folder, std::string(), 0);
     return std::move(walk.names);
 }

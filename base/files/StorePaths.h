@@ -32,12 +32,14 @@ namespace StorePaths
 
     // The names of every regular file below `folder`, relative to it ("sub/kick.wav"), depth first in
     // the order the system lists each folder's entries. Folders themselves,
-    // "." and ".." are not names. Symbolic links to folders are entered, but no folder is
-    // entered twice (a link loop ends) and the walk stops at a depth of kMaxDepth folders.
-    // Names beginning with "." directly in `folder` are left out when `skipHiddenTop` is set.
-    // A folder that cannot be read contributes nothing.
+    // "." and ".." are not names. Symbolic links (to files or folders) are followed only when
+    // their real path stays inside `root` (the store; `folder` itself when empty), so a link to
+    // "/" is never walked; no folder is entered twice (a link loop ends) and the walk stops at a
+    // depth of kMaxDepth folders. Names beginning with "." directly in `folder` are left out
+    // when `skipHiddenTop` is set. A folder that cannot be read contributes nothing.
     constexpr int kMaxDepth = 32;
-    std::vector<std::string> ListFilesBelow(const std::string& folder, bool skipHiddenTop);
+    std::vector<std::string> ListFilesBelow(const std::string& folder, bool skipHiddenTop,
+                                            const std::string& root = std::string());
 
     // A name the user typed for a file or folder: not empty, not "." or "..", and without "/",
     // "\\" or NUL.

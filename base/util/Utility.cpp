@@ -2,6 +2,7 @@
 
 #include "platform/PlatformPaths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -91,17 +92,45 @@ std::string VersionString()
 
 bool ParseVersionString(const std::string& text, Version& version)
 {
-    char major = static_cast<char>(version.major);
-    char minor = static_cast<char>(version.minor);
-    char revision = static_cast<char>(version.revision);
-    char phase = static_cast<char>(version.phase);
-    unsigned short build = version.build;
-    const int read = std::sscanf(text.c_str(), "%c.%c.%c%c%hu", &major, &minor, &revision, &phase, &build);
-    version.major = static_cast<unsigned char>(major);
-    version.minor = static_cast<unsigned char>(minor);
-    version.revision = static_cast<unsigned char>(revision);
-    version.phase = static_cast<unsigned char>(phase);
-    version.build = build;
+    // Each number is read whole; a field ends where its digits do.
+    const char* p = text.c_str();
+    const auto number = [&p](unsigned& value) {
+        if (!std::isdigit(static_cast<unsigned char>(*p)))
+            return false;
+        unsigned long long read = 0;
+        while (std::isdigit(static_cast<unsigned char>(*p)))
+        {
+            read = std::min<unsigned long long>(read * 10 + static_cast<unsigned>(*p - '0'), 0xFFFFFFFFu);
+            ++p;
+        }
+        value = static_cast<unsigned>(read);
+        return true;
+    };
+    int read = 0;
+    if (!number(version.major))
+        return false;
+    ++read;
+    if (*p != '.')
+        return false;
+    ++p;
+    if (!number(version.minor))
+        return false;
+    ++read;
+    if (*p == '.')
+    {
+        ++p;
+        if (number(version.revision))
+        {
+            ++read;
+            if (*p != '\0')
+            {
+                version.phase = static_cast<unsigned char>(*p++);
+                unsigned build = 0;
+                if (number(build))
+                    version.build = static_cast<unsigned short>(std::min(build, 0xFFFFu));
+            }
+        }
+    }
     return read > 1;
 }
 

@@ -8,13 +8,13 @@
 // Small stateless helpers shared across the program.
 namespace Utility
 {
-    // A parsed "1.2.3b45" version: one character each for major, minor and revision, the
-    // phase letter (d, a, b, f) and the build number.
+    // A parsed "1.2.3b45" version: whole numbers for major, minor and revision ("1.10.0" is
+    // newer than "1.9.0"), the phase letter (d, a, b, f) and the build number.
     struct Version
     {
-        unsigned char major = 0;
-        unsigned char minor = 0;
-        unsigned char revision = 0;
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned revision = 0;
         unsigned char phase = 0;
         unsigned short build = 0;
     };
@@ -36,8 +36,8 @@ namespace Utility
 
     // The program's version, in the "1.2.3b45" form.
     std::string VersionString();
-    // Reads "%c.%c.%c%c%hu"; fields not reached keep their values. True when more than one
-    // field was read.
+    // Reads "<major>.<minor>.<revision><phase><build>" with numbers of any length; fields not
+    // reached keep their values. True when more than one field was read.
     bool ParseVersionString(const std::string& text, Version& version);
     // Order of a phase letter, case-insensitive: d 0, a 1, b 2, f 3, anything else 4.
     unsigned char PhaseValue(char phase);

@@ -1,6 +1,7 @@
 #include "base/xml/XmlFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <tinyxml.h>
 #include <tinyxml2.h>
@@ -43,42 +44,8 @@ namespace XmlFile
 
     bool ReadBytes(const std::string& path, std::string& data, std::string& error)
     {
-        data.clear();
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr)
-        {
-            error = "cannot open " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        char block[16384];
-        bool ok = true;
-        for (;;)
-        {
-            const size_t got = std::fread(block, 1, sizeof block, file);
-            if (got > 0)
-            {
-                if (data.size() + got > kMaxFileSize)
-                {
-                    error = path + " is too large to be read";
-                    ok = false;
-                    break;
-                }
-                data.append(block, got);
-            }
-            if (got < sizeof block)
-            {
-                if (std::ferror(file))
-                {
-                    error = "cannot read " + path + ": " + std::strerror(errno);
-                    ok = false;
-                }
-                break;
-            }
-        }
-        std::fclose(file);
-        if (!ok)
-            data.clear();
-        return ok;
+        // Regular files only, opened without waiting: a FIFO in its place must not hang us.
+        return Platform::ReadRegularFile(path, std::string(), kMaxFileSize, data, error);
     }
 
     bool Parse(const char* data, size_t size, TiXmlDocument& document, std::string& error)

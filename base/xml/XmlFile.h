@@ -22,7 +22,8 @@ namespace XmlFile
 {
     constexpr size_t kMaxFileSize = 64u * 1024u * 1024u;
 
-    // Reads `path` into `data` (without padding); false with `error` set when it cannot.
+    // Reads `path` into `data` (without padding); false with `error` set when it cannot, or when
+    // it is no regular file (a FIFO or device is refused, never waited on).
     bool ReadBytes(const std::string& path, std::string& data, std::string& error);
 
     // Parse from memory; `size` bytes at `data` need not be NUL-terminated.

@@ -52,7 +52,7 @@ private:
         AMultiRootFileTreeItem* fItem = nullptr; // owned by the root item
     };
 
-    static AMultiRootFileTreeItem::FilterPtr MakeFilter(const juce::String& wildcards);
+    static AMultiRootFileTreeItem::FilterPtr MakeFilter(const juce::String& wildcards, const juce::File& directory);
 
     juce::TimeSliceThread fDirectoryThread;
     std::unique_ptr<AMultiRootFileTreeItem> fRoot;

@@ -96,6 +96,11 @@ std::string Version::NewerVersionInReply(const std::string& reply, const std::st
     // A version is a short text; anything longer is not one.
     if (offered.size() > 32)
         return {};
+    // Two versions that read as versions are compared; anything else is offered nothing.
+    Utility::Version runningVersion;
+    Utility::Version offeredVersion;
+    if (!Utility::ParseVersionString(running, runningVersion) || !Utility::ParseVersionString(offered, offeredVersion))
+        return {};
     return Utility::VersionLessThan(running, offered) ? offered : std::string();
 }
 

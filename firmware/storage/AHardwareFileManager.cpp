@@ -13,6 +13,7 @@
 #include "base/files/AFileInfo.h"
 #include "platform/FileTransfer.h"
 #include "platform/PlatformPaths.h"
+#include "platform/RegularFile.h"
 
 #include <tinyxml.h>
 
@@ -195,6 +196,11 @@ std::vector<AFilesystem> AHardwareFileManager::FindFilesystems(const std::string
             continue;
         if (!StorePaths::IsFolder(candidate))
             continue;
+        // A folder link on a volume never makes a store of a place outside it (the installed
+        // factory location is ours and may link its packs).
+        if (candidate != folder && !StorePaths::IsSameOrBelow(folder, GetFactoryDataLocation()) &&
+            !Platform::ResolvesInside(candidate, folder))
+            continue;
         AFilesystem filesystem = ReadFilesystemId(candidate, deviceId);
         if (filesystem.GetId() == AFilesystem::kInvalidFilesystemId)
             continue;
@@ -353,21 +359,15 @@ AFilesystem AHardwareFileManager::ParseFilesystemId(const char* data, size_t siz
 
 AFilesystem AHardwareFileManager::ReadFilesystemId(const std::string& mountPath, const std::string& deviceId) const
 {
+    // Read in place: a volume is never written when it appears. The older name is read when
+    // the current one is absent; either must be a small regular file inside the volume.
     std::string path = mountPath + "/" + kIdFileName;
-    const std::string oldPath = mountPath + "/" + kOldIdFileName;
-    if (!StorePaths::PathExists(path) && StorePaths::IsRegularFile(oldPath))
-    {
-        // Adopt the older identity file; factory data is never written, so it is read in place.
-        std::string error;
-        const bool adopted = !StorePaths::IsSameOrBelow(mountPath, GetFactoryDataLocation()) &&
-                             Platform::CopyFileNoReplace(oldPath, path, error);
-        if (!adopted)
-            path = oldPath;
-    }
+    if (!StorePaths::PathExists(path))
+        path = mountPath + "/" + kOldIdFileName;
     AFilesystem filesystem;
     std::string data;
     std::string error;
-    if (StorePaths::IsRegularFile(path) && XmlFile::ReadBytes(path, data, error))
+    if (Platform::ReadRegularFile(path, mountPath, kMaxIdentityFileSize, data, error))
         filesystem = ParseFilesystemId(data.data(), data.size());
     filesystem.SetMountInfo(Mounted(mountPath, deviceId));
     return filesystem;
@@ -411,7 +411,8 @@ void AHardwareFileManager::InitializeFilesystem(const AFilesystem& filesystem, b
         if (!StorePaths::PathExists(mountPath + folder))
             directory.Make("");
     }
-    WriteFilesystemId(filesystem, mountPath);
+    if (present.GetId() != filesystem.GetId())
+        WriteFilesystemId(filesystem, mountPath);
 }
 
 // ---- The user store ----
@@ -426,6 +427,9 @@ void AHardwareFileManager::SetUserDataPath(std::string path)
     const AFilesystem user(kWritableFilesystemId, "User", Mounted(path), "");
     AFilesystem previous;
     const bool registered = RegisteredCopy(user, previous);
+    // Set up already at that place: nothing to do again.
+    if (registered && previous.GetMountInfo() == path && StorePaths::IsFolder(path))
+        return;
     if (registered && previous.GetMountInfo() != path)
     {
         // The files of the old place leave the lists before the new place is scanned.
@@ -714,7 +718,8 @@ void AHardwareFileManager::IterateOneFilesystem(const AFilesystem& filesystem, A
 {
     if (list == nullptr || filesystem.GetMountInfo().empty())
         return;
-    for (const std::string& name : StorePaths::ListFilesBelow(filesystem.GetMountInfo() + folder, true))
+    for (const std::string& name : StorePaths::ListFilesBelow(filesystem.GetMountInfo() + folder, true,
+                                                                   filesystem.GetMountInfo()))
     {
         const AHardwareFile file(folder + name, filesystem);
         if (StorePaths::ExtensionInList(file.GetFileExtension(), extensions))

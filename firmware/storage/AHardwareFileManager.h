@@ -118,9 +118,10 @@ public:
     AFilesystem GetFilesystemFromMountPoint(const std::string& path) const;
 
     // ---- Identity files ----
-    // The identity of the folder: "fsid.xml", adopting an older ".fsid.xml" when that is all
-    // there is (never in the read-only factory location). The result carries the folder as its
-    // mount path; kInvalidFilesystem's identifier when no identity can be read.
+    // The identity of the folder: "fsid.xml", else an older ".fsid.xml", read in place (nothing
+    // is written): a regular file of at most 64 KiB whose real path stays inside the folder.
+    // The result carries the folder as its mount path; kInvalidFilesystem's identifier when no
+    // identity can be read.
     AFilesystem ReadFilesystemId(const std::string& mountPath, const std::string& deviceId) const;
     // The store described by identity text in memory; the invalid identifier when the text is
     // not an identity document.
@@ -129,14 +130,15 @@ public:
     // folder is read-only factory data.
     bool WriteFilesystemId(const AFilesystem& filesystem, const std::string& mountPath) const;
     // Checks (or, with `create`, makes) the store's folder and its standard folders and writes
-    // its identity. Throws AFileException("Missing pack: ...") when the folder is missing
+    // its identity when the folder holds none. Throws AFileException("Missing pack: ...") when the folder is missing
     // without `create`, or holds another store's identity.
     void InitializeFilesystem(const AFilesystem& filesystem, bool create);
 
     // ---- The user store ----
     // Moves the user store to the folder, creating it (with its parents) and its standard
-    // folders when missing. The lists drop the files of the old place. Throws (leaving no user
-    // store registered) when that fails.
+    // folders when missing. The lists drop the files of the old place. Nothing happens when the
+    // user store is set up at that folder already. Throws (leaving no user store registered)
+    // when that fails.
     void SetUserDataPath(std::string path);
     // The user data path last set; the default before that.
     std::string UserDataPath() const;
@@ -312,7 +314,8 @@ void AHardwareFileManager::IterateAllFilesystems(OutputIterator& out, const std:
 {
     for (const AFilesystem& filesystem : GetFilesystems())
     {
-        for (const std::string& name : StorePaths::ListFilesBelow(filesystem.GetMountInfo() + folder, false))
+        const std::string& mount = filesystem.GetMountInfo();
+        for (const std::string& name : StorePaths::ListFilesBelow(mount + folder, false, mount))
         {
             const AHardwareFile file(folder + "/" + name, filesystem);
             if (StorePaths::ExtensionInList(file.GetFileExtension(), extensions))

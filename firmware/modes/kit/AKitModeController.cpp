@@ -94,6 +94,7 @@ AKitModeController::AKitModeController(bool instrument, const AHardwareFile* kit
       fCurrentScreen(kEditScreen),
       fDirty(false),
       fPadCopied(false),
+      fNameClashCallback(nullptr),
       fKit(nullptr),
       fKitPathIndex(0),
       fInstrumentMode(instrument),

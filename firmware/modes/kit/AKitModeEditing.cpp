@@ -572,7 +572,7 @@ bool AKitModeController::HandleSaveStartChildPatternMode(ADrumkit* given)
     bool saved = false;
     if (kit->getWritable() && kit->GetFile().IsPresent())
     {
-        saved = kit->SaveKit();
+        saved = SaveKitFile(kit);
         if (saved)
         {
             if (kit == Kit())
@@ -601,6 +601,8 @@ void AKitModeController::SaveDialogDoneStartChildPatternMode(const std::string& 
 {
     ADrumkit* copy = static_cast<ADrumkit*>(copyPointer);
     AKitModeController* self = LiveController(controller);
+    if (self != nullptr && self->AskIfNameTaken(copy, name, group, store, SaveDialogDoneStartChildPatternMode))
+        return;
     if (self != nullptr)
     {
         if (store == AFilesystem::kInvalidFilesystem || copy == nullptr)

@@ -117,16 +117,25 @@ TEST(UtilityTest, ParseVersionString)
 {
     Utility::Version version;
     EXPECT_TRUE(Utility::ParseVersionString("1.2.3b45", version));
-    EXPECT_EQ(version.major, '1');
-    EXPECT_EQ(version.minor, '2');
-    EXPECT_EQ(version.revision, '3');
+    EXPECT_EQ(version.major, 1u);
+    EXPECT_EQ(version.minor, 2u);
+    EXPECT_EQ(version.revision, 3u);
     EXPECT_EQ(version.phase, 'b');
     EXPECT_EQ(version.build, 45);
 
+    // Whole numbers, not one character each.
+    Utility::Version wide;
+    EXPECT_TRUE(Utility::ParseVersionString("12.10.105f3", wide));
+    EXPECT_EQ(wide.major, 12u);
+    EXPECT_EQ(wide.minor, 10u);
+    EXPECT_EQ(wide.revision, 105u);
+    EXPECT_EQ(wide.phase, 'f');
+    EXPECT_EQ(wide.build, 3);
+
     Utility::Version partial;
     EXPECT_TRUE(Utility::ParseVersionString("4.5", partial));
-    EXPECT_EQ(partial.major, '4');
-    EXPECT_EQ(partial.minor, '5');
+    EXPECT_EQ(partial.major, 4u);
+    EXPECT_EQ(partial.minor, 5u);
     EXPECT_EQ(partial.revision, 0);
     EXPECT_EQ(partial.build, 0);
 
@@ -163,6 +172,10 @@ TEST(UtilityTest, VersionLessThan)
         {"1.0.0B1", "1.0.0b2", false},  // same order, different letters
         {"0.9.9f9", "1.0.0d0", true},
         {"2.0.0", "1.9.9", false},
+        {"1.9.0", "1.10.0", true},      // numbers, not characters
+        {"1.10.0", "1.9.0", false},
+        {"1.2.9f1", "1.2.10d1", true},
+        {"9.9.9", "10.0.0", true},
         {"", "1.0.0", true},
         {"garbage", "garbage", false},
     };
