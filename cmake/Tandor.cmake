@@ -46,6 +46,20 @@ function(tandor_add_library)
   target_link_libraries(tandor PUBLIC tandor_common)
 endfunction()
 
+# The suppressions of reports inside system libraries (tests/support), for a test's
+# environment in a sanitizer build; empty otherwise.
+function(tandor_sanitizer_environment out)
+  set(environment)
+  set(support "${CMAKE_SOURCE_DIR}/tests/support")
+  if(TANDOR_SANITIZE MATCHES "address")
+    list(APPEND environment "LSAN_OPTIONS=suppressions=${support}/lsan-suppressions.txt")
+  endif()
+  if(TANDOR_SANITIZE MATCHES "thread")
+    list(APPEND environment "TSAN_OPTIONS=suppressions=${support}/tsan-suppressions.txt")
+  endif()
+  set(${out} "${environment}" PARENT_SCOPE)
+endfunction()
+
 # tandor_add_tests(<name> [FOLDERS folder ...] [SOURCES file ...] [LABELS label ...])
 # One GoogleTest program from the *.cpp files beside the calling CMakeLists.txt.
 # FOLDERS names the source folders it links (all of them when left out, or when firmware/core
@@ -101,9 +115,9 @@ function(tandor_add_tests name)
     TANDOR_TEST_STAGE_DIR="${TANDOR_STAGE_DIR}")
   add_dependencies(${name} tandor_factory_data)
   set(properties TIMEOUT 120)
-  if(TANDOR_SANITIZE MATCHES "address")
-    list(APPEND properties ENVIRONMENT
-      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-suppressions.txt")
+  tandor_sanitizer_environment(environment)
+  if(environment)
+    list(APPEND properties ENVIRONMENT "${environment}")
   endif()
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")

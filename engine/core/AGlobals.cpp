@@ -1535,15 +1535,16 @@ void AGlobals::audioEngine_stopAudioDrivers()
 {
     if (m_state == kEngineStatePlaying)
         audioEngine_stop(false);
-    const int state = m_state;
-    if (state != kEngineStatePrepared && state != kEngineStateReady)
+    // A running driver is stopped whatever the state reads meanwhile (the audio thread may
+    // just have started the transport): its thread never outlives the engine, its buses or
+    // their plug-ins.
+    AudioOutput* driver = m_pAudioOutput;
+    if (driver == nullptr)
         return;
 
     // The driver stops calling the engine before the lock is taken: PortAudio waits for
     // its callback, which must never wait for whoever holds the lock.
-    AudioOutput* driver = m_pAudioOutput;
-    if (driver != nullptr)
-        driver->StopStream();
+    driver->StopStream();
     {
         EngineLock lock("audioEngine_stopAudioDrivers");
         AudioEngine::get_instance()->get_sampler()->set_audio_output(nullptr);
@@ -1552,11 +1553,8 @@ void AGlobals::audioEngine_stopAudioDrivers()
         m_pMainOut_R = m_silenceBuffer;
         SetState(kEngineStateInitialized, true);
     }
-    if (driver != nullptr)
-    {
-        driver->disconnect();
-        delete driver;
-    }
+    driver->disconnect();
+    delete driver;
 }
 
 void AGlobals::audioEngine_restartAudioDrivers()

@@ -62,6 +62,21 @@ bool AddLayerToInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrumen
     return true;
 }
 
+bool RemoveLayerFromInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrument,
+                               const boost::shared_ptr<D2Urod::InstrumentLayer>& layer)
+{
+    if (!instrument || !layer)
+        return false;
+    // Held here, so the slots' shares never drop the last one under the lock.
+    boost::shared_ptr<D2Urod::InstrumentLayer> doomed = layer;
+    {
+        FacadeLock lock("Core::RemoveLayerFromInstrument");
+        instrument->del_layer(doomed);
+    }
+    doomed.reset();
+    return true;
+}
+
 bool SetLayerSample(const boost::shared_ptr<D2Urod::InstrumentLayer>& layer, const AHardwareFile& file)
 {
     if (!layer)

@@ -19,6 +19,11 @@ namespace Core
     // Puts a new layer holding the empty sample into slot 0 … 15; false, changing nothing,
     // for an empty instrument, a slot above 15 or an empty sample that does not load.
     bool AddLayerToInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrument, unsigned long slot);
+    // Empties every slot of the instrument holding this very layer, under the engine lock (the
+    // audio thread reads the slots while notes of the instrument sound). The layer, and its
+    // sample, are let go after the lock, on the calling thread. False for an empty argument.
+    bool RemoveLayerFromInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrument,
+                                   const boost::shared_ptr<D2Urod::InstrumentLayer>& layer);
     // Loads the file and makes it the layer's sample; false, changing nothing, for an empty
     // layer or a file that does not load.
     bool SetLayerSample(const boost::shared_ptr<D2Urod::InstrumentLayer>& layer, const AHardwareFile& file);

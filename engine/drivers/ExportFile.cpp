@@ -105,8 +105,13 @@ bool ExportFile::Publish()
         fTemporary.clear();
         return true;
     }
-    Discard();
     return false;
+}
+
+void ExportFile::Keep()
+{
+    if (fHandle == nullptr && fDescriptor < 0)
+        fTemporary.clear();
 }
 
 void ExportFile::Discard()

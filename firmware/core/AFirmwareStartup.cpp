@@ -304,10 +304,12 @@ void AFirmware::ReleaseEverything()
 
 void AFirmware::StopEventThread()
 {
-    // Quitting never waits for an event thread that does not run.
-    if (!EventThreadRunning() || OnEventThread())
+    if (OnEventThread())
         return;
-    ExitEventHandlingThread();
+    // A running loop is asked to end; a thread whose loop already ended (a shutdown carried
+    // out on it) is still joined, so no thread outlives what it uses.
+    if (EventThreadRunning())
+        ExitEventHandlingThread();
     WaitForEventThread();
 }
 

@@ -178,7 +178,7 @@ bool AKitModeController::SetPadSample(int pad, const AHardwareFile& file)
     {
         // Nothing made for the sample stays behind.
         if (madeLayer && layer)
-            instrument->del_layer(layer);
+            Core::RemoveLayerFromInstrument(instrument, layer);
         if (madeInstrument)
         {
             const juce::ScopedLock lock(fKitLock);
@@ -292,7 +292,7 @@ void AKitModeController::DeleteCurrentLayer(const boost::shared_ptr<D2Urod::Inst
         return;
     boost::shared_ptr<D2Urod::InstrumentLayer> layer;
     if (CurrentLayer(layer))
-        instrument->del_layer(layer);
+        Core::RemoveLayerFromInstrument(instrument, layer);
     if (fSamplePaths)
         fSamplePaths->ResetCurrentFile(true);
     fDirty = true;
