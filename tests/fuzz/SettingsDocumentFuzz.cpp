@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "desktop/shell/ADesktopSettings.h"
+#include "desktop/shell/app/ADesktopSettings.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "base/files/AHardwareFile.h"

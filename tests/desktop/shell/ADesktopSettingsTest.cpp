@@ -1,4 +1,4 @@
-#include "desktop/shell/ADesktopSettings.h"
+#include "desktop/shell/app/ADesktopSettings.h"
 #include "base/xml/XmlFile.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "desktop/shell/ABlinkable.h"
+#include "desktop/shell/keys/ABlinkable.h"
 #include "firmware/leds/ALedManager.h"
 #include "firmware/core/AFirmware.h"
 #include "base/errors/ALedIdCollisionException.h"

@@ -1,5 +1,5 @@
 #include "TempHome.h"
-#include "desktop/shell/AMountWatcher.h"
+#include "desktop/shell/library/AMountWatcher.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AListener.h"
 #include "base/messages/AStringMessage.h"

@@ -2,16 +2,16 @@
 
 #include <map>
 
-#include "desktop/shell/AFirmwareLink.h"
+#include "desktop/shell/app/AFirmwareLink.h"
 #include "base/messages/ABroadcaster.h"
-#include "desktop/shell/AHoldButton.h"
-#include "desktop/shell/AMixButton.h"
-#include "desktop/shell/AMixView.h"
-#include "desktop/shell/APad.h"
-#include "desktop/shell/ARelativeSlider.h"
-#include "desktop/shell/ARollButton.h"
-#include "desktop/shell/ATandorView.h"
-#include "desktop/shell/ATextButton.h"
+#include "desktop/shell/keys/AHoldButton.h"
+#include "desktop/shell/keys/AMixButton.h"
+#include "desktop/shell/panel/AMixView.h"
+#include "desktop/shell/keys/APad.h"
+#include "desktop/shell/keys/ARelativeSlider.h"
+#include "desktop/shell/keys/ARollButton.h"
+#include "desktop/shell/panel/ATandorView.h"
+#include "desktop/shell/keys/ATextButton.h"
 
 #include <cmath>
 #include <map>

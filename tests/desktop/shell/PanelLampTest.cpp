@@ -1,8 +1,8 @@
 #include "PanelFixture.h"
 
-#include "desktop/shell/APad.h"
-#include "desktop/shell/ATandorView.h"
-#include "desktop/shell/ATextButton.h"
+#include "desktop/shell/keys/APad.h"
+#include "desktop/shell/panel/ATandorView.h"
+#include "desktop/shell/keys/ATextButton.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,12 +1,12 @@
 #include "PanelFixture.h"
 
-#include "desktop/shell/AMultiRootFileTreeView.h"
-#include "desktop/shell/AFirmwareLink.h"
-#include "desktop/shell/APad.h"
-#include "desktop/shell/ARollButton.h"
-#include "desktop/shell/ASimLCD.h"
-#include "desktop/shell/ATandorView.h"
-#include "desktop/shell/ATextButton.h"
+#include "desktop/shell/library/AMultiRootFileTreeView.h"
+#include "desktop/shell/app/AFirmwareLink.h"
+#include "desktop/shell/keys/APad.h"
+#include "desktop/shell/keys/ARollButton.h"
+#include "desktop/shell/panel/ASimLCD.h"
+#include "desktop/shell/panel/ATandorView.h"
+#include "desktop/shell/keys/ATextButton.h"
 
 #include <cmath>
 #include <memory>

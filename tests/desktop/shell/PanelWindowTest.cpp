@@ -1,10 +1,10 @@
 #include "PanelFixture.h"
 
-#include "desktop/shell/AMultiRootFileTreeView.h"
-#include "desktop/shell/ASimLCD.h"
-#include "desktop/shell/ATandorBackground.h"
-#include "desktop/shell/ATandorView.h"
-#include "desktop/shell/ATandorWindow.h"
+#include "desktop/shell/library/AMultiRootFileTreeView.h"
+#include "desktop/shell/panel/ASimLCD.h"
+#include "desktop/shell/panel/ATandorBackground.h"
+#include "desktop/shell/panel/ATandorView.h"
+#include "desktop/shell/app/ATandorWindow.h"
 
 #include <filesystem>
 #include <fstream>

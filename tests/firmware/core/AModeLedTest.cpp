@@ -4,7 +4,7 @@
 #include "EffectBusSupport.h"
 #include "ModeTestSupport.h"
 
-#include "desktop/shell/ABlinkable.h"
+#include "desktop/shell/keys/ABlinkable.h"
 #include "firmware/leds/ALedManager.h"
 #include "base/errors/AAllocationException.h"
 #include "firmware/modes/effects/AEffectsModeController.h"

@@ -4,7 +4,7 @@
 
 #include "MidiTestSupport.h"
 
-#include "desktop/shell/ABlinkable.h"
+#include "desktop/shell/keys/ABlinkable.h"
 #include "firmware/leds/ALedManager.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/core/Core.h"

@@ -1,5 +1,0 @@
-#include "desktop/shell/AHoldButton.h"
-
-AHoldButton::AHoldButton() : AImageLampButton("hold button", "hold", "hold", "HOLD", 72, 87, Placement::kFitted)
-{
-}

@@ -1,8 +1,0 @@
-#include "desktop/shell/APanelKeyboard.h"
-
-#include "firmware/core/HostKeyModifiers.h"
-
-FirmwareEventModifiers APanelKeyboard::CurrentModifiers() const
-{
-    return HostKeyModifiers::PanelModifiers(HostKeyModifiers::Current());
-}

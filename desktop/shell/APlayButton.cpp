@@ -1,5 +1,0 @@
-#include "desktop/shell/APlayButton.h"
-
-APlayButton::APlayButton() : AImageLampButton("play button", "Play", "play", "PLAY", 67, 73, Placement::kStretched)
-{
-}

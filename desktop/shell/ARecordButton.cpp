@@ -1,5 +1,0 @@
-#include "desktop/shell/ARecordButton.h"
-
-ARecordButton::ARecordButton() : AImageLampButton("record button", "Record", "rec", "REC", 72, 73, Placement::kStretched)
-{
-}

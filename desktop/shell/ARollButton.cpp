@@ -1,5 +1,0 @@
-#include "desktop/shell/ARollButton.h"
-
-ARollButton::ARollButton() : AImageLampButton("", "roll", "roll", "ROLL", 72, 87, Placement::kFitted)
-{
-}

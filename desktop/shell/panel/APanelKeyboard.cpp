@@ -1,0 +1,8 @@
+#include "desktop/shell/panel/APanelKeyboard.h"
+
+#include "firmware/core/HostKeyModifiers.h"
+
+FirmwareEventModifiers APanelKeyboard::CurrentModifiers() const
+{
+    return HostKeyModifiers::PanelModifiers(HostKeyModifiers::Current());
+}
