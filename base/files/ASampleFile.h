@@ -7,7 +7,9 @@
 #include <string>
 
 // The identity of an audio sample file: a file of the storage with the rules of sample
-// files. A value, built from any file by copying its identity.
+// files. A value, built from any file by copying its identity. The engine's sample cache keys
+// its entries by store and path (see SampleCache), so two files that only share a name never
+// share audio.
 class ASampleFile : public AHardwareFile
 {
 public:
@@ -32,4 +34,12 @@ public:
         const std::string list = "," + SupportedExtensions() + ",";
         return list.find("," + extension + ",") != std::string::npos;
     }
+    bool CanLoad() const { return CanLoad(*this); }
+
+    // Whether the file carries a write permission and the running user may write it. Throws
+    // AFileException ("stat failed, errno: ...") when its status cannot be read.
+    bool IsWritable() const;
+    // Gives the file the permissions 0644 (owner writes, everyone reads). Throws
+    // AFileException "Could not change permissions" when that fails.
+    void SetWritable() const;
 };

@@ -24,10 +24,8 @@ float LinearGainToDecibels(double gain)
 
 float SemitonesToLinearPitchRatio(float semitones)
 {
-    const float kOneTwelfth = 0.083333336f;
-    if (semitones < 0.0f)
-        return 1.0f / (1.0f + std::fabs(semitones) * kOneTwelfth);
-    return 1.0f + semitones * kOneTwelfth;
+    // Equal temperament: twelve semitones double the pitch.
+    return static_cast<float>(std::pow(2.0, static_cast<double>(semitones) / 12.0));
 }
 
 int BytesToSamples(int bytes, int channels, int bitsPerSample)

@@ -23,8 +23,7 @@ namespace Utility
     float DecibelsToLinearGain(int decibels);
     // 20 * log10(gain); minus infinity for 0.
     float LinearGainToDecibels(double gain);
-    // Linear approximation of the playback-rate ratio of a pitch shift: 1 + s/12 upwards,
-    // 1 / (1 + |s|/12) downwards.
+    // The playback-rate ratio of a pitch shift of s semitones: 2^(s/12).
     float SemitonesToLinearPitchRatio(float semitones);
     // bytes / (bits / 8) / channels; 0 when either divisor is 0.
     int BytesToSamples(int bytes, int channels, int bitsPerSample);

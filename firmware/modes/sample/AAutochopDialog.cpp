@@ -112,7 +112,7 @@ void AAutochopDialog::HandlePadPress(int pad)
     if (fData == nullptr || !fData->Sample() || !fSample || pad < 0)
         return;
     const size_t beats = fData->fBeats.size();
-    const size_t chop = static_cast<size_t>(pad);
+    const size_t chop = static_cast<size_t>(pad) + static_cast<size_t>(kChopsPerBank * fBank);
     if (chop > beats)
         return;
     const boost::shared_ptr<D2Urod::Sample>& data = fData->Sample();
@@ -148,6 +148,12 @@ bool AAutochopDialog::HandleEventImpl(const AFirmwareEvent& event)
         }
         case DataButton:
             return true;
+        case BankUp:
+            HandleBankEvent(1);
+            return true;
+        case BankDown:
+            HandleBankEvent(-1);
+            return true;
         case Exit:
             End(kCancelButton);
             return true;
@@ -164,6 +170,21 @@ bool AAutochopDialog::HandleEventImpl(const AFirmwareEvent& event)
         default:
             return false;
     }
+}
+
+void AAutochopDialog::HandleBankEvent(int step)
+{
+    if (fData == nullptr)
+        return;
+    // Twelve chops a bank; never past the last bank a kit has, which the bank shows.
+    int last = static_cast<int>(fData->fBeats.size()) / kChopsPerBank;
+    if (last > kLastBank)
+        last = kLastBank;
+    fBank += step;
+    if (fBank > last)
+        fBank = last;
+    if (fBank < 0)
+        fBank = 0;
 }
 
 void AAutochopDialog::End(int button)

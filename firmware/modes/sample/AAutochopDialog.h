@@ -42,12 +42,21 @@ public:
     void Display(ADisplay& display) override;
 
     const AWaveDisplay& WaveDisplay() const { return fWaveDisplay; }
+    const AutochopData* Data() const { return fData; }
+    // Moves the chop bank the pads play by `step`, within 0 and the last bank that has chops.
+    void HandleBankEvent(int step);
+    int Bank() const { return fBank; }
 
 private:
     void HandlePadPress(int pad);
+
     // Ends with soft key 2 (cancel) or 3 (OK): calls back once and deletes the dialog.
     void End(int button);
 
+    static constexpr int kChopsPerBank = 12;
+    static constexpr int kLastBank = 8; // a kit's banks: 0 to 8
+
+    int fBank = 0;
     Callback fCallback = nullptr;
     AModeController* fController = nullptr;
     AutochopData* fData = nullptr;

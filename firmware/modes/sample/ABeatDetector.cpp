@@ -1,5 +1,9 @@
 #include "firmware/modes/sample/ABeatDetector.h"
 
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
+#include "base/messages/AFloatMessage.h"
+
 #include <cmath>
 
 ABeatDetector::ABeatDetector(float sampleRate) : fSampleRate(sampleRate)
@@ -76,4 +80,33 @@ float ABeatDetector::FrameInput(const float* left, const float* right, unsigned 
         return left[frame];
     const float sum = left[frame] + right[frame];
     return sum > 1.0f ? 1.0f : (sum < -1.0f ? -1.0f : sum);
+}
+
+void ABeatDetector::DetectBeats(const boost::shared_ptr<D2Urod::Sample>& sample, float sensitivity, float frequency,
+                                std::back_insert_iterator<std::vector<uint32_t>> beats, BroadcastMessageId progress)
+{
+    if (!sample)
+        return;
+    ABroadcaster::BroadcastMessage(progress, AEnvelope(new AFloatMessage(0.0f)));
+    ABeatDetector detector(static_cast<float>(sample->get_sample_rate()));
+    detector.SetSensitivity(sensitivity);
+    detector.SetFrequency(frequency);
+    unsigned long frames = 0;
+    const float* left = nullptr;
+    const float* right = nullptr;
+    GetSampleInfo(sample, frames, &left, &right);
+    const float blocks = std::ceil(static_cast<float>(frames) / 4096.0f);
+    int reported = 0;
+    for (unsigned long frame = 0; frame < frames; ++frame)
+    {
+        if (detector(FrameInput(left, right, frame)))
+            *beats++ = static_cast<uint32_t>(frame);
+        if ((frame + 1) % 4096 == 0)
+        {
+            ++reported;
+            ABroadcaster::BroadcastMessage(progress,
+                                           AEnvelope(new AFloatMessage(static_cast<float>(reported) / blocks)));
+        }
+    }
+    ABroadcaster::BroadcastMessage(progress, AEnvelope(new AFloatMessage(1.0f)));
 }

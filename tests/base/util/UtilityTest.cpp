@@ -34,8 +34,8 @@ TEST(UtilityTest, GainConversions)
 TEST(UtilityTest, SemitonesToLinearPitchRatio)
 {
     struct Case { float semitones; float ratio; };
-    const Case cases[] = {{0.0f, 1.0f}, {12.0f, 2.0f}, {-12.0f, 0.5f}, {6.0f, 1.5f},
-                          {-6.0f, 1.0f / 1.5f}, {-0.5f, 1.0f / (1.0f + 0.5f / 12.0f)}};
+    const Case cases[] = {{0.0f, 1.0f}, {12.0f, 2.0f}, {-12.0f, 0.5f}, {6.0f, 1.4142135f},
+                          {-6.0f, 0.70710678f}, {7.0f, 1.4983071f}, {24.0f, 4.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.semitones);

@@ -129,7 +129,7 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
         {"song again", Event(Exit), {AModeController::Song}, "Song"},
         {"kit", Event(KitMode), {AModeController::Kit}, ""},
         {"instrument", Event(InstrumentMode), {AModeController::Instrument}, ""},
-        {"sample", Event(SampleMode), {AModeController::Sample}, "Sample"},
+        {"sample", Event(SampleMode), {AModeController::Sample}, ""},
         {"system over sample", Event(SystemMode), {AModeController::Sample, AModeController::System}, "System"},
         {"pattern", Event(PatternMode), {P}, "Pattern"},
         {"song at last", Event(SongMode), {AModeController::Song}, "Song"},

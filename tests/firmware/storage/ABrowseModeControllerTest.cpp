@@ -408,6 +408,7 @@ TEST_F(SampleAudition, PlayLoadsTheSelectedSampleOnceAndPlaysItThroughACopyOfThe
 {
     ABrowseModeController* browser = OpenSamples();
     ASSERT_NE(nullptr, browser);
+    const boost::shared_ptr<D2Urod::InstrumentLayer> ownLayer = sampleMode->Instrument()->get_layer(0);
     ClickFile("Clap");
     Post(Play);
     const ASample* clap = browser->AuditionSample();
@@ -425,7 +426,7 @@ TEST_F(SampleAudition, PlayLoadsTheSelectedSampleOnceAndPlaysItThroughACopyOfThe
     Post(Play);
     EXPECT_EQ("samples/Hat.wav", browser->AuditionedFile().GetRelativePath());
     EXPECT_EQ(1, Playing());
-    EXPECT_FALSE(sampleMode->Instrument()->HasLayers()) << "sample mode's own instrument is untouched";
+    EXPECT_EQ(ownLayer, sampleMode->Instrument()->get_layer(0)) << "sample mode's own instrument is untouched";
 
     // A file that is no sample plays nothing, and the browser goes on.
     ClickFile("Broken");
