@@ -49,6 +49,7 @@ void ASystemScreen::LayoutPropertyTableAndHeader()
     fHeaderTable.CellAt(0, 1)->SetText("Value");
 
     APropertyWidget row(ARect(0, fPropertyTable.Bounds().Top(), width, 0), "", 0.62f, "", nullptr);
+    row.SetErase(true);
     row.SetEraseColor(kDisplayColorDeepBlue);
     row.SetValueEraseColor(kDisplayColorSteelBlue);
     row.SetHas3dLook(true);
@@ -58,6 +59,7 @@ void ASystemScreen::LayoutPropertyTableAndHeader()
     row.SetNameJustification(kJustifyLeft);
     const unsigned long rowWidths[1] = {static_cast<unsigned long>(width)};
     fPropertyTable.Layout(&row, rowWidths, 0);
+    fPropertyTable.SetCellSelectionColor(kDisplayColorWhite);
 }
 
 void ASystemScreen::Display(ADisplay& display)

@@ -31,6 +31,7 @@ AVolumeScreen::AVolumeScreen()
 
     const ARect table = fPropertyTable.Bounds();
     APropertyWidget row(ARect(table.Left(), table.Top(), table.Width(), 0), "", 0.62f, "", nullptr);
+    row.SetErase(true);
     row.SetEraseColor(kDisplayColorDeepBlue);
     row.SetValueEraseColor(kDisplayColorSteelBlue);
     row.SetHas3dLook(true);
@@ -38,6 +39,7 @@ AVolumeScreen::AVolumeScreen()
     row.SetTextColor(kDisplayColorWhite);
     const unsigned long widths[1] = {static_cast<unsigned long>(table.Width())};
     fPropertyTable.Layout(&row, widths, 0);
+    fPropertyTable.SetCellSelectionColor(kDisplayColorWhite);
     fPropertyTable.SetAbsorbsAllClicks(false);
 
     fMeterPanel.SetErase(true);

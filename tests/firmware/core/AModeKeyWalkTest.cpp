@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -181,6 +183,7 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
     system->RemoveChild(folder);
     TiXmlElement moved("DataFolderPath");
     moved.InsertEndChild(TiXmlText(home / "Music/Tandor"));
+    ASSERT_TRUE(std::filesystem::create_directories(home / "Music/Tandor")); // a saved folder must exist
     system->InsertEndChild(moved);
     ASSERT_TRUE(XmlFile::Save(path, document, error)) << error;
 

@@ -1,6 +1,7 @@
 // Applying the settings: the start-up push with its error texts, the level mappings the engine
 // takes, and the hardware unit's MIDI ports and scripts (never a shell).
 
+#include "RealtimeCounter.h"
 #include "SystemTestSupport.h"
 
 #include "engine/core/CoreLevels.h"
@@ -152,4 +153,27 @@ TEST_F(SystemSettingsApply, PortBStartsTheGadgetOnlyFromIdle)
     EXPECT_TRUE(fScripts.fRuns.empty());
     // No device has the port's name: the switch stays off.
     EXPECT_EQ(0u, s.MidiUsbPortBInEnabled());
+}
+
+TEST_F(SystemSettingsApply, WhatTheAudioAndTimerThreadsReadNeitherAllocatesNorWaits)
+{
+    ASystemSettings& s = Settings();
+    s.SetMidiRootNote(36);
+    uint64_t sum = 0;
+    TestSupport::RealtimeCounter::Reset();
+    {
+        TestSupport::RealtimeCounter::AudioThreadMark audio;
+        for (int i = 0; i < 100; ++i)
+        {
+            sum += s.PitchBendRange() + s.PitchBendMode() + static_cast<uint64_t>(s.SamplingBitDepth())
+                   + static_cast<uint64_t>(s.ExportBitDepth()) + s.MidiRootNote() + s.BeatIndicator()
+                   + s.MidiInputChannel() + (s.SendMidiRealtimeMessages() ? 1 : 0)
+                   + (s.ShouldSlaveToExternalTempo() ? 1 : 0) + (s.MultiTimbral() ? 1 : 0) + s.DefaultPpq();
+        }
+    }
+    const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
+    EXPECT_EQ(0u, counts.allocations);
+    EXPECT_EQ(0u, counts.frees);
+    EXPECT_EQ(0u, counts.lockWaits);
+    EXPECT_GT(sum, 0u);
 }
