@@ -2,17 +2,22 @@
 
 #include "firmware/core/AFirmware.h"
 #include "firmware/lcd/AAboutScreen.h"
-#include "firmware/modes/system/ASystemSettings.h"
+#include "firmware/modes/system/properties/ASystemNonProperty.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <exception>
 #include <iostream>
 
-ASystemModeController::ASystemModeController(MajorMode mode, AModeController* parent)
-    : AModeController(mode, parent), fScreen("System")
+namespace
 {
-    fScreen.SetFButtonLabel("About", AScreen::kFButton1);
-    fScreen.SetFButtonLabel("Exit", AScreen::kFButton4);
+    const ASystemNonProperty sAboutKey("About", EmptyFormatter);
+    const ASystemNonProperty sBlankKey("", EmptyFormatter);
+    const ASystemNonProperty sExitKey("Exit", EmptyFormatter);
+    const ASystemPropertyHandler* const kAuditionPropertyPage[4] = {&sAboutKey, &sBlankKey, &sBlankKey, &sExitKey};
+}
+
+ASystemModeController::ASystemModeController(MajorMode mode, AModeController* parent) : AModeController(mode, parent)
+{
 }
 
 ASystemModeController::~ASystemModeController()
@@ -20,9 +25,23 @@ ASystemModeController::~ASystemModeController()
     AFirmware::getInstance()->PopScreen(&fScreen);
 }
 
+ASystemSettings* ASystemModeController::SystemSettings()
+{
+    return AFirmware::SystemSettingsSingleton();
+}
+
 void ASystemModeController::Activate()
 {
     AModeController::Activate();
+    // Clicked rows select themselves: the top row is -6, the bottom one -1.
+    for (int row = 0; row < ASystemScreen::kNumRows; ++row)
+        fScreen.SetPropertyRowIdentifier(row, row - ASystemScreen::kNumRows);
+    for (int key = 0; key < 4; ++key)
+        UpdatePropertyInfo(kAuditionPropertyPage[key], key);
+    fTableTop = ASystemSettings::PropertiesBegin();
+    fMaxScrollOffset = ASystemSettings::PropertiesSize() - ASystemScreen::NumPropertyRows();
+    ScrollTableTo(0);
+    SelectPagePropertyAtIndex(MinPropertyIndex());
     AFirmware::getInstance()->PushScreen(&fScreen, this);
     LightModeLed(GetModeType(), true);
 }
@@ -34,7 +53,7 @@ bool ASystemModeController::HandleDeactivate(bool)
     try
     {
         AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
-        ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        ASystemSettings* settings = SystemSettings();
         if (manager != nullptr && settings != nullptr)
             manager->WritePersistentSettings(settings);
     }
@@ -52,10 +71,7 @@ bool ASystemModeController::HandleEventImpl(const AFirmwareEvent& event)
     switch (event.Type())
     {
         case FunctionButton:
-            if (event.IntValue() == AScreen::kFButton1)
-                HandleAbout();
-            else if (event.IntValue() == AScreen::kFButton4)
-                HandleExit(); // nothing of this controller is touched afterwards
+            HandleFunctionButtonPress(event.IntValue()); // F4: nothing of this controller is touched afterwards
             return true;
         case Exit:
             HandleExit();
@@ -76,12 +92,28 @@ bool ASystemModeController::HandleEventImpl(const AFirmwareEvent& event)
             if (HandleDataEvents(event))
                 return true;
             break;
+        case MouseDown:
+            // Rows and soft keys; nothing beneath sees the click.
+            HandleMouseDownEvent(event);
+            return true;
+        case KeyPress:
+            // The cursor and data keys; the transport keys reach this mode and stop here.
+            HandleKeyPress(event);
+            return true;
         default:
             break;
     }
     // Nothing beneath sees the event; what it carried is freed here.
     AFirmwareEvent::DeallocateData(event);
     return true;
+}
+
+void ASystemModeController::HandleFunctionButtonPress(int key)
+{
+    if (key == AScreen::kFButton1)
+        HandleAbout();
+    else if (key == AScreen::kFButton4)
+        HandleExit();
 }
 
 bool ASystemModeController::HandleAbout()
@@ -99,24 +131,130 @@ void ASystemModeController::UpdateImpl(ADisplay& display)
     fScreen.Display(display);
 }
 
-bool ASystemModeController::SelectPagePropertyAtIndex(int)
+void ASystemModeController::UpdatePropertyInfo(const ASystemPropertyHandler* handler, int key)
 {
-    return false;
+    if (handler == nullptr)
+        return;
+    const AScreen::FButtonIndex index = static_cast<AScreen::FButtonIndex>(key);
+    fScreen.SetFButtonWantsSelection(handler->Selectable(), index);
+    fScreen.SetFButtonLabelOnly(!handler->Selectable(), index);
+    fScreen.SetFButtonLabel(handler->fName, index);
+    fScreen.SetFButtonValue(std::string(handler->FormattedValue(SystemSettings())), index);
+    UpdateFunctionButtonDial(handler, key);
+}
+
+void ASystemModeController::UpdateFunctionButtonDial(const ASystemPropertyHandler* handler, int key)
+{
+    if (handler == nullptr)
+        return;
+    const AScreen::FButtonIndex index = static_cast<AScreen::FButtonIndex>(key);
+    if (dynamic_cast<const ASystemNonProperty*>(handler) != nullptr || handler->Range() == 0)
+    {
+        fScreen.SetFButtonPercentage(0.0f, index);
+        return;
+    }
+    try
+    {
+        fScreen.SetFButtonPercentage(handler->PercentOfRange(static_cast<int>(handler->Value(SystemSettings()))), index);
+    }
+    catch (...)
+    {
+        fScreen.SetFButtonPercentage(0.0f, index);
+    }
+}
+
+void ASystemModeController::DisplaySystemSettingsInfo()
+{
+    if (fTableTop == nullptr)
+        return;
+    ASystemSettings* settings = SystemSettings();
+    int row = 0;
+    for (ASystemSettings::PropertyIterator handler = fTableTop;
+         handler != ASystemSettings::PropertiesEnd() && row < ASystemScreen::kNumRows; ++handler, ++row)
+    {
+        fScreen.SetPropertyName(row, (*handler)->fName);
+        fScreen.SetPropertyValue(row, (*handler)->FormattedValue(settings));
+    }
+}
+
+void ASystemModeController::ScrollTableTo(int n)
+{
+    if (n < 0)
+        n = 0;
+    if (n != fScrollOffset && n <= fMaxScrollOffset)
+    {
+        fScrollOffset = n;
+        fTableTop = ASystemSettings::PropertiesBegin() + n;
+    }
+    DisplaySystemSettingsInfo();
+}
+
+bool ASystemModeController::SelectPagePropertyAtIndex(int index)
+{
+    int selected = index;
+    if (index >= 0)
+    {
+        ScrollTableTo(fScrollOffset + 1);
+        selected = fSelectedPropertyIndex;
+    }
+    else if (index < MinPropertyIndex())
+    {
+        ScrollTableTo(fScrollOffset - 1);
+        selected = fSelectedPropertyIndex;
+    }
+    // Before the first selection there is none to keep: the edge row is taken.
+    if (selected >= 0)
+        selected = -1;
+    else if (selected < MinPropertyIndex())
+        selected = MinPropertyIndex();
+    fScreen.SelectPropertyAtRow(selected + ASystemScreen::kNumRows, true);
+    fSelectedPropertyIndex = selected;
+    return true;
 }
 
 int ASystemModeController::MinPropertyIndex() const
 {
-    return 0;
+    return -ASystemScreen::NumPropertyRows();
 }
 
 int ASystemModeController::SelectedPropertyIndex() const
 {
-    return 0;
+    return fSelectedPropertyIndex;
 }
 
-bool ASystemModeController::SetSelectedProperty(const DataInfo*, bool, bool)
+const ASystemPropertyHandler* ASystemModeController::SelectedPropertyHandler() const
 {
-    return false;
+    if (fTableTop == nullptr || fSelectedPropertyIndex >= 0 || fSelectedPropertyIndex < MinPropertyIndex())
+        return nullptr;
+    ASystemSettings::PropertyIterator handler = fTableTop + ASystemScreen::kNumRows + fSelectedPropertyIndex;
+    return handler < ASystemSettings::PropertiesEnd() ? *handler : nullptr;
+}
+
+void ASystemModeController::ScaleDataStepEventInfo(DataInfo* info, uint32_t modifiers, uint32_t when, bool& relative)
+{
+    const ASystemPropertyHandler* handler = SelectedPropertyHandler();
+    if (handler == nullptr)
+        return;
+    AModeController::ScaleDataStepEventInfo(info, modifiers, when, relative, handler->GetPropertyUnits(), 0.0f, true);
+}
+
+bool ASystemModeController::SetSelectedProperty(const DataInfo* info, bool relative, bool)
+{
+    if (fSelectedPropertyIndex >= 0 || info == nullptr)
+        return false;
+    try
+    {
+        if (const ASystemPropertyHandler* handler = SelectedPropertyHandler())
+        {
+            handler->SetValue(SystemSettings(), relative, info->delta);
+            DisplaySystemSettingsInfo();
+        }
+    }
+    catch (...)
+    {
+        return false;
+    }
+    return true;
 }
 
 bool ASystemModeController::WantsChildMode(MajorMode)

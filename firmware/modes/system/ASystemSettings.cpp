@@ -1,161 +1,364 @@
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include "engine/core/Core.h"
+#include "engine/core/CoreLevels.h"
 #include "engine/core/CorePluginMode.h"
-#include "base/xml/LocalFileMng.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <exception>
-#include <sstream>
 
 namespace
 {
-    constexpr float kDefaultMasterVolume = 1.0f;
-
-    // The leading decimal number of the text, 0 when there is none; the default for a missing
-    // or empty key.
-    float ReadFloat(const TiXmlNode& node, const char* key, float fallback)
+    void SendFirmwareEvent(FirmwareEventType type, void* data, FirmwareEventModifiers modifiers)
     {
-        const std::string text = D2Urod::LocalFileMng::readXmlString(&node, key, "", true, false);
-        if (text.empty())
-            return fallback;
-        return std::strtof(text.c_str(), nullptr);
+        AFirmware::getInstance()->AddEvent(AFirmwareEvent(type, data, 0, nullptr, modifiers));
     }
 
-    void WriteFloat(TiXmlNode& node, const char* key, float value)
+    float PercentOfRange(int value, int minimum, int range)
     {
-        std::ostringstream text;
-        text << value;
-        D2Urod::LocalFileMng::writeXmlString(&node, key, text.str());
+        return static_cast<float>(value - minimum) / static_cast<float>(range);
+    }
+
+    // The engine's share of a send, 0 to 1 for 0 to 127.
+    float SendAmount(unsigned long value)
+    {
+        return static_cast<float>(value) / 127.0f;
+    }
+
+    // The rate as the engine takes it; a rate that is not a positive number gives none.
+    unsigned TruncatedRate(float rate)
+    {
+        return std::isfinite(rate) && rate >= 1.0f && rate < 1.0e7f ? static_cast<unsigned>(rate) : 0;
     }
 }
 
 ASystemSettings::ASystemSettings()
-    : fMasterVolume(kDefaultMasterVolume), fUserDataPath(AHardwareFileManager::DefaultUserDataPath())
 {
+    UseDefaultSettings();
 }
 
 ASystemSettings::ASystemSettings(const ASystemSettings& other)
 {
-    *this = other;
+    CopyFrom(other);
 }
 
 ASystemSettings& ASystemSettings::operator=(const ASystemSettings& other)
 {
-    fInitializationErrors = other.fInitializationErrors;
-    fMasterVolume = other.fMasterVolume;
-    fBeatIndicator = other.fBeatIndicator.load();
-    fClockOut = other.fClockOut.load();
-    fSlaveToExternalTempo = other.fSlaveToExternalTempo.load();
-    fMidiRootNote = other.fMidiRootNote.load();
-    fMidiInputShouldTranspose = other.fMidiInputShouldTranspose.load();
-    fMidiInputDevice = other.fMidiInputDevice;
-    fMidiOutputDevice = other.fMidiOutputDevice;
-    fExportBitDepth = other.fExportBitDepth;
-    fSamplingBitDepth = other.fSamplingBitDepth;
-    fDefaultPpq = other.fDefaultPpq.load();
-    fPitchBendRange = other.fPitchBendRange.load();
-    fPitchBendMode = other.fPitchBendMode.load();
-    fMultiTimbral = other.fMultiTimbral.load();
-    fInputGain = other.fInputGain.load();
-    fInputConfiguration = other.fInputConfiguration.load();
-    fRecordConfiguration = other.fRecordConfiguration.load();
-    fInputFreakSend = other.fInputFreakSend.load();
-    fInputDelaySend = other.fInputDelaySend.load();
-    fInputVerbSend = other.fInputVerbSend.load();
-    const std::string path = other.UserDataPath();
-    const std::lock_guard<std::mutex> lock(fUserDataPathLock);
-    fUserDataPath = path;
+    if (this != &other)
+        CopyFrom(other);
     return *this;
 }
 
 ASystemSettings::~ASystemSettings() = default;
 
+void ASystemSettings::CopyFrom(const ASystemSettings& other)
+{
+    {
+        // The other's strings first, then ours: never both locks at once.
+        std::vector<std::string> errors;
+        std::vector<std::string> ignored;
+        std::string strings[9];
+        {
+            const std::lock_guard<std::mutex> lock(other.fStringLock);
+            errors = other.fInitializationErrors;
+            ignored = other.fIgnoredVersions;
+            strings[0] = other.fMidiInputDevice;
+            strings[1] = other.fMidiOutputDevice;
+            strings[2] = other.fAudioInputDevice;
+            strings[3] = other.fAudioOutputDevice;
+            strings[4] = other.fUserDataPath;
+            strings[5] = other.fPlazmPack;
+            strings[6] = other.fPlazmModeName;
+            strings[7] = other.fPlugInFormat;
+        }
+        const std::lock_guard<std::mutex> lock(fStringLock);
+        fInitializationErrors = errors;
+        fIgnoredVersions = ignored;
+        fMidiInputDevice = strings[0];
+        fMidiOutputDevice = strings[1];
+        fAudioInputDevice = strings[2];
+        fAudioOutputDevice = strings[3];
+        fUserDataPath = strings[4];
+        fPlazmPack = strings[5];
+        fPlazmModeName = strings[6];
+        fPlugInFormat = strings[7];
+    }
+    fMidiInputChannel = other.fMidiInputChannel.load();
+    fMultiTimbral = other.fMultiTimbral.load();
+    fMidiInputShouldTranspose = other.fMidiInputShouldTranspose.load();
+    fMidiRootNote = other.fMidiRootNote.load();
+    fPitchBendRange = other.fPitchBendRange.load();
+    fPitchBendMode = other.fPitchBendMode.load();
+    fSampleRate = other.fSampleRate.load();
+    fBufferSize = other.fBufferSize.load();
+    fDefaultPpq = other.fDefaultPpq.load();
+    fBeatIndicator = other.fBeatIndicator.load();
+    fMasterVolume = other.fMasterVolume.load();
+    fHeadphoneVolumes[0] = other.fHeadphoneVolumes[0].load();
+    fHeadphoneVolumes[1] = other.fHeadphoneVolumes[1].load();
+    fInputGain = other.fInputGain.load();
+    fInputConfiguration = other.fInputConfiguration.load();
+    fRecordConfiguration = other.fRecordConfiguration.load();
+    fInputPan = other.fInputPan.load();
+    fInputFreakSend = other.fInputFreakSend.load();
+    fInputDelaySend = other.fInputDelaySend.load();
+    fInputVerbSend = other.fInputVerbSend.load();
+    fExportBitDepth = other.fExportBitDepth.load();
+    fSamplingBitDepth = other.fSamplingBitDepth.load();
+    fLineOutLevel = other.fLineOutLevel.load();
+    fPhantomPower = other.fPhantomPower.load();
+    fMidiGadgetRunning = other.fMidiGadgetRunning.load();
+    fMidiGadgetWasRunning = other.fMidiGadgetWasRunning.load();
+    fSavedMidiUsbPortBInEnabled = other.fSavedMidiUsbPortBInEnabled.load();
+    fSavedMidiUsbPortBOutMode = other.fSavedMidiUsbPortBOutMode.load();
+    fPitchWheelMin = other.fPitchWheelMin.load();
+    fPitchWheelMax = other.fPitchWheelMax.load();
+    fModWheelMin = other.fModWheelMin.load();
+    fModWheelMax = other.fModWheelMax.load();
+    fGlobalPadSensitivity = other.fGlobalPadSensitivity.load();
+    fFootswitchControlsTransport = other.fFootswitchControlsTransport.load();
+    for (int port = 0; port < kNumDeviceMidiPorts; ++port)
+    {
+        fMidiInEnabled[port] = other.fMidiInEnabled[port].load();
+        fMidiOutModes[port] = other.fMidiOutModes[port].load();
+    }
+    fSlaveToExternalTempo = other.fSlaveToExternalTempo.load();
+    fClockOut = other.fClockOut.load();
+}
+
 void ASystemSettings::UseDefaultSettings()
 {
-    fMasterVolume = kDefaultMasterVolume;
-    const std::lock_guard<std::mutex> lock(fUserDataPathLock);
-    fUserDataPath = AHardwareFileManager::DefaultUserDataPath();
+    {
+        const std::lock_guard<std::mutex> lock(fStringLock);
+        fMidiInputDevice = "none";
+        fMidiOutputDevice = "none";
+        fAudioInputDevice = "default";
+        fAudioOutputDevice = "default";
+        fUserDataPath = AHardwareFileManager::DefaultUserDataPath();
+        fPlazmPack = "Factory";
+        fPlazmModeName = "Black";
+    }
+    fMidiInputChannel = 0;
+    fMultiTimbral = false;
+    fMidiInputShouldTranspose = false;
+    fMidiRootNote = 0;
+    fPitchBendRange = 12;
+    fPitchBendMode = 0;
+    fSampleRate = 44100.0f;
+    fBufferSize = 1024;
+    fDefaultPpq = 96;
+    fBeatIndicator = 2;
+    fMasterVolume = 1.0f;
+    fHeadphoneVolumes[0] = 0.316228f;
+    fHeadphoneVolumes[1] = 0.316228f;
+    fInputGain = 1.0f;
+    fInputConfiguration = 0;
+    fRecordConfiguration = 0;
+    fInputPan = 0.5f;
+    fInputFreakSend = 100;
+    fInputDelaySend = 100;
+    fInputVerbSend = 100;
+    fExportBitDepth = 16;
+    fSamplingBitDepth = 16;
+    fLineOutLevel = 0;
+    fPhantomPower = 0;
+    fMidiInEnabled[kDinPort] = true;
+    fMidiInEnabled[kUsbPortA] = false;
+    fMidiInEnabled[kUsbPortB] = false;
+    fMidiOutModes[kDinPort] = AMidiOutput::kStreamModeOut;
+    fMidiOutModes[kUsbPortA] = AMidiOutput::kStreamModeOff;
+    fMidiOutModes[kUsbPortB] = AMidiOutput::kStreamModeOff;
+    fSlaveToExternalTempo = IsPlugInMode();
+    fClockOut = kClockOutNone;
 }
 
-bool ASystemSettings::ReadPersistentSettings(TiXmlNode& node)
+std::vector<std::string> ASystemSettings::GetInitializationErrors() const
 {
-    const float volume = ReadFloat(node, "MasterVolume", kDefaultMasterVolume);
-    fMasterVolume = std::isfinite(volume) ? std::min(kMaxMasterVolume, std::max(0.0f, volume)) : kDefaultMasterVolume;
-    const std::string path = D2Urod::LocalFileMng::readXmlString(&node, "DataFolderPath",
-                                                                 AHardwareFileManager::DefaultUserDataPath(), true, false);
-    const std::lock_guard<std::mutex> lock(fUserDataPathLock);
-    fUserDataPath = path.empty() ? AHardwareFileManager::DefaultUserDataPath() : path;
-    return true;
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    return fInitializationErrors;
 }
 
-bool ASystemSettings::WritePersistentSettings(TiXmlElement& node)
+// ---- Ignored versions ----
+
+void ASystemSettings::AddVersionToIgnore(const std::string& version)
 {
-    WriteFloat(node, "MasterVolume", fMasterVolume);
-    D2Urod::LocalFileMng::writeXmlString(&node, "DataFolderPath", UserDataPath());
-    return true;
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    fIgnoredVersions.push_back(version);
 }
 
-bool ASystemSettings::ReadPersistentSettings(TiXmlElement* node)
+bool ASystemSettings::ShouldIgnoreVersion(const std::string& version) const
 {
-    return node != nullptr && ReadPersistentSettings(static_cast<TiXmlNode&>(*node));
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    return std::find(fIgnoredVersions.begin(), fIgnoredVersions.end(), version) != fIgnoredVersions.end();
 }
 
-bool ASystemSettings::WritePersistentSettings(TiXmlElement* node)
+std::vector<std::string> ASystemSettings::IgnoredVersions() const
 {
-    return node != nullptr && WritePersistentSettings(*node);
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    return fIgnoredVersions;
 }
 
-void ASystemSettings::Apply()
+// ---- Plug-in mode ----
+
+bool ASystemSettings::IsPlugInMode() const
 {
-    fInitializationErrors.clear();
-    // The MIDI ports named by the settings; "none" opens nothing.
+    return Core::IsPluginMode();
+}
+
+std::string ASystemSettings::PlugInFormat() const
+{
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    return fPlugInFormat;
+}
+
+void ASystemSettings::SetPlugInFormat(const char* format)
+{
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    fPlugInFormat = format != nullptr ? format : "";
+}
+
+// ---- MIDI ----
+
+void ASystemSettings::SetMidiInputChannel(unsigned long channel)
+{
+    fMidiInputChannel = static_cast<uint32_t>(std::min(channel, 16ul));
+    if (AMidiInput* input = AFirmware::MidiInputSingleton())
+        input->SetChannel(fMidiInputChannel.load());
+}
+
+std::string ASystemSettings::MidiInputDevice() const
+{
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    return fMidiInputDevice;
+}
+
+std::string ASystemSettings::MidiOutputDevice() const
+{
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    return fMidiOutputDevice;
+}
+
+void ASystemSettings::SetMidiInputDeviceName(const std::string& name)
+{
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    fMidiInputDevice = name;
+}
+
+void ASystemSettings::SetMidiOutputDeviceName(const std::string& name)
+{
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    fMidiOutputDevice = name;
+}
+
+void ASystemSettings::SetMidiInputDevice(std::string name)
+{
+    SetMidiInputDeviceName(name);
     if (AMidiInput* input = AFirmware::MidiInputSingleton())
     {
-        if (input->Open(fMidiInputDevice) == -1 && fMidiInputDevice != "none")
-            fInitializationErrors.push_back("Could not open midi input device: " + fMidiInputDevice);
+        input->Close();
+        input->Open(name);
     }
+}
+
+void ASystemSettings::SetMidiOutputDevice(std::string name)
+{
+    SetMidiOutputDeviceName(name);
     if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
     {
-        if (output->Open(fMidiOutputDevice) == -1 && fMidiOutputDevice != "none")
-            fInitializationErrors.push_back("Could not open midi output device: " + fMidiOutputDevice);
+        output->Close();
+        output->Open(name);
     }
-    AFirmware::getInstance()->SlaveToExternalTempo(ShouldSlaveToExternalTempo());
-    AFirmware::getInstance()->SendClock(MidiClockOut() == kClockOutMidiClock);
-    // The user store moves to the saved folder; no UserDataPathChange is posted here.
-    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
-    {
-        try
-        {
-            manager->SetUserDataPath(UserDataPath());
-        }
-        catch (const std::exception& e)
-        {
-            // The program runs on without a user store and says why.
-            fInitializationErrors.push_back(e.what());
-        }
-    }
-    Core::SetMasterVolume(fMasterVolume);
 }
+
+void ASystemSettings::SetMidiRootNote(uint32_t note)
+{
+    const uint32_t root = note & 0x7F;
+    fMidiRootNote = root;
+    fMidiInputShouldTranspose = root != 0;
+}
+
+// ---- Clock ----
+
+void ASystemSettings::SetMidiClockOut(ClockOut mode)
+{
+    fClockOut = mode;
+    AFirmware::getInstance()->SendClock(mode == kClockOutMidiClock);
+}
+
+void ASystemSettings::SetSlaveToExternalTempo(unsigned long slave)
+{
+    fSlaveToExternalTempo = slave != 0;
+    AFirmware::getInstance()->SlaveToExternalTempo(slave != 0);
+}
+
+// ---- Audio devices, rate and buffer ----
+
+std::string ASystemSettings::AudioInputDevice() const
+{
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    return fAudioInputDevice;
+}
+
+std::string ASystemSettings::AudioOutputDevice() const
+{
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    return fAudioOutputDevice;
+}
+
+std::string ASystemSettings::ValidateAudioDevice(std::string name, std::vector<std::string> devices)
+{
+    return std::find(devices.begin(), devices.end(), name) != devices.end() ? name : std::string("default");
+}
+
+void ASystemSettings::SetAudioInputDevice(std::string name)
+{
+    const std::string device = ValidateAudioDevice(name, Core::GetInputDeviceList());
+    {
+        const std::lock_guard<std::mutex> lock(fStringLock);
+        fAudioInputDevice = device;
+    }
+    Core::RestartAudioDrivers(AudioInputDevice(), AudioOutputDevice());
+}
+
+void ASystemSettings::SetAudioOutputDevice(std::string name)
+{
+    const std::string device = ValidateAudioDevice(name, Core::GetOutputDeviceList());
+    {
+        const std::lock_guard<std::mutex> lock(fStringLock);
+        fAudioOutputDevice = device;
+    }
+    Core::RestartAudioDrivers(AudioInputDevice(), AudioOutputDevice());
+}
+
+void ASystemSettings::SetSampleRate(float rate)
+{
+    fSampleRate = rate;
+    if (const unsigned engineRate = TruncatedRate(rate))
+        Core::SetSampleRate(engineRate);
+}
+
+void ASystemSettings::SetBufferSize(unsigned long frames)
+{
+    fBufferSize = static_cast<uint32_t>(frames);
+    Core::SetBufferSize(static_cast<unsigned>(frames));
+}
+
+// ---- Storage ----
 
 std::string ASystemSettings::UserDataPath() const
 {
-    const std::lock_guard<std::mutex> lock(fUserDataPathLock);
+    const std::lock_guard<std::mutex> lock(fStringLock);
     return fUserDataPath;
 }
 
 bool ASystemSettings::SetUserDataPath(std::string path)
 {
     {
-        const std::lock_guard<std::mutex> lock(fUserDataPathLock);
+        const std::lock_guard<std::mutex> lock(fStringLock);
         fUserDataPath = path;
     }
     bool moved = true;
@@ -171,17 +374,86 @@ bool ASystemSettings::SetUserDataPath(std::string path)
         }
     }
     // The modes refresh what they show of the user store either way.
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(UserDataPathChange, nullptr, 0, nullptr, kNoModifiers));
+    SendFirmwareEvent(UserDataPathChange, nullptr, kNoModifiers);
     return moved;
 }
+
+// ---- Levels ----
 
 void ASystemSettings::SetMasterVolume(float volume)
 {
     fMasterVolume = volume;
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(FirmwareEventType::MasterVolume, new float(volume), 0, nullptr, kNoModifiers));
+    SendFirmwareEvent(FirmwareEventType::MasterVolume, new float(volume), kNoModifiers);
 }
 
-bool ASystemSettings::IsPlugInMode() const
+float ASystemSettings::HeadphoneVolume(unsigned long index) const
 {
-    return Core::IsPluginMode();
+    return index < 2 ? fHeadphoneVolumes[index].load() : 0.0f;
+}
+
+void ASystemSettings::SetHeadphoneVolume(unsigned long index, float volume)
+{
+    if (index < 2)
+        fHeadphoneVolumes[index] = volume;
+}
+
+// ---- Audio input ----
+
+void ASystemSettings::SetInputGain(float gain)
+{
+    fInputGain = gain;
+    Core::SetInputGain(gain);
+}
+
+void ASystemSettings::SetInputConfiguration(unsigned long configuration)
+{
+    fInputConfiguration = static_cast<uint32_t>(configuration);
+    Core::SetInputConfiguration(static_cast<int>(fInputConfiguration.load()));
+}
+
+void ASystemSettings::SetInputPan(float pan)
+{
+    if (std::isnan(pan))
+        return;
+    fInputPan = std::min(static_cast<float>(kPanHardRight), std::max(static_cast<float>(kPanHardLeft), pan));
+    Core::SetInputPan(NormalizedInputPan());
+}
+
+float ASystemSettings::NormalizedInputPan() const
+{
+    return PercentOfRange(static_cast<int>(fInputPan.load()), kPanHardLeft, kPanHardRight - kPanHardLeft);
+}
+
+void ASystemSettings::SetInputFreakSend(unsigned long value)
+{
+    Core::SetInputFxSend(2, SendAmount(value));
+    fInputFreakSend = static_cast<uint32_t>(value);
+}
+
+void ASystemSettings::SetInputDelaySend(unsigned long value)
+{
+    Core::SetInputFxSend(1, SendAmount(value));
+    fInputDelaySend = static_cast<uint32_t>(value);
+}
+
+void ASystemSettings::SetInputVerbSend(unsigned long value)
+{
+    Core::SetInputFxSend(0, SendAmount(value));
+    fInputVerbSend = static_cast<uint32_t>(value);
+}
+
+// ---- Skin ----
+
+void ASystemSettings::PlazmMode(std::string& pack, std::string& mode) const
+{
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    pack = fPlazmPack;
+    mode = fPlazmModeName;
+}
+
+void ASystemSettings::SetPlazmMode(const std::string& pack, const std::string& mode)
+{
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    fPlazmPack = pack;
+    fPlazmModeName = mode;
 }

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -106,7 +108,7 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
     const AModeController::MajorMode P = AModeController::Pattern;
     const Step walk[] = {
         {"Mixx", Event(MixxMode), {P, AModeController::Mixx}, "Mixx"},
-        {"volume over Mixx", Event(VolumeButton), {P, AModeController::Mixx, AModeController::Volume}, "Volume"},
+        {"volume over Mixx", Event(VolumeButton), {P, AModeController::Mixx, AModeController::Volume}, ""},
         {"volume closed", Event(Exit), {P, AModeController::Mixx}, "Mixx"},
         {"Mixx closed by its key", Event(MixxMode), {P}, "Pattern"},
         {"export", Event(ExportMode), {P, AModeController::Export}, "Export"},
@@ -118,19 +120,19 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
         {"effects closed", Event(Exit), {P}, "Pattern"},
         {"bus switched on", Event(EffectMode, "delay"), {P}, "Pattern"},
         {"bus switched off", Event(EffectMode, "delay"), {P}, "Pattern"},
-        {"system", Event(SystemMode), {P, AModeController::System}, "System"},
+        {"system", Event(SystemMode), {P, AModeController::System}, ""},
         {"system left by its soft key", Event(FunctionButton, AFirmwareEvent::IntData(3)), {P}, "Pattern"},
         {"browser", Event(BrowseMode), {P, AModeController::Browser}, ""},
         {"browser closed", Event(Exit), {P}, "Pattern"},
         {"samples browser refused", Event(SampleBrowseMode), {P}, "Pattern"},
-        {"volume", Event(VolumeButton), {P, AModeController::Volume}, "Volume"},
+        {"volume", Event(VolumeButton), {P, AModeController::Volume}, ""},
         {"song replaces the whole chain", Event(SongMode), {AModeController::Song}, "Song"},
         {"export of the song", Event(ExportMode), {AModeController::Song, AModeController::Export}, "Export"},
         {"song again", Event(Exit), {AModeController::Song}, "Song"},
         {"kit", Event(KitMode), {AModeController::Kit}, ""},
         {"instrument", Event(InstrumentMode), {AModeController::Instrument}, ""},
         {"sample", Event(SampleMode), {AModeController::Sample}, ""},
-        {"system over sample", Event(SystemMode), {AModeController::Sample, AModeController::System}, "System"},
+        {"system over sample", Event(SystemMode), {AModeController::Sample, AModeController::System}, ""},
         {"pattern", Event(PatternMode), {P}, "Pattern"},
         {"song at last", Event(SongMode), {AModeController::Song}, "Song"},
     };
@@ -182,6 +184,7 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
     system->RemoveChild(folder);
     TiXmlElement moved("DataFolderPath");
     moved.InsertEndChild(TiXmlText(home / "Music/Tandor"));
+    ASSERT_TRUE(std::filesystem::create_directories(home / "Music/Tandor")); // a saved folder must exist
     system->InsertEndChild(moved);
     ASSERT_TRUE(XmlFile::Save(path, document, error)) << error;
 

@@ -9,6 +9,7 @@
 #include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/modes/pattern/AMixxModeController.h"
 #include "firmware/modes/pattern/APatternModeController.h"
+#include "firmware/modes/system/ASystemScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -247,14 +248,14 @@ TEST(AModeSwitching, TheSystemKeyOpensSystemModeOverTheTopMode)
     Dispatch(Event(MixxMode));
     Dispatch(Event(SystemMode));
     EXPECT_EQ(std::vector<Mode>({AModeController::Pattern, AModeController::Mixx, AModeController::System}), Chain());
-    EXPECT_EQ("System", LcdTitle());
+    EXPECT_NE(nullptr, dynamic_cast<ASystemScreen*>(Firmware().TopScreen()));
     auto* system = Firmware().TopmostModeController();
 
     // F1: the about screen above the system screen; its "OK" (F4) closes it.
     Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(0)));
     ASSERT_NE(nullptr, dynamic_cast<AAboutScreen*>(Firmware().TopScreen()));
     Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(3)));
-    EXPECT_EQ("System", LcdTitle());
+    EXPECT_NE(nullptr, dynamic_cast<ASystemScreen*>(Firmware().TopScreen()));
 
     // Nothing beneath it sees the other events; a mode's leaving still reaches those who
     // wait for it.

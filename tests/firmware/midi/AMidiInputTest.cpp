@@ -184,6 +184,7 @@ TEST_F(MidiInputTest, TransposesNotesByTheRootNote)
     ASSERT_EQ(fInput->Open("Keys"), 0);
     testing::internal::GetCapturedStdout();
     fSettings.SetMidiRootNote(36);
+    fSettings.SetMidiInputShouldTranspose(false);
     fMidi.Feed(fKeys, M::Message(0x90, 36, 90));
     fMidi.Feed(fKeys, M::Message(0x90, 35, 90));
     Poll();

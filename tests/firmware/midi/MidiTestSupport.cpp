@@ -128,6 +128,7 @@ std::vector<Recorded> EventLog::Take()
 void Fixture::SetUp()
 {
     Core::DisablePluginMode();
+    fSettings.UseDefaultSettings(); // made before plug-in mode was left: the desktop program's defaults
     EngineTest::HostDrivenEngine::SetUp();
     GiveSong(96, 120.0f);
     ABeatClock::SetMeasureLength(4);

@@ -1,7 +1,10 @@
 // The system settings' user data folder: kept in the settings node, and applied by moving the
 // file manager's user store there.
 
+#include "EngineFixture.h"
 #include "TempHome.h"
+
+#include "engine/core/CorePluginMode.h"
 
 #include "firmware/core/AFirmware.h"
 #include "firmware/modes/system/ASystemSettings.h"
@@ -30,11 +33,14 @@ namespace
     }
 
     // A file manager in a home of its own, the firmware's while the test runs.
-    class ASystemSettingsDataFolder : public ::testing::Test
+    // Applying asks the engine for its devices: it runs on the host-driven driver.
+    class ASystemSettingsDataFolder : public EngineTest::HostDrivenEngine
     {
     protected:
         void SetUp() override
         {
+            Core::DisablePluginMode();
+            EngineTest::HostDrivenEngine::SetUp();
             ASSERT_FALSE(AFirmware::getInstance()->EventThreadRunning());
             fManager = std::make_unique<AHardwareFileManager>();
             AFirmware::fHardwareFileManagerSingleton = fManager.get();
@@ -45,6 +51,7 @@ namespace
             AFirmware::fHardwareFileManagerSingleton = nullptr;
             fManager.reset();
             TakeQueued();
+            EngineTest::HostDrivenEngine::TearDown();
         }
 
         TestSupport::TempHome fHome;
@@ -81,6 +88,7 @@ TEST_F(ASystemSettingsDataFolder, DefaultsToDocumentsTandorAndIsKeptInTheNode)
 
 TEST_F(ASystemSettingsDataFolder, ApplyingMovesTheUserStoreToTheSavedFolderQuietly)
 {
+    ASSERT_TRUE(std::filesystem::create_directories(fHome / "Music/Beats"));
     ASystemSettings settings;
     TiXmlElement node(ASystemSettings::kPersistentSettingsNode);
     TiXmlElement path("DataFolderPath");
@@ -118,8 +126,38 @@ TEST_F(ASystemSettingsDataFolder, AFolderThatCannotHoldTheStoreIsReportedNotThro
 
     EXPECT_NO_THROW(settings.Apply());
     ASSERT_EQ(1u, settings.GetInitializationErrors().size());
-    EXPECT_NE(std::string::npos, settings.GetInitializationErrors()[0].find("User"));
+    EXPECT_NE(std::string::npos, settings.GetInitializationErrors()[0].find(fHome / "taken"));
 
     EXPECT_FALSE(settings.SetUserDataPath(fHome / "taken"));
     EXPECT_EQ(std::vector<FirmwareEventType>({UserDataPathChange}), TakeQueued());
+}
+
+TEST_F(ASystemSettingsDataFolder, ASavedFolderThatIsMissingGivesTheDefaultForThisRunAndIsKept)
+{
+    const std::string cases[] = {fHome / "Unplugged/Drive", "relative/folder", ""};
+    for (const std::string& saved : cases)
+    {
+        ASystemSettings settings;
+        TiXmlElement node(ASystemSettings::kPersistentSettingsNode);
+        TiXmlElement path("DataFolderPath");
+        path.InsertEndChild(TiXmlText(saved));
+        node.InsertEndChild(path);
+        settings.ReadPersistentSettings(node);
+
+        settings.Apply();
+        EXPECT_EQ(fHome / "Documents/Tandor", fManager->UserDataPath()) << saved;
+        const std::vector<std::string> errors = settings.GetInitializationErrors();
+        if (saved.empty())
+        {
+            EXPECT_TRUE(errors.empty()); // no key: the default itself
+            continue;
+        }
+        ASSERT_EQ(1u, errors.size()) << saved;
+        EXPECT_NE(std::string::npos, errors[0].find(saved));
+        EXPECT_FALSE(std::filesystem::exists(saved)); // nothing is created there
+        // The saved folder stays for the next start.
+        TiXmlElement written(ASystemSettings::kPersistentSettingsNode);
+        settings.WritePersistentSettings(written);
+        EXPECT_EQ(saved, std::string(written.FirstChildElement("DataFolderPath")->GetText()));
+    }
 }
