@@ -1,4 +1,5 @@
 #include "engine/sampler/Sampler.h"
+#include "engine/core/AEngineHost.h"
 
 #include "engine/sampler/ADSR.h"
 #include "engine/core/AControlEvent.h"
@@ -111,8 +112,8 @@ namespace D2Urod
 
     unsigned Sampler::ReadPitchBendRange()
     {
-        // The system settings' pitch-bend range, at its default.
-        return 12;
+        // The system settings' pitch-bend range, read through the host (atomics only).
+        return AEngineHost::Current().PitchBendRange();
     }
 
     Sampler::Sampler()

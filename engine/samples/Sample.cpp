@@ -1,4 +1,5 @@
 #include "engine/samples/Sample.h"
+#include "engine/core/AEngineHost.h"
 
 #include "engine/samples/ASampleOperation.h"
 #include "engine/core/EngineLock.h"
@@ -65,9 +66,10 @@ namespace D2Urod
         }
 
         // The sampling bit depth of the system settings; 16 or 24.
+        // The system settings' bit depth for recorded and saved samples: 16 or 24.
         int SamplingBitDepth()
         {
-            return 16;
+            return AEngineHost::Current().SamplingBitDepth() == 24 ? 24 : 16;
         }
 
         // Closes a file descriptor on every path out (after the handle reading it).
