@@ -88,7 +88,9 @@ namespace
             ASSERT_TRUE(found) << c.bus << ": no port " << c.port << " on " << c.effect;
             EXPECT_NEAR(c.value, value, 1e-4) << c.bus << " " << c.port;
             if (std::string(c.bus) == "freak")
+            {
                 EXPECT_EQ("TAP Vibrato", EffectsApi::AEffectManager::GetInstance()->SelectedFreakEffect());
+            }
 
             if (!AEffectsModeController::IsBusEnabled(c.bus))
                 AEffectsModeController::ToggleEffectBus(c.bus);
