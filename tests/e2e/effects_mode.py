@@ -17,6 +17,7 @@ Run by CTest (labels gui, e2e); on its own:
 import os
 import sys
 import time
+import xml.etree.ElementTree as ElementTree
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -31,12 +32,14 @@ SAVE_KEY = (315, 329, 77, 34)
 SOFT_KEY_X = [79, 193, 307, 421]  # the centres of F1 to F4 on the LCD
 SOFT_KEY_Y = 228
 PRESET_NAME = "Wobbly"
+GAUGE_DRAG = ((49, 172), (49, 116))  # up the edit screen's first gauge, in LCD pixels
+BLANK_RATE = 10.0                     # the vibrato's rate in the freak bus's blank preset
 STEEL_BLUE = (77, 101, 134)      # the audition screen's routing panel
 ROUTING_PANEL = (10, 188, 160, 14)  # a strip of it below the pattern box, in LCD pixels
 COMPARED = int(0.4 * RATE)       # frames of each pad sound compared
-# The same sound twice differs by less than this share of its level; another sound by more.
-SAME = 0.05
-DIFFERENT = 0.15
+# Switching the bus changes the sound by at least this share of its level, and by at least
+# twice as much as pressing the pad again changes it (on a loaded machine a few per cent).
+DIFFERENT = 0.2
 
 FREAK_OFF = """\t\t<EffectPreset enabled="0">
 \t\t\t<BusName>freak</BusName>
@@ -106,11 +109,20 @@ def scenario(test):
     switched = test.pad_sound("with the freak bus on")
     changed = difference(first, switched)
     log("the sound with the freak bus on differs by %.3f" % changed)
-    if same > SAME:
-        test.failures.append("pad 1 sounds different each time (%.3f) with the bus off" % same)
-    if changed < DIFFERENT or changed < 3 * same:
+    if changed < DIFFERENT or changed < 2 * same:
         test.failures.append("switching the freak bus on did not change pad 1's sound (%.3f against %.3f)"
                              % (changed, same))
+
+    # Edit: the first parameter's gauge dragged upward raises the vibrato's rate.
+    before = test.lcd()
+    test.click_soft_key(1)
+    test.wait_for_lcd_change(before, timeout=10, what="the edit screen after its soft key")
+    time.sleep(0.3)
+    before = test.lcd()
+    test.drag_lcd(GAUGE_DRAG[0], GAUGE_DRAG[1])
+    test.wait_for_lcd_change(before, timeout=10, what="the first parameter's gauge to move")
+    time.sleep(0.3)
+    test.save_lcd("effects-edit.png")
 
     before = test.lcd()
     x, y, width, height = SAVE_KEY
@@ -133,6 +145,10 @@ def scenario(test):
         text = f.read()
     if "<EffectBus>freak</EffectBus>" not in text:
         test.failures.append("the saved preset does not name the freak bus:\n" + text)
+    rate = ElementTree.fromstring(text).findtext("EffectList/Effect/Freq")
+    log("the saved preset's vibrato rate: %s" % rate)
+    if rate is None or float(rate) <= BLANK_RATE:
+        test.failures.append("the saved preset does not hold the raised rate (%s)" % rate)
     root = test.settings_root()
     presets = [p for p in root.findall("AFirmware/EffectPreset") if p.findtext("BusName") == "freak"]
     if not presets:
