@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace EditableTest;
@@ -329,6 +330,22 @@ namespace
         ASSERT_NE(nullptr, mode->EffectPreset());
         EXPECT_EQ("NewEffectPreset", mode->EffectPreset()->Name());
         EXPECT_EQ("NewEffectPreset", AuditionScreen()->PresetNameText().Text());
+    }
+
+    TEST_F(EffectsModeTest, AStoreThatGoesAwayIsHandledOnTheFirmwareThread)
+    {
+        const AFilesystem card = AddStore("card", "card-id");
+        const std::string folder = fRoot / "stores/card";
+        StoreTest::Touch(folder + "/effects/delay/OnCard.tnep",
+                         "<EffectPreset><Version>1</Version><EffectBus>delay</EffectBus></EffectPreset>");
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        ASSERT_TRUE(mode->SelectEffectPresetPath(AHardwareFile("effects/delay/OnCard.tnep", card)));
+        ASSERT_EQ("OnCard", mode->EffectPreset()->Name());
+        std::thread mountWatcher([&] { StoreTest::AnnounceUnmount(folder); });
+        mountWatcher.join();
+        EXPECT_EQ("OnCard", mode->EffectPreset()->Name());
+        Pump();
+        EXPECT_EQ("NewEffectPreset", mode->EffectPreset()->Name());
     }
 
     TEST_F(EffectsModeTest, DeleteInEditWithANameSelectedIsRefused)
