@@ -348,6 +348,30 @@ namespace
         EXPECT_EQ("NewEffectPreset", mode->EffectPreset()->Name());
     }
 
+    TEST_F(EffectsModeTest, AUserPresetIsRenamedAndDeleted)
+    {
+        StoreTest::Touch(UserPresetPath("delay", "Mine"),
+                         "<EffectPreset><Version>1</Version><EffectBus>delay</EffectBus></EffectPreset>");
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        ASSERT_TRUE(mode->SelectEffectPresetPath(AHardwareFile("effects/delay/Mine.tnep", User())));
+        Post(Rename);
+        EXPECT_EQ("Enter a new name for the preset.", SavePrompt());
+        TypeName("Yours");
+        SoftKey(kUserStoreKey);
+        EXPECT_FALSE(std::filesystem::exists(UserPresetPath("delay", "Mine")));
+        ASSERT_TRUE(std::filesystem::exists(UserPresetPath("delay", "Yours")));
+        EXPECT_EQ("Yours", mode->EffectPreset()->Name());
+
+        Post(Delete);
+        EXPECT_EQ("Are you sure you want to delete Yours?", TopMessage());
+        SoftKey(3);
+        EXPECT_FALSE(std::filesystem::exists(UserPresetPath("delay", "Yours")));
+        EXPECT_EQ(nullptr, mode->EffectPreset());
+        // Stepping the name loads a preset of the list again.
+        PostData(DataStep, 1);
+        EXPECT_NE(nullptr, mode->EffectPreset());
+    }
+
     TEST_F(EffectsModeTest, DeleteInEditWithANameSelectedIsRefused)
     {
         Open(AFirmware::kDelayBusName);
