@@ -37,6 +37,18 @@ namespace
     const char* const kBadXmlNameChars = "[]/-%() ";
     const char* const kReplacementChar = "_";
 
+    // A property's value in the C locale whatever the program's; text that is no number is 0.
+    float ReadFloat(const TiXmlElement& element)
+    {
+        const char* text = element.GetText();
+        if (text == nullptr)
+            return 0.0f;
+        std::istringstream in(text);
+        in.imbue(std::locale::classic());
+        float value = 0.0f;
+        return in >> value ? value : 0.0f;
+    }
+
     std::string FloatText(float value)
     {
         std::ostringstream text;
@@ -97,11 +109,10 @@ namespace
             EffectsApi::AEffectProperty* property = handler->Property();
             if (property == nullptr)
                 return;
-            const std::string name = AEffectPresetFile::XmlNameOf(handler->fName);
-            if (fEffect.FirstChildElement(name) == nullptr)
+            const TiXmlElement* element = fEffect.FirstChildElement(AEffectPresetFile::XmlNameOf(handler->fName));
+            if (element == nullptr || element->GetText() == nullptr)
                 return;
-            const float current = handler->Value();
-            float value = LocalFileMng::readXmlFloat(&fEffect, name, current);
+            float value = ReadFloat(*element);
             if (std::isnan(value))
                 return;
             const float low = property->GetMinimumLimit();
