@@ -393,6 +393,18 @@ namespace
         EXPECT_GT(changed.fCount, before);
     }
 
+    TEST_F(EffectsModeTest, LeavingWithAChangedPresetAsksToSaveIt)
+    {
+        Open(AFirmware::kDelayBusName);
+        SoftKey(1);
+        SoftKey(0);
+        PostData(Data, 1);
+        Post(Exit); // back to audition
+        Post(Exit); // leave
+        EXPECT_NE(std::string::npos, TopMessage().find("Do you want to save your effect preset?")) << TopMessage();
+        EXPECT_NE(nullptr, Mode());
+    }
+
     TEST_F(EffectsModeTest, TheModeStateKeepsThePreset)
     {
         AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
