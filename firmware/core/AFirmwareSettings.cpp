@@ -4,6 +4,7 @@
 #include "firmware/core/AFirmware.h"
 
 #include "base/xml/LocalFileMng.h"
+#include "firmware/modes/effects/AEffectPreset.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 
 #include <tinyxml.h>
@@ -97,7 +98,16 @@ std::string AFirmware::LastModeName() const
     return topmost->GetEldestParentController()->ModeName();
 }
 
-void AFirmware::LoadEffectPreset(const std::string&, const AHardwareFile&)
+void AFirmware::LoadEffectPreset(const std::string& busName, const AHardwareFile& file)
 {
-    // Loads the preset onto the bus once effect presets exist.
+    // A preset that is loaded and dropped leaves its values in the bus's effects.
+    try
+    {
+        AEffectPreset preset(file);
+        preset.SetEffectBusName(busName);
+        preset.Load();
+    }
+    catch (const std::exception&)
+    {
+    }
 }

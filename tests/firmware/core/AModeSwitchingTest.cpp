@@ -159,8 +159,9 @@ TEST(AModeSwitching, ANewEffectsModeStartsFromItsBusPreset)
     auto* effects = dynamic_cast<AEffectsModeController*>(Firmware().TopmostModeController());
     ASSERT_NE(nullptr, effects);
     EXPECT_EQ("reverb", effects->BusName());
-    EXPECT_EQ(preset, effects->PresetFile());
-    EXPECT_EQ("Effects: reverb", LcdTitle());
+    // A preset that does not load leaves the bus's remembered preset as it was.
+    EXPECT_EQ(preset, Firmware().GetEffectPresetFile("reverb"));
+    EXPECT_NE(nullptr, Firmware().TopScreen());
     CloseEverything();
     Firmware().SetEffectPresetFile("reverb", AHardwareFile());
 }

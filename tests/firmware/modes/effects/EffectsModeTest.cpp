@@ -1,0 +1,447 @@
+// The effects mode through the firmware: opened over a parent mode by its bus key, its pages
+// and selection, its titles and on/off key, its preset files answered through the prompts, and
+// the bus presets the firmware keeps across a restart.
+
+#include "FakeEffectManager.h"
+
+#include "../../core/EditableObjectTestSupport.h"
+#include "desktop/shell/keys/ABlinkable.h"
+#include "firmware/leds/ALedManager.h"
+#include "base/messages/ABroadcaster.h"
+#include "firmware/modes/effects/AAuditionEffectPresetScreen.h"
+#include "firmware/modes/effects/AEditEffectPresetScreen.h"
+#include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
+#include "firmware/modes/effects/AEffectsModeController.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace EditableTest;
+using EffectsModeTest::FakeEffectManager;
+
+namespace
+{
+    constexpr int kUserStoreKey = 0; // the save screen's first store: the only writable one here
+
+    class Lamp : public ABlinkable
+    {
+    public:
+        explicit Lamp(const char* name) : ABlinkable(name) {}
+
+    protected:
+        void Blink() override {}
+    };
+
+    // Counts a broadcast.
+    class Spy : public AListener
+    {
+    public:
+        explicit Spy(BroadcastMessageId id) { ABroadcaster::AddListenerForMessage(id, this); }
+        void ListenerMessage(const MessageInfo&) override { ++fCount; }
+        int fCount = 0;
+    };
+
+    class EffectsModeTest : public EditableFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditableFixture::SetUp();
+            AFirmware::fLedManagerSingleton = &fLeds;
+            for (const char* name : {"delay", "reverb", "freak", "compEq"})
+                fLamps.push_back(std::make_unique<Lamp>(name));
+            for (const char* bus : {"compEq", "delay", "freak", "reverb"})
+            {
+                const std::string folder = Factory() + "/effects/" + bus;
+                std::filesystem::create_directories(folder);
+                std::filesystem::copy_file(std::string(TANDOR_SOURCE_FACTORY_DIR) + "/effects/" + bus +
+                                               "/NewEffectPreset.tnep",
+                                           folder + "/NewEffectPreset.tnep");
+            }
+            // The fixed buses run the effects the blank presets name.
+            fBuses.Script(FakeEffectManager::kDelay, "TAP Stereo Echo",
+                          {{"Delay [ms]", 0, 2000, 300, false, false, true}, {"Feedback [%]", 0, 100, 30}});
+            fBuses.Script(FakeEffectManager::kReverb, "Freeverb (Version 3)",
+                          {{"Size", 0, 1, 0.2f}, {"Damping", 0, 1, 0.2f}, {"Width", 0, 1, 0.2f}});
+            fBuses.Script(FakeEffectManager::kCompressor, "Foo Lookahead Limiter", {{"Input Gain", -10, 20, 0}});
+            fBuses.Script(FakeEffectManager::kEq, "4-band parametric filter", {{"Gain 1", -50, 50, 0}});
+            fBuses.fFreakEffects["TAP Vibrato"] = {{"Freq", 0, 20, 5, false, false, true}, {"Depth", 0, 100, 16}};
+        }
+        void TearDown() override
+        {
+            EditableFixture::TearDown();
+            fLamps.clear();
+            AFirmware::fLedManagerSingleton = nullptr;
+        }
+
+        // The bus's mode, opened by its key with Edit held over a parent mode.
+        AEffectsModeController* Open(const char* bus)
+        {
+            ParentMode* parent = new ParentMode();
+            parent->Activate();
+            Post(EffectMode, reinterpret_cast<intptr_t>(bus), kEditButtonPressed);
+            return Mode();
+        }
+        AEffectsModeController* Mode() { return dynamic_cast<AEffectsModeController*>(Firmware().TopmostModeController()); }
+        AEditEffectPresetScreen* EditScreen() { return Top<AEditEffectPresetScreen>(); }
+        AAuditionEffectPresetScreen* AuditionScreen() { return Top<AAuditionEffectPresetScreen>(); }
+        std::string Title() { return dynamic_cast<AEffectPresetScreen*>(Firmware().TopScreen())->Header().Title().Text(); }
+        std::string Label(int key) { return dynamic_cast<AScreen*>(Firmware().TopScreen())->FButtonLabel(AScreen::FButtonIndex(key)); }
+        std::string UserPresetPath(const std::string& bus, const std::string& name)
+        {
+            return UserPath() + "/effects/" + bus + "/" + name + ".tnep";
+        }
+
+        juce::ScopedJuceInitialiser_GUI fJuce;
+        ALedManager fLeds;
+        std::vector<std::unique_ptr<Lamp>> fLamps;
+        FakeEffectManager fBuses;
+    };
+
+    TEST_F(EffectsModeTest, TheBusKeyWithEditOpensTheModeOnTheBlankPreset)
+    {
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        ASSERT_NE(nullptr, mode);
+        ASSERT_NE(nullptr, AuditionScreen());
+        EXPECT_EQ("AUDITION DELAY", Title());
+        EXPECT_EQ("NewEffectPreset", AuditionScreen()->PresetNameText().Text());
+        EXPECT_EQ("TAP Stereo Echo", AuditionScreen()->EffectNameText().Text());
+        EXPECT_EQ((std::vector<std::string>{"File", "Edit", "New", "On/Off"}),
+                  (std::vector<std::string>{Label(0), Label(1), Label(2), Label(3)}));
+        // Loading the blank set the bus.
+        EXPECT_FLOAT_EQ(500.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+        EXPECT_EQ(-2, mode->SelectedPropertyIndex());
+    }
+
+    TEST_F(EffectsModeTest, TitlesNameTheBusAndCompEqIsBang)
+    {
+        const struct
+        {
+            const char* bus;
+            const char* audition;
+            const char* edit;
+        } cases[] = {{"reverb", "AUDITION REVERB", "EDIT REVERB"}, {"compEq", "AUDITION BANG", "EDIT BANG"}};
+        for (const auto& c : cases)
+        {
+            Open(c.bus);
+            EXPECT_EQ(c.audition, Title()) << c.bus;
+            Post(Edit);
+            EXPECT_EQ(c.edit, Title()) << c.bus;
+            CloseEverything();
+        }
+    }
+
+    TEST_F(EffectsModeTest, FiveParametersMakeThreePagesThatWrap)
+    {
+        fBuses.Script(FakeEffectManager::kDelay, "TAP Stereo Echo",
+                      {{"Delay [ms]", 0, 2000, 300, false, false, true},
+                       {"Feedback [%]", 0, 100, 30},
+                       {"Mix", 0, 1, 0.5f},
+                       {"Tone", 0, 10, 5, true}});
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        SoftKey(1); // Edit
+        ASSERT_NE(nullptr, EditScreen());
+        EXPECT_EQ(3, mode->PropertyPageCount());
+        EXPECT_EQ((std::vector<std::string>{"Delay [ms]", "Sync", "", "On/Off"}),
+                  (std::vector<std::string>{Label(0), Label(1), Label(2), Label(3)}));
+        EXPECT_EQ(8, EditScreen()->FilterParamTwoGauge().NumTicks());
+        SoftKey(AScreen::kNextArrowIdentifier);
+        SoftKey(AScreen::kNextArrowIdentifier);
+        EXPECT_EQ(2, mode->CurrentPage());
+        EXPECT_EQ((std::vector<std::string>{"Tone", "", "", "On/Off"}),
+                  (std::vector<std::string>{Label(0), Label(1), Label(2), Label(3)}));
+        EXPECT_EQ(0, EditScreen()->FilterParamTwoGauge().NumTicks());
+        SoftKey(AScreen::kNextArrowIdentifier);
+        EXPECT_EQ(0, mode->CurrentPage());
+        SoftKey(AScreen::kPreviousArrowIdentifier);
+        EXPECT_EQ(2, mode->CurrentPage());
+    }
+
+    TEST_F(EffectsModeTest, SoftKeysAndTheDataStepChangeTheRunningEffect)
+    {
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        SoftKey(1);
+        SoftKey(0); // selects "Delay [ms]"
+        EXPECT_EQ(0, mode->SelectedPropertyIndex());
+        PostData(DataStep, 1);
+        EXPECT_FLOAT_EQ(500.01f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+        PostData(Data, 1);
+        EXPECT_FLOAT_EQ(700.01f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+        EXPECT_EQ("700.01", EditScreen()->FButton(AScreen::kFButton1)->Value());
+        EXPECT_NEAR(0.35f, EditScreen()->FilterParamOneGauge().FloatValue(), 1e-4);
+        EXPECT_TRUE(mode->EffectPreset()->IsDirty());
+        // A gauge drag moves the parameter it shows by its change.
+        mode->ScreenControlChanged(0.0f, 0.5f, "Feedback [%]");
+        Pump();
+        EXPECT_FLOAT_EQ(55.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Feedback [%]"));
+    }
+
+    TEST_F(EffectsModeTest, TheCursorSkipsTheEffectNameExceptOnTheFreakBus)
+    {
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        SoftKey(1);
+        Dispatch(AFirmwareEvent(CursorStep, AFirmwareEvent::IntData(1), 0, nullptr, kNoModifiers));
+        EXPECT_EQ(0, mode->SelectedPropertyIndex());
+        Dispatch(AFirmwareEvent(CursorStep, AFirmwareEvent::IntData(-1), 0, nullptr, kNoModifiers));
+        EXPECT_EQ(-2, mode->SelectedPropertyIndex());
+        Dispatch(AFirmwareEvent(Cursor, new float(1.0f), 0, nullptr, kNoModifiers));
+        EXPECT_EQ(3, mode->SelectedPropertyIndex()); // the blank F3 passes on to "On/Off"
+        CloseEverything();
+
+        mode = Open(AFirmware::kFreakBusName);
+        SoftKey(1);
+        Dispatch(AFirmwareEvent(CursorStep, AFirmwareEvent::IntData(1), 0, nullptr, kNoModifiers));
+        EXPECT_EQ(-1, mode->SelectedPropertyIndex());
+    }
+
+    TEST_F(EffectsModeTest, TheOnOffKeyTogglesTheBusItsLedAndTellsEveryone)
+    {
+        Spy toggled(kMsgEffectBusToggled);
+        Open(AFirmware::kReverbBusName);
+        EXPECT_EQ("REVERB\nON", AuditionScreen()->BusState().Text());
+        SoftKey(3);
+        EXPECT_FALSE(fBuses.EffectEnabled(FakeEffectManager::kReverb));
+        EXPECT_EQ(1, toggled.fCount);
+        EXPECT_FALSE(fLeds.LedIsLit("reverb"));
+        EXPECT_EQ("REVERB\nOFF", AuditionScreen()->BusState().Text());
+        // The panel's bus key alone does the same.
+        Post(EffectMode, reinterpret_cast<intptr_t>(AFirmware::kReverbBusName));
+        EXPECT_TRUE(fBuses.EffectEnabled(FakeEffectManager::kReverb));
+        EXPECT_EQ("REVERB\nON", AuditionScreen()->BusState().Text());
+    }
+
+    TEST_F(EffectsModeTest, CompEqHalvesFlipEachOnTheirOwn)
+    {
+        fBuses.fEnabled[FakeEffectManager::kCompressor] = true;
+        fBuses.fEnabled[FakeEffectManager::kEq] = false;
+        AEffectsModeController::ToggleEffectBus("compEq");
+        EXPECT_FALSE(fBuses.EffectEnabled(FakeEffectManager::kCompressor));
+        EXPECT_TRUE(fBuses.EffectEnabled(FakeEffectManager::kEq));
+        EXPECT_FALSE(AEffectsModeController::IsBusEnabled("compEq"));
+    }
+
+    TEST_F(EffectsModeTest, ChoosingAnotherFreakEffectSwapsItsParameters)
+    {
+        AEffectsModeController* mode = Open(AFirmware::kFreakBusName);
+        EXPECT_EQ("TAP Vibrato", fBuses.SelectedFreakEffect());
+        EXPECT_FLOAT_EQ(10.0f, fBuses.PortValue(FakeEffectManager::kFreak, "Freq"));
+        EXPECT_EQ((std::vector<std::string>{"Crush", "Nothing", "TAP Vibrato", "Wobble"}), mode->EffectNameList());
+        SoftKey(1);
+        Dispatch(AFirmwareEvent(CursorStep, AFirmwareEvent::IntData(1), 0, nullptr, kNoModifiers));
+        ASSERT_EQ(-1, mode->SelectedPropertyIndex());
+        const bool wasOn = fBuses.EffectEnabled(FakeEffectManager::kFreak);
+        PostData(DataStep, -1);
+        EXPECT_EQ("Nothing", fBuses.SelectedFreakEffect());
+        EXPECT_EQ(0, mode->PropertyPageCount());
+        PostData(DataStep, -1);
+        EXPECT_EQ("Crush", fBuses.SelectedFreakEffect());
+        EXPECT_EQ("Crush", EditScreen()->EffectNameText().Text());
+        EXPECT_EQ(wasOn, fBuses.EffectEnabled(FakeEffectManager::kFreak));
+        EXPECT_EQ(2, mode->PropertyPageCount());
+        EXPECT_EQ("Bits", Label(0));
+        EXPECT_EQ((std::vector<std::string>{"Crush"}),
+                  std::vector<std::string>(mode->EffectPreset()->EffectNamesBegin(), mode->EffectPreset()->EffectNamesEnd()));
+    }
+
+    TEST_F(EffectsModeTest, SavingTheBlankAsksForANameAndWritesTheUserPreset)
+    {
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        SoftKey(1);
+        SoftKey(0);
+        PostData(Data, 1); // 700 ms
+        Post(Save);
+        EXPECT_EQ("Enter a name for the new effect preset.", SavePrompt());
+        TypeName("Slapback");
+        SoftKey(kUserStoreKey);
+        const std::string path = UserPresetPath("delay", "Slapback");
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ("Slapback", mode->EffectPreset()->Name());
+        EXPECT_TRUE(mode->EffectPreset()->Writable());
+        EXPECT_EQ("effects/delay/Slapback.tnep", Firmware().GetEffectPresetFile("delay").GetRelativePath());
+        AEffectPreset saved(mode->EffectPreset()->Path());
+        fBuses.SetPortValue(FakeEffectManager::kDelay, "Delay [ms]", 1);
+        ASSERT_TRUE(saved.Load());
+        EXPECT_FLOAT_EQ(700.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+    }
+
+    TEST_F(EffectsModeTest, ACopyIsOfferedUnderTheCopyName)
+    {
+        Open(AFirmware::kReverbBusName);
+        Post(InsertCopy);
+        ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>());
+        EXPECT_EQ("NewEffectPreset_copy", Top<ACategorizedSaveScreen>()->Name());
+        SoftKey(kUserStoreKey);
+        EXPECT_TRUE(std::filesystem::exists(UserPresetPath("reverb", "NewEffectPreset_copy")));
+        // Rename of the factory blank is a copy too.
+        AEffectsModeController* mode = Mode();
+        ASSERT_NE(nullptr, mode);
+        EXPECT_EQ("NewEffectPreset_copy", mode->EffectPreset()->Name());
+        mode->SetEffectPresetByIndex(-1);
+        Post(Rename);
+        EXPECT_EQ("Enter a name for the new effect preset.", SavePrompt());
+    }
+
+    TEST_F(EffectsModeTest, AFolderThatRefusesTheFileKeepsThePresetUnsaved)
+    {
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        const std::string folder = UserPath() + "/effects/delay";
+        std::filesystem::create_directories(folder);
+        if (!LockFolder(folder))
+            GTEST_SKIP() << "this file system lets root write into any folder";
+        Post(Save);
+        TypeName("Refused");
+        SoftKey(kUserStoreKey);
+        EXPECT_FALSE(std::filesystem::exists(UserPresetPath("delay", "Refused")));
+        EXPECT_EQ("NewEffectPreset", mode->EffectPreset()->Name());
+    }
+
+    TEST_F(EffectsModeTest, LoadingAnotherPresetAsksAboutTheChangedOneWithWhatWasHeard)
+    {
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        SoftKey(1);
+        SoftKey(0);
+        PostData(Data, 1); // the blank at 700 ms, unsaved
+        SoftKey(2);        // nothing: the blank key
+        Post(Exit);
+        SoftKey(2); // "New" loads the blank again
+        EXPECT_NE(std::string::npos, TopMessage().find("Do you want to save your changes before loading"));
+        EXPECT_FLOAT_EQ(500.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+        SoftKey(3); // Yes: the old one needs a name
+        TypeName("Heard");
+        SoftKey(kUserStoreKey);
+        AEffectPreset saved(AHardwareFile("effects/delay/Heard.tnep", User()));
+        ASSERT_TRUE(saved.Load());
+        EXPECT_FLOAT_EQ(700.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+        EXPECT_NE(nullptr, mode->EffectPreset());
+    }
+
+    TEST_F(EffectsModeTest, AFailedLoadKeepsThePresetAndItsScreen)
+    {
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        StoreTest::Touch(UserPresetPath("delay", "Broken"), "<EffectPreset><Version>");
+        EXPECT_FALSE(mode->SelectEffectPresetPath(AHardwareFile("effects/delay/Broken.tnep", User())) &&
+                     mode->EffectPreset()->Name() == "Broken");
+        ASSERT_NE(nullptr, mode->EffectPreset());
+        EXPECT_EQ("NewEffectPreset", mode->EffectPreset()->Name());
+        EXPECT_EQ("NewEffectPreset", AuditionScreen()->PresetNameText().Text());
+    }
+
+    TEST_F(EffectsModeTest, AStoreThatGoesAwayIsHandledOnTheFirmwareThread)
+    {
+        const AFilesystem card = AddStore("card", "card-id");
+        const std::string folder = fRoot / "stores/card";
+        StoreTest::Touch(folder + "/effects/delay/OnCard.tnep",
+                         "<EffectPreset><Version>1</Version><EffectBus>delay</EffectBus></EffectPreset>");
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        ASSERT_TRUE(mode->SelectEffectPresetPath(AHardwareFile("effects/delay/OnCard.tnep", card)));
+        ASSERT_EQ("OnCard", mode->EffectPreset()->Name());
+        std::thread mountWatcher([&] { StoreTest::AnnounceUnmount(folder); });
+        mountWatcher.join();
+        EXPECT_EQ("OnCard", mode->EffectPreset()->Name());
+        Pump();
+        EXPECT_EQ("NewEffectPreset", mode->EffectPreset()->Name());
+    }
+
+    TEST_F(EffectsModeTest, AUserPresetIsRenamedAndDeleted)
+    {
+        StoreTest::Touch(UserPresetPath("delay", "Mine"),
+                         "<EffectPreset><Version>1</Version><EffectBus>delay</EffectBus></EffectPreset>");
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        ASSERT_TRUE(mode->SelectEffectPresetPath(AHardwareFile("effects/delay/Mine.tnep", User())));
+        Post(Rename);
+        EXPECT_EQ("Enter a new name for the preset.", SavePrompt());
+        TypeName("Yours");
+        SoftKey(kUserStoreKey);
+        EXPECT_FALSE(std::filesystem::exists(UserPresetPath("delay", "Mine")));
+        ASSERT_TRUE(std::filesystem::exists(UserPresetPath("delay", "Yours")));
+        EXPECT_EQ("Yours", mode->EffectPreset()->Name());
+
+        Post(Delete);
+        EXPECT_EQ("Are you sure you want to delete Yours?", TopMessage());
+        SoftKey(3);
+        EXPECT_FALSE(std::filesystem::exists(UserPresetPath("delay", "Yours")));
+        EXPECT_EQ(nullptr, mode->EffectPreset());
+        // Stepping the name loads a preset of the list again.
+        PostData(DataStep, 1);
+        EXPECT_NE(nullptr, mode->EffectPreset());
+    }
+
+    TEST_F(EffectsModeTest, DeleteInEditWithANameSelectedIsRefused)
+    {
+        Open(AFirmware::kDelayBusName);
+        Post(Edit);
+        Post(Delete);
+        EXPECT_EQ("You can't delete or clear the selected property.", TopMessage());
+    }
+
+    TEST_F(EffectsModeTest, ExitInAuditionClosesTheChildMode)
+    {
+        Spy changed(kMsgModeStateChanged);
+        Open(AFirmware::kDelayBusName);
+        Post(Edit);
+        Post(Exit);
+        EXPECT_NE(nullptr, AuditionScreen());
+        const int before = changed.fCount;
+        Post(Exit);
+        EXPECT_EQ(nullptr, Mode());
+        EXPECT_GT(changed.fCount, before);
+    }
+
+    TEST_F(EffectsModeTest, LeavingWithAChangedPresetAsksToSaveIt)
+    {
+        Open(AFirmware::kDelayBusName);
+        SoftKey(1);
+        SoftKey(0);
+        PostData(Data, 1);
+        Post(Exit); // back to audition
+        Post(Exit); // leave
+        EXPECT_NE(std::string::npos, TopMessage().find("Do you want to save your effect preset?")) << TopMessage();
+        EXPECT_NE(nullptr, Mode());
+    }
+
+    TEST_F(EffectsModeTest, TheModeStateKeepsThePreset)
+    {
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        TiXmlElement parent("State");
+        mode->WriteState(parent);
+        const TiXmlElement* state = parent.FirstChildElement("Mode");
+        ASSERT_NE(nullptr, state);
+        EXPECT_STREQ("Effects", state->Attribute("name"));
+        EXPECT_STREQ("delay", state->Attribute("bus"));
+        ASSERT_NE(nullptr, state->FirstChildElement("EffectPreset"));
+        fBuses.SetPortValue(FakeEffectManager::kDelay, "Delay [ms]", 42);
+        EXPECT_TRUE(mode->ApplyModeState(*state));
+        EXPECT_FLOAT_EQ(500.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+        EXPECT_EQ("NewEffectPreset", mode->EffectPreset()->Name());
+    }
+
+    TEST_F(EffectsModeTest, TheBusPresetsComeBackAfterARestart)
+    {
+        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        SoftKey(1);
+        SoftKey(0);
+        PostData(Data, 1);
+        Post(Save);
+        TypeName("Kept");
+        SoftKey(kUserStoreKey);
+        SoftKey(3); // the bus goes off
+        ASSERT_EQ("Kept", mode->EffectPreset()->Name());
+        TiXmlElement node("AFirmware");
+        Firmware().WritePersistentSettings(node);
+        CloseEverything();
+
+        fBuses.SetPortValue(FakeEffectManager::kDelay, "Delay [ms]", 5);
+        fBuses.EnableEffect(FakeEffectManager::kDelay, true);
+        Firmware().SetEffectPresetFile("delay", AHardwareFile());
+        Firmware().ReadPersistentSettings(node);
+        EXPECT_FLOAT_EQ(700.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+        EXPECT_FALSE(fBuses.EffectEnabled(FakeEffectManager::kDelay));
+        EXPECT_EQ("effects/delay/Kept.tnep", Firmware().GetEffectPresetFile("delay").GetRelativePath());
+    }
+}
