@@ -1,6 +1,7 @@
 #include "firmware/modes/sample/ASampleModeController.h"
 
 #include "firmware/leds/ALedManager.h"
+#include "firmware/leds/UtilityLeds.h"
 #include "engine/core/Core.h"
 #include "engine/model/Instrument.h"
 #include "engine/sampler/ADSR.h"
