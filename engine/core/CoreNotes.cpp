@@ -9,7 +9,7 @@
 #include "engine/model/Note.h"
 #include "engine/sampler/Sampler.h"
 #include "firmware/modes/kit/ADrumkit.h"
-#include "firmware/modes/pattern/AControlEvent.h"
+#include "firmware/modes/pattern/model/AControlEvent.h"
 #include "firmware/modes/pattern/AMixx.h"
 
 #include <boost/pool/pool_alloc.hpp>
