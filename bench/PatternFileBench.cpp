@@ -4,6 +4,8 @@
 #include "firmware/modes/pattern/file/APatternFile.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/storage/AFilesystem.h"
+#include "firmware/storage/AHardwareFileManager.h"
+#include "platform/PlatformPaths.h"
 #include "firmware/storage/AHardwareFile.h"
 
 #include <benchmark/benchmark.h>
@@ -14,16 +16,18 @@
 
 namespace
 {
+    // A user store in a folder of the benchmark's own.
     AHardwareFile BenchFile(const std::string& name)
     {
-        static const std::string folder = [] {
+        static AHardwareFileManager* manager = [] {
             char path[] = "/tmp/tandor-pattern-bench-XXXXXX";
-            return std::string(mkdtemp(path) != nullptr ? path : "/tmp");
+            const std::string folder = mkdtemp(path) != nullptr ? path : "/tmp/tandor-pattern-bench";
+            Platform::SetProgramFolder(folder + "/bin");
+            AHardwareFileManager* files = new AHardwareFileManager();
+            files->SetUserDataPath(folder + "/user");
+            return files;
         }();
-        AFilesystem::MountInfo mount;
-        mount.fMountPath = folder;
-        mount.fMounted = true;
-        return AHardwareFile("patterns/" + name, AFilesystem("bench", "bench", mount, ""));
+        return AHardwareFile("patterns/" + name, manager->GetUserFilesystem());
     }
 
     void Fill(APattern& pattern, int bars)
