@@ -3,10 +3,10 @@
 
 #include "firmware/modes/pattern/file/APatternFile.h"
 #include "firmware/modes/pattern/model/APattern.h"
-#include "firmware/storage/AFilesystem.h"
+#include "base/files/AFilesystem.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/model/XmlFile.h"
+#include "base/xml/XmlFile.h"
 #include "firmware/modes/pattern/file/APatternFile.h"
 #include "firmware/modes/pattern/model/APattern.h"
 

@@ -3,7 +3,7 @@
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/ATransportMedia.h"
 #include "firmware/modes/pattern/model/ATrack.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <boost/shared_ptr.hpp>
 

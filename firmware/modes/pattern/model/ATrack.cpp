@@ -1,10 +1,10 @@
 #include "firmware/modes/pattern/model/ATrack.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/core/AFirmwareEvent.h"
-#include "firmware/core/ATrackParamMessage.h"
+#include "base/messages/ATrackParamMessage.h"
 #include "firmware/lcd/AWaitScreen.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATimeSignature.h"

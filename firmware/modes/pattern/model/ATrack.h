@@ -4,7 +4,7 @@
 #include "firmware/modes/pattern/model/AControlEvent.h"
 #include "firmware/modes/pattern/model/ANoteEvent.h"
 #include "firmware/modes/pattern/model/AQuantizer.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/properties/APatternTempoPropertyHandler.h"
 
-#include "firmware/core/APropertyHandlerException.h"
+#include "base/errors/APropertyHandlerException.h"
 #include "firmware/modes/pattern/model/APattern.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/model/InstrumentList.h"
-#include "engine/model/XmlFile.h"
+#include "base/xml/XmlFile.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/modes/kit/ADrumkit.h"
 #include "firmware/modes/pattern/file/APatternFile.h"

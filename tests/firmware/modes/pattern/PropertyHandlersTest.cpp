@@ -1,7 +1,7 @@
 // The pattern and Mixx soft-key handlers: ranges, texts, stepping by units and by fractions
 // of the range, limits, the tempo handler and the renamed filter parameter.
 
-#include "firmware/core/APropertyHandlerException.h"
+#include "base/errors/APropertyHandlerException.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/properties/APatternPropertyHandler.h"
 #include "firmware/modes/pattern/properties/APatternTempoPropertyHandler.h"

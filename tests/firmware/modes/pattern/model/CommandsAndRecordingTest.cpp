@@ -4,7 +4,7 @@
 #include "MidiTestSupport.h"
 #include "PatternTestSupport.h"
 
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/modes/pattern/commands/ACommandSequence.h"
 #include "firmware/modes/pattern/commands/ADeletePatternNotesCommand.h"
 #include "firmware/modes/pattern/commands/APreservePatternEventsCommand.h"

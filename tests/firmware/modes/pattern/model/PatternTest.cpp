@@ -4,7 +4,7 @@
 #include "MidiTestSupport.h"
 #include "PatternTestSupport.h"
 
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/properties/APatternPropertyHandler.h"

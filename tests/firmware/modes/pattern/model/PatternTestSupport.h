@@ -1,11 +1,11 @@
 #pragma once
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AIntMessage.h"
-#include "firmware/core/AListener.h"
-#include "firmware/core/ATrackParamMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/messages/AIntMessage.h"
+#include "base/messages/AListener.h"
+#include "base/messages/ATrackParamMessage.h"
 #include "firmware/modes/pattern/model/APattern.h"
 
 #include <initializer_list>
