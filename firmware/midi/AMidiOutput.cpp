@@ -238,6 +238,11 @@ void AMidiOutput::QueueAddNoteOffEvent(uint32_t note, uint32_t velocity, uint32_
     QueueAdd(ASimpleEvent(0x80u | channel, note, velocity, timestamp));
 }
 
+void AMidiOutput::QueueAddSimpleEvent(uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp)
+{
+    QueueAdd(ASimpleEvent(status, data1, data2, timestamp));
+}
+
 void AMidiOutput::QueueRender(int32_t lookAhead)
 {
     std::unique_lock<std::mutex> lock(fLock, std::try_to_lock);

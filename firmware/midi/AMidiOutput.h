@@ -92,6 +92,8 @@ public:
 
     void QueueAddNoteOnEvent(uint32_t note, uint32_t velocity, uint32_t channel, int32_t timestamp);
     void QueueAddNoteOffEvent(uint32_t note, uint32_t velocity, uint32_t channel, int32_t timestamp);
+    // Any short message (a controller, the pitch wheel), queued like the notes.
+    void QueueAddSimpleEvent(uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp);
     // Sends every queued note due before now + lookAhead ms, in time order, and drops them.
     void QueueRender(int32_t lookAhead);
     // Empties the queue, then all notes off on every channel.

@@ -20,7 +20,7 @@
 #include "firmware/modes/kit/ADrumkit.h"
 #include "firmware/modes/kit/AKitScreen.h"
 #include "firmware/modes/kit/KitPropertyHandlers.h"
-#include "firmware/modes/pattern/APattern.h"
+#include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/sample/AAutochopDialog.h"
 #include "base/files/ASampleFile.h"

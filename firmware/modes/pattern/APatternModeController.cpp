@@ -3,7 +3,7 @@
 #include "firmware/core/AFirmware.h"
 #include "firmware/modes/kit/ADrumkit.h"
 #include "firmware/modes/kit/AKitModeController.h"
-#include "firmware/modes/pattern/APattern.h"
+#include "firmware/modes/pattern/model/APattern.h"
 
 APatternModeController::APatternModeController(const AHardwareFile*, AModeController* parent)
     : AModeController(Pattern, parent), fScreen("Pattern")

@@ -10,7 +10,7 @@
 #include "engine/model/InstrumentList.h"
 #include "engine/model/Note.h"
 #include "firmware/modes/kit/ADrumkit.h"
-#include "firmware/modes/pattern/AControlEvent.h"
+#include "firmware/modes/pattern/model/AControlEvent.h"
 #include "firmware/modes/pattern/AMixx.h"
 #include "firmware/modes/pattern/MixxParametersOf.h"
 #include "firmware/modes/kit/CoreKit.h"

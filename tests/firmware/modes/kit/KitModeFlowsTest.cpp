@@ -6,7 +6,7 @@
 
 #include "firmware/modes/kit/AKeyspanKitScreen.h"
 #include "firmware/modes/kit/KitPropertyHandlers.h"
-#include "firmware/modes/pattern/APattern.h"
+#include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/sample/AAutochopDialog.h"
 #include "firmware/modes/sample/ASampleModeController.h"

@@ -6,7 +6,7 @@
 #include "engine/core/CorePluginMode.h"
 #include "firmware/modes/kit/AAuditionKitScreen.h"
 #include "firmware/modes/kit/AEditKitScreen.h"
-#include "firmware/modes/pattern/APattern.h"
+#include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/kit/KitPropertyHandlers.h"
 #include "firmware/lcd/AScreenButton.h"

@@ -1,8 +1,13 @@
-#include "firmware/modes/pattern/AControlEvent.h"
+#include "firmware/modes/pattern/model/AControlEvent.h"
 
 #include "engine/core/AControlEvent.h"
 #include "engine/core/Core.h"
 #include "engine/core/Vozozuzu.h"
+
+void AControlEvent::print(std::ostream& stream) const
+{
+    stream << "Control Event ID=" << fControllerId << " value=" << fValue << " when=" << fTick;
+}
 
 D2Urod::AControlEvent* AControlEvent::CreateVozozuzuControlEvent(int track) const
 {

@@ -1,0 +1,372 @@
+// Playback: the queueing grid, stretches, lengths, external tracks' MIDI, and the real engine
+// rendering a pattern offline through the host-driven driver.
+
+#include "MidiTestSupport.h"
+#include "PatternTestSupport.h"
+#include "RealtimeCounter.h"
+#include "SamplerTestSupport.h"
+
+#include "engine/core/AGlobals.h"
+#include "engine/core/ARtReleaseQueue.h"
+#include "engine/core/Core.h"
+#include "engine/core/Vozozuzu.h"
+#include "engine/model/InstrumentList.h"
+#include "firmware/core/AFirmware.h"
+#include "firmware/midi/AMidiSystem.h"
+#include "firmware/midi/ATransport.h"
+#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/pattern/model/APattern.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using PatternTest::AddNote;
+
+namespace
+{
+class PlaybackTest : public MidiTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        fMidi.AddDevice("Out", false, true);
+        ASSERT_EQ(0, fOutput->Open("Out"));
+        fMidi.SetTime(1000);
+    }
+    void TearDown() override
+    {
+        AFirmware::SetCurrentTransport(nullptr);
+        fTransport.reset();
+        if (fKit != nullptr)
+            fKit->ReleaseRef();
+        Fixture::TearDown();
+    }
+
+    // Every MIDI message sent, after the output's queue was rendered to its end, as
+    // (time after 1000, status, data1, data2).
+    std::vector<std::vector<int>> Sent()
+    {
+        fOutput->QueueRender(1000000);
+        std::vector<std::vector<int>> sent;
+        for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
+            sent.push_back({message.timestamp - 1000, static_cast<int>(message.message & 0xFF),
+                            static_cast<int>((message.message >> 8) & 0xFF),
+                            static_cast<int>((message.message >> 16) & 0xFF)});
+        fMidi.ClearSent();
+        std::sort(sent.begin(), sent.end());
+        return sent;
+    }
+
+    // A kit whose note 36 plays a short ramp.
+    ADrumkit* Kit()
+    {
+        if (fKit == nullptr)
+        {
+            fKit = new ADrumkit();
+            fKit->setInstrumentList(new D2Urod::InstrumentList());
+            boost::shared_ptr<D2Urod::Instrument> pad = SamplerTest::MakeInstrument("36");
+            SamplerTest::AddLayer(pad, 0, SamplerTest::MakeSample(SamplerTest::Ramp(64, 1.0f / 128.0f)));
+            fKit->getInstrumentList()->add(pad, 36);
+        }
+        return fKit;
+    }
+
+    void StartTransport(APattern& pattern)
+    {
+        fTransport = std::make_unique<ATransport>();
+        AFirmware::SetCurrentTransport(fTransport.get());
+        fTransport->SetMedia(&pattern);
+        fTransport->Start(false);
+    }
+
+    // The first frame of each rendered onset (silence before it) over `blocks` blocks.
+    std::vector<long> Onsets(int blocks)
+    {
+        std::vector<long> onsets;
+        bool sounding = false;
+        for (int block = 0; block < blocks; ++block)
+        {
+            Drive(512);
+            for (unsigned i = 0; i < 512; ++i)
+            {
+                const bool now = fLeft[i] != 0.0f;
+                if (now && !sounding)
+                    onsets.push_back(static_cast<long>(block) * 512 + i);
+                sounding = now;
+            }
+        }
+        return onsets;
+    }
+
+    APattern fPattern;
+    ADrumkit* fKit = nullptr;
+    std::unique_ptr<ATransport> fTransport;
+};
+}
+
+TEST_F(PlaybackTest, QueueingIntervals)
+{
+    struct Case
+    {
+        int ppq;
+        std::vector<int> quantize; // track 0, 1, ...; the rest as the last
+        int want;
+    };
+    const Case cases[] = {
+        {96, {4}, 24},   {96, {1, 4}, 96}, {96, {0}, 6},   {96, {3, 4}, 48}, {96, {5}, 24}, {96, {7}, 12},
+        {96, {8}, 6},    {24, {0}, 3},     {120, {0}, 15}, {48, {0}, 3},     {240, {0}, 15}, {960, {4}, 240},
+        {8, {0}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        APattern pattern;
+        pattern.SetPpq(c.ppq);
+        for (int track = 0; track < APattern::kNumTracks; ++track)
+            pattern.SetQuantization(track, c.quantize[std::min<size_t>(track, c.quantize.size() - 1)], false);
+        EXPECT_EQ(c.want, pattern.GetQueueingInterval()) << "ppq " << c.ppq << " first " << c.quantize[0];
+    }
+    EXPECT_EQ(96, APattern().GetQueueingInterval());
+}
+
+TEST_F(PlaybackTest, StretchesStayOnTheGridAndInsideAQuarter)
+{
+    for (int track = 0; track < APattern::kNumTracks; ++track)
+        fPattern.SetQuantization(track, 4, false);
+    struct Case
+    {
+        long tick;
+        bool offGrid;
+        long want;
+    };
+    const Case cases[] = {{100, false, 0}, {96, false, 24}, {90, true, 6}, {0, false, 24}, {72, false, 24}};
+    for (const Case& c : cases)
+    {
+        long count = 999;
+        fPattern.QueueEvents(c.tick, &count, 0, c.offGrid);
+        EXPECT_EQ(c.want, count) << c.tick;
+    }
+
+    // While the transport runs, a new grid waits for the next quarter note.
+    StartTransport(fPattern);
+    fPattern.SetQuantization(0, 1, false);
+    EXPECT_EQ(24, fPattern.GetQueueingInterval());
+    EXPECT_TRUE(fPattern.IntervalPending());
+    long count = 0;
+    fPattern.QueueEvents(120, &count, 0, false);
+    EXPECT_EQ(24, count);
+    fPattern.QueueEvents(192, &count, 0, false);
+    EXPECT_EQ(96, count);
+    EXPECT_FALSE(fPattern.IntervalPending());
+    fTransport->Stop(true);
+}
+
+TEST_F(PlaybackTest, Lengths)
+{
+    EXPECT_EQ(4, fPattern.LengthInBars(false));
+    AddNote(fPattern.Track(3), 36, 0, 10);
+    fPattern.SetBarLength(3, 2, false);
+    EXPECT_EQ(4, fPattern.LengthInBars(false));
+    fPattern.SetBarLength(3, 8, false);
+    EXPECT_EQ(8, fPattern.LengthInBars(true));
+    fPattern.SetBarLength(3, 4, false);
+    EXPECT_EQ(1536, fPattern.LengthInTicks(false));
+    fPattern.SetTimeSignature(6, false);
+    EXPECT_EQ(1536, fPattern.LengthInTicks(true));
+    EXPECT_EQ(1152, fPattern.LengthInTicks(false));
+    fPattern.SetTimeSignature(3, false);
+    fPattern.LengthInTicks(false);
+    EXPECT_FLOAT_EQ(352800.0f, fPattern.LengthInFrames(false));
+    EXPECT_NEAR(0.997f, fPattern.FramesToTicks(352800 + 229), 0.001f);
+    EXPECT_EQ(22968ul, fPattern.TicksToFrames(100.0f));
+    EXPECT_EQ(96, fPattern.TicksPerBeat(0));
+    fPattern.SetClickVolume(127, false);
+    EXPECT_FLOAT_EQ(1.0f, fPattern.MetronomeVolume());
+    fPattern.SetClickVolume(60, false);
+    EXPECT_NEAR(0.472f, fPattern.MetronomeVolume(), 0.001f);
+    EXPECT_EQ(1, fPattern.PreRollInMeasures());
+}
+
+TEST_F(PlaybackTest, ExternalTracksSendTimedMidi)
+{
+    ATrack& track = fPattern.Track(8);
+    track.SetQuantization(kQuantizeOff);
+    AddNote(track, 60, 10, 34, 1.0f);
+    AControlEvent modulation(2, 0.5f, 10);
+    track.AddControlEvent(modulation, false);
+    long count = 0;
+    fPattern.QueueEvents(0, &count, 0, true);
+    // 120 BPM at 96 ticks per beat: 5.208 ms a tick, fractions kept.
+    EXPECT_EQ((std::vector<std::vector<int>>{{52, 0x98, 60, 100}, {52, 0xB8, 1, 63}, {177, 0x88, 60, 64}}), Sent());
+
+    struct Velocity
+    {
+        float velocity;
+        int level;
+        int want;
+    };
+    for (const Velocity& v : {Velocity{1.0f, 100, 100}, Velocity{0.8f, 127, 101}, Velocity{1.0f, 0, 0},
+                              Velocity{1.0f, 200, 127}})
+    {
+        track.Clear();
+        track.Mixx().SetLevel(v.level);
+        AddNote(track, 61, 0, 5, v.velocity);
+        track.QueueNotes(0, 24, 0);
+        const auto sent = Sent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(v.want, sent[0][3]) << v.velocity << " at level " << v.level;
+    }
+
+    // Recorded pitch bend is in semitones across the system's range of 12.
+    struct Bend
+    {
+        float semitones;
+        int low;
+        int high;
+    };
+    ATrack& bending = fPattern.Track(9);
+    for (const Bend& b : {Bend{0.0f, 0, 64}, Bend{12.0f, 127, 127}, Bend{-12.0f, 0, 0}, Bend{6.0f, 0, 96},
+                          Bend{30.0f, 127, 127}, Bend{-30.0f, 0, 0}})
+    {
+        bending.DeleteAllControlEvents();
+        AControlEvent bend(1, b.semitones, 0);
+        bending.AddControlEvent(bend, false);
+        bending.QueueControlEvents(0, 24, 0);
+        EXPECT_EQ((std::vector<std::vector<int>>{{0, 0xE9, b.low, b.high}}), Sent()) << b.semitones;
+    }
+    AControlEvent loud(2, 3.0f, 0);
+    bending.AddControlEvent(loud, false);
+    bending.QueueControlEvents(0, 24, 0);
+    EXPECT_EQ((std::vector<int>{0, 0xB9, 1, 127}), Sent().front());
+}
+
+TEST_F(PlaybackTest, ExternalNotesKeepTheirOrderAndTiming)
+{
+    ATrack& track = fPattern.Track(8);
+    track.SetQuantization(kQuantizeOff);
+    track.SetBarLength(1);
+    // A note that wraps the loop ends after it starts.
+    ANoteEvent on(62, 1.0f, 380, -1, 0, -1);
+    ANoteEvent off(62, 0.0f, 10, -1, 0, -1);
+    track.AddNoteEvent(on, false);
+    track.AddNoteEvent(off, false);
+    track.QueueNotes(372, 12, 0);
+    const auto wrapped = Sent();
+    ASSERT_EQ(2u, wrapped.size());
+    EXPECT_EQ(0x98, wrapped[0][1]);
+    EXPECT_EQ(0x88, wrapped[1][1]);
+    EXPECT_EQ(41, wrapped[0][0]);
+    EXPECT_EQ(114, wrapped[1][0]);
+
+    // Per-note mutes do not silence MIDI; a muted track sends nothing.
+    track.Clear();
+    AddNote(track, 63, 0, 4);
+    track.MuteNotes(63);
+    track.QueueNotes(0, 24, 0);
+    EXPECT_EQ(2u, Sent().size());
+    track.Mute(true);
+    track.QueueNotes(0, 24, 0);
+    EXPECT_TRUE(Sent().empty());
+    track.Mute(false);
+
+    // At 960 ticks per quarter a tick is about half a millisecond.
+    fPattern.SetPpq(960);
+    track.Clear();
+    AddNote(track, 64, 120, 240);
+    track.QueueNotes(0, 240, 0);
+    EXPECT_EQ((std::vector<std::vector<int>>{{62, 0x98, 64, 80}, {124, 0x88, 64, 64}}), Sent());
+}
+
+TEST_F(PlaybackTest, KitTracksQueueTheLoadedKitOnly)
+{
+    ATrack& track = fPattern.Track(0);
+    track.SetQuantization(kQuantizeOff);
+    AddNote(track, 36, 64, 70);
+    AddNote(track, 37, 70, 80); // no instrument there
+    track.SetKit(AHardwareFile("drumkits/Missing.tndk", ""));
+    track.QueueNotes(1600, 24, 5000); // no kit loaded: nothing, no load
+    EXPECT_FALSE(track.IsKitLoaded());
+    fPattern.AssignKitToTrack(Kit(), 0);
+    Play();
+    const long dropped = ATrack::DroppedEvents();
+    track.QueueNotes(1600, 24, 5000);
+    EXPECT_EQ(dropped, ATrack::DroppedEvents());
+}
+
+TEST_F(PlaybackTest, TheEnginePlaysEveryNoteOnItsTick)
+{
+    fPattern.AssignKitToTrack(Kit(), 0);
+    ATrack& track = fPattern.Track(0);
+    fPattern.SetBarLength(0, 1, false);
+    fPattern.SetQuantization(0, 0, false);
+    const int32_t ticks[] = {0, 6, 20, 23, 40};
+    for (int32_t tick : ticks)
+        AddNote(track, 36, tick, tick + 1, 1.0f);
+    StartTransport(fPattern);
+    const std::vector<long> onsets = Onsets(24);
+    fTransport->Stop(true);
+    // 120 BPM at 96 ticks per quarter and 44100 Hz: 229.6875 frames a tick.
+    ASSERT_EQ(std::size(ticks), onsets.size());
+    for (size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR(std::lround(ticks[i] * 229.6875), onsets[i] - onsets[0], 1) << "tick " << ticks[i];
+}
+
+TEST_F(PlaybackTest, DensePlaybackNeitherAllocatesNorWaitsOnTheAudioThread)
+{
+    for (int t = 0; t < APattern::kNumTracks; ++t)
+    {
+        if (t < 8)
+            fPattern.AssignKitToTrack(Kit(), t);
+        ATrack& track = fPattern.Track(t);
+        for (int32_t tick = 0; tick < 1536; tick += 24)
+        {
+            AddNote(track, 36, tick, tick + 12, 0.7f);
+            AControlEvent sweep(2, static_cast<float>(tick) / 1536.0f, tick + 6);
+            track.AddControlEvent(sweep, false);
+        }
+    }
+    fPattern.SetQuantization(0, 4, false);
+    // The in-memory MIDI system of the tests locks and records; the program's clock does not.
+    fOutput->Close();
+    AMidiSystem* inMemory = AMidiSystem::Install(nullptr);
+    Play();
+    // Queues as the transport does on the audio thread, tick by tick, then renders.
+    long tick = 0;
+    auto render = [this, &tick](int blocks, int firstBlock) {
+        for (int block = firstBlock; block < firstBlock + blocks; ++block)
+        {
+            for (; tick * 229.6875 < (block + 1) * 512.0; ++tick)
+            {
+                long count = 0;
+                fPattern.QueueEvents(tick % fPattern.LengthInTicks(true), &count, tick, false);
+            }
+            Drive(512);
+        }
+    };
+    fPattern.LengthInTicks(false);
+    render(4, 0);
+    // The next passes re-quantize every track on the audio thread too.
+    fPattern.SetSwing(20, false);
+    const long dropped = ATrack::DroppedEvents();
+    TestSupport::RealtimeCounter::Reset();
+    // What the audio thread lets go of is released by the engine's worker between cycles.
+    for (int chunk = 0; chunk < 36; ++chunk)
+    {
+        {
+            TestSupport::RealtimeCounter::AudioThreadMark mark;
+            render(20, 4 + chunk * 20);
+        }
+        D2Urod::ARtReleaseQueue::Drain();
+    }
+    const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
+    AMidiSystem::Install(inMemory);
+    EXPECT_EQ(0u, counts.allocations);
+    EXPECT_EQ(0u, counts.frees);
+    EXPECT_EQ(0u, counts.lockWaits);
+    EXPECT_EQ(dropped, ATrack::DroppedEvents()) << ATrack::DroppedEvents() - dropped;
+    EXPECT_EQ(0, Globals()->m_nDroppedNotes.load());
+    EXPECT_GT(tick, 1536);
+}
