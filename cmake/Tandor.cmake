@@ -4,7 +4,7 @@
 set(TANDOR_SOURCE_FOLDERS
   platform
   firmware/core firmware/lcd firmware/midi firmware/storage
-  firmware/modes/kit firmware/modes/pattern firmware/modes/effects
+  firmware/modes/kit firmware/modes/pattern firmware/modes/pattern/screens firmware/modes/pattern/stepedit firmware/modes/effects
   firmware/modes/sample firmware/modes/song firmware/modes/system
   engine/model engine/prefs engine/core engine/drivers engine/sampler engine/samples engine/effects
   desktop/shell desktop/settings)
