@@ -48,9 +48,10 @@ AMixxScreen::AMixxScreen()
     }
 
     fTrackNumberGroup.AddWidget(&fTrackNumber);
+    // The hidden pan strip stays out of the drawing: the group would draw it regardless.
     for (AScreenWidget* widget : {static_cast<AScreenWidget*>(&fHeader), static_cast<AScreenWidget*>(&fKitName),
                                   static_cast<AScreenWidget*>(&fTrackLabel), static_cast<AScreenWidget*>(&fTrackNumber),
-                                  static_cast<AScreenWidget*>(&fPanStrip), static_cast<AScreenWidget*>(&fPanLeftLabel),
+                                  static_cast<AScreenWidget*>(&fPanLeftLabel),
                                   static_cast<AScreenWidget*>(&fPanGauge), static_cast<AScreenWidget*>(&fPanRightLabel),
                                   static_cast<AScreenWidget*>(&fGaugePanel)})
         fWidgets.AddWidget(widget);

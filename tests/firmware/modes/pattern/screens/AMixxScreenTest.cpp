@@ -180,5 +180,6 @@ TEST_F(MixxScreen, TheScreenDrawsItsColumnsAndWritesAPicture)
     for (int x : {54, 108, 162, 216, 270, 324})
         EXPECT_EQ(114, CountOf(display, ARect(x, 65, 1, 114), kDisplayColorBlack)) << x;
     EXPECT_TRUE(IsColour(display, 400, 120, kDisplayColorSteelBlue));
+    EXPECT_TRUE(IsColour(display, 130, 45, kDisplayColorBlack)) << "the hidden pan strip is not drawn";
     WritePicture(display, "mixx-screen.png");
 }
