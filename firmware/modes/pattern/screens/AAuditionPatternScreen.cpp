@@ -1,7 +1,7 @@
 #include "firmware/modes/pattern/screens/AAuditionPatternScreen.h"
 
 #include "firmware/lcd/ADisplay.h"
-#include "firmware/modes/pattern/screens/AFrameBufferLock.h"
+#include "firmware/modes/pattern/screens/ADrawingLock.h"
 #include "firmware/storage/AFilesystem.h"
 
 namespace
@@ -133,7 +133,7 @@ void AAuditionPatternScreen::SetTrackType(TrackType)
 
 void AAuditionPatternScreen::SetBarAndBeat(const std::string& bar, const std::string& beat)
 {
-    const AFrameBufferLock lock;
+    const ADrawingLock lock;
     fBar.SetText(bar);
     fBeat.SetText(beat);
 }

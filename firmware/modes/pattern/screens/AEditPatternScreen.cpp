@@ -1,7 +1,7 @@
 #include "firmware/modes/pattern/screens/AEditPatternScreen.h"
 
 #include "firmware/lcd/ADisplay.h"
-#include "firmware/modes/pattern/screens/AFrameBufferLock.h"
+#include "firmware/modes/pattern/screens/ADrawingLock.h"
 #include "firmware/storage/AFilesystem.h"
 
 #include <cmath>
@@ -176,7 +176,7 @@ void AEditPatternScreen::SetTrackType(TrackType type)
 
 void AEditPatternScreen::SetBarAndBeat(const std::string& bar, const std::string& beat)
 {
-    const AFrameBufferLock lock;
+    const ADrawingLock lock;
     fBar.SetText(bar);
     fBeat.SetText(beat);
 }

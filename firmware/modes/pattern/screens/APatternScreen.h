@@ -16,8 +16,8 @@ class AScreenText;
 // formatted; a screen shows what it has room for and ignores the rest.
 //
 // Threads: everything runs on the firmware thread except SetBarAndBeat, which the beat message
-// also calls on the port-timer thread; the screens change those texts under the frame-buffer
-// lock, so they never overlap the LCD paint.
+// also calls on the port-timer thread; the screens change those texts under the drawing lock
+// (ADrawingLock), so they never overlap the LCD paint.
 class APatternScreen : public AScreen, public AScreenHeaderMixin
 {
 public:

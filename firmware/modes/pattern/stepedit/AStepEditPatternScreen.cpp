@@ -4,7 +4,7 @@
 #include "firmware/core/ValueFormatters.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/midi/ATimeSignature.h"
-#include "firmware/modes/pattern/screens/AFrameBufferLock.h"
+#include "firmware/modes/pattern/screens/ADrawingLock.h"
 #include "firmware/modes/pattern/stepedit/AErrorDiffusionGenerator.h"
 #include "firmware/storage/AFilesystem.h"
 
@@ -202,7 +202,7 @@ void AStepEditPatternScreen::SetTrackType(TrackType)
 
 void AStepEditPatternScreen::SetBarAndBeat(const std::string& bar, const std::string& beat)
 {
-    const AFrameBufferLock lock;
+    const ADrawingLock lock;
     fBar.SetText(bar);
     fBeat.SetText(beat);
 }
@@ -337,7 +337,7 @@ unsigned long AStepEditPatternScreen::PlayPositionColumn() const
 
 void AStepEditPatternScreen::SetPlayPosition(unsigned long position)
 {
-    const AFrameBufferLock lock;
+    const ADrawingLock lock;
     try
     {
         fStepTable.DirtyColumn(PlayPositionColumn());

@@ -22,7 +22,7 @@ class ATimeSignature;
 // columns, rows and notes, and draws the play position as a red line.
 //
 // Threads: the firmware thread, except SetPlayPosition and SetBarAndBeat, which the engine tick
-// also reaches on the port-timer thread; they change the screen under the frame-buffer lock.
+// also reaches on the port-timer thread; they change the screen under the drawing lock.
 class AStepEditPatternScreen : public APatternScreen
 {
 public:

@@ -8,7 +8,14 @@
 #include "firmware/modes/pattern/screens/AEditPatternScreen.h"
 #include "firmware/storage/AFilesystem.h"
 
+#include "firmware/lcd/AScreenManager.h"
+#include "firmware/midi/ATimeSignature.h"
+#include "firmware/modes/pattern/stepedit/AStepEditPatternScreen.h"
+
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace PatternScreenTest;
 
@@ -308,4 +315,39 @@ TEST_F(PatternScreens, TheClockTabsOpenOntoTheirBoxesOnEveryDrawing)
         EXPECT_EQ(499, CountOf(display, ARect(0, row.bottom, 499, 1), kDisplayColorBlack));
         WritePicture(display, row.picture);
     }
+}
+
+TEST_F(PatternScreens, ThePositionChangesOnlyWhileNoScreenIsBeingDrawn)
+{
+    // The LCD paint draws under the screen stack's lock; a position set from another thread
+    // waits for it to end.
+    AEditPatternScreen edit;
+    AAuditionPatternScreen audition;
+    AStepEditPatternScreen steps;
+    steps.ConfigureStepTime(0, 96, 4, 1536, ATimeSignature(ATimeSignature::kFourFour));
+    const std::vector<std::function<void()>> changes = {
+        [&] { edit.SetBarAndBeat("002", "01"); },
+        [&] { audition.SetBarAndBeat("002", "01"); },
+        [&] { steps.SetBarAndBeat("002", "01"); },
+        [&] { steps.SetPlayPosition(5); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        std::atomic<bool> drawing{false};
+        std::atomic<bool> drawn{false};
+        std::thread paint([&] {
+            AScreenManager::ScopedLock lock(*AFirmware::getInstance());
+            drawing = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            drawn = true;
+        });
+        while (!drawing)
+            std::this_thread::yield();
+        changes[i]();
+        EXPECT_TRUE(drawn);
+        paint.join();
+    }
+    EXPECT_EQ("002", edit.Bar().Text());
+    EXPECT_EQ(5ul, steps.PlayPosition());
 }
