@@ -123,3 +123,21 @@ def best_match(screen, image, x0, y0, radius):
             if score > best[0]:
                 best = (score, x0 + dx, y0 + dy)
     return best
+
+
+def write_png(screen, path):
+    """Writes a Screen as an 8-bit RGB PNG."""
+    raw = bytearray()
+    for y in range(screen.height):
+        raw.append(0)
+        for r, g, b in screen.pixels[y * screen.width:(y + 1) * screen.width]:
+            raw += bytes((r, g, b))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", screen.width, screen.height, 8, 2, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw)))
+                + chunk(b"IEND", b""))
