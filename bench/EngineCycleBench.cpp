@@ -13,7 +13,7 @@
 #include "engine/model/Note.h"
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
-#include "firmware/modes/sample/ASampleFile.h"
+#include "base/files/ASampleFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -23,7 +23,7 @@
 #include "engine/sampler/ADSR.h"
 #include "engine/samples/ASampleData.h"
 #include "engine/samples/Sample.h"
-#include "firmware/modes/sample/ASampleFile.h"
+#include "base/files/ASampleFile.h"
 
 #include <memory>
 #include <benchmark/benchmark.h>

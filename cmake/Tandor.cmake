@@ -1,13 +1,17 @@
-# The source folders. Each builds an object library; together they make the static
-# library `tandor`. Each folder also has an archive `tandor_<name>` of its own so that
-# a test program can link only the folders it needs.
-set(TANDOR_SOURCE_FOLDERS
-  platform
-  firmware/core firmware/lcd firmware/midi firmware/storage
-  firmware/modes/kit firmware/modes/pattern firmware/modes/pattern/screens firmware/modes/pattern/stepedit firmware/modes/effects
-  firmware/modes/sample firmware/modes/song firmware/modes/system
-  engine/model engine/prefs engine/core engine/drivers engine/sampler engine/samples engine/effects
-  desktop/shell desktop/settings)
+# The source folders: every folder under the top source folders that holds .cpp files,
+# found at configure time, so a new folder needs no edit here. Each builds an object
+# library; together they make the static library `tandor`. Each folder also has an archive
+# `tandor_<name>` of its own so that a test program can link only the folders it needs.
+set(TANDOR_SOURCE_FOLDERS)
+foreach(top platform base engine firmware desktop)
+  file(GLOB_RECURSE top_sources CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/${top}/*.cpp")
+  foreach(source ${top_sources})
+    get_filename_component(folder "${source}" DIRECTORY)
+    list(APPEND TANDOR_SOURCE_FOLDERS "${folder}")
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES TANDOR_SOURCE_FOLDERS)
+list(SORT TANDOR_SOURCE_FOLDERS)
 
 # Settings every one of our targets compiles with.
 add_library(tandor_common INTERFACE)
@@ -42,6 +46,20 @@ function(tandor_add_library)
   target_link_libraries(tandor PUBLIC tandor_common)
 endfunction()
 
+# The suppressions of reports inside system libraries (tests/support), for a test's
+# environment in a sanitizer build; empty otherwise.
+function(tandor_sanitizer_environment out)
+  set(environment)
+  set(support "${CMAKE_SOURCE_DIR}/tests/support")
+  if(TANDOR_SANITIZE MATCHES "address")
+    list(APPEND environment "LSAN_OPTIONS=suppressions=${support}/lsan-suppressions.txt")
+  endif()
+  if(TANDOR_SANITIZE MATCHES "thread")
+    list(APPEND environment "TSAN_OPTIONS=suppressions=${support}/tsan-suppressions.txt")
+  endif()
+  set(${out} "${environment}" PARENT_SCOPE)
+endfunction()
+
 # tandor_add_tests(<name> [FOLDERS folder ...] [SOURCES file ...] [LABELS label ...])
 # One GoogleTest program from the *.cpp files beside the calling CMakeLists.txt.
 # FOLDERS names the source folders it links (all of them when left out, or when firmware/core
@@ -61,10 +79,27 @@ function(tandor_add_tests name)
   endforeach()
   # The firmware object builds and reaches every mode and the engine, so a test program
   # that links firmware/core links the whole library.
-  list(FIND T_FOLDERS "firmware/core" uses_firmware)
+  # A folder named links its subfolders too (firmware/core is all of firmware/core/...), and
+  # anything above platform links the shared vocabulary in base/.
+  set(uses_firmware -1)
+  set(folders)
+  foreach(folder ${T_FOLDERS})
+    if(folder MATCHES "^firmware/core(/|$)")
+      set(uses_firmware 0)
+    endif()
+    foreach(known ${TANDOR_SOURCE_FOLDERS})
+      if(known STREQUAL folder OR known MATCHES "^${folder}/")
+        list(APPEND folders ${known})
+      endif()
+      if(NOT folder STREQUAL "platform" AND known MATCHES "^base(/|$)")
+        list(APPEND folders ${known})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
   if(T_FOLDERS AND uses_firmware EQUAL -1)
     set(libs)
-    foreach(folder ${T_FOLDERS})
+    foreach(folder ${folders})
       tandor_folder_name(${folder} lib)
       if(TARGET tandor_${lib})
         list(APPEND libs tandor_${lib})
@@ -80,9 +115,9 @@ function(tandor_add_tests name)
     TANDOR_TEST_STAGE_DIR="${TANDOR_STAGE_DIR}")
   add_dependencies(${name} tandor_factory_data)
   set(properties TIMEOUT 120)
-  if(TANDOR_SANITIZE MATCHES "address")
-    list(APPEND properties ENVIRONMENT
-      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-suppressions.txt")
+  tandor_sanitizer_environment(environment)
+  if(environment)
+    list(APPEND properties ENVIRONMENT "${environment}")
   endif()
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")

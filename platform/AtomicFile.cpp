@@ -1,16 +1,113 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/RegularFile.h"
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform
 {
+    const char* const kSavingSuffix = ".saving-";
+
+    namespace
+    {
+        const int kNameCharacters = 6;
+
+        // Six characters from the letters and digits, different on every call.
+        std::string UniqueTail()
+        {
+            static std::atomic<unsigned long long> counter{0};
+            static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+            unsigned long long value = static_cast<unsigned long long>(
+                                           std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                       (static_cast<unsigned long long>(::getpid()) << 32) ^
+                                       (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+            std::string tail;
+            for (int i = 0; i < kNameCharacters; ++i)
+            {
+                tail += kAlphabet[value % 62];
+                value /= 62;
+            }
+            return tail;
+        }
+
+        // Creates "<path>.saving-XXXXXX" exclusively with mode 0666, which the umask narrows.
+        int CreateTemporary(const std::string& path, std::string& temporary)
+        {
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                temporary = path + kSavingSuffix + UniqueTail();
+                const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (fd >= 0 || errno != EEXIST)
+                    return fd;
+            }
+            errno = EEXIST;
+            return -1;
+        }
+
+        bool IsOurTemporaryName(const std::string& name, const std::string& prefix)
+        {
+            if (name.size() != prefix.size() + kNameCharacters || name.compare(0, prefix.size(), prefix) != 0)
+                return false;
+            for (size_t i = prefix.size(); i < name.size(); ++i)
+            {
+                const char c = name[i];
+                if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+                    return false;
+            }
+            return true;
+        }
+    }
+
+    std::string FolderOf(const std::string& path)
+    {
+        const std::string::size_type slash = path.rfind('/');
+        if (slash == std::string::npos)
+            return ".";
+        return slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+
+    unsigned NewFileMode()
+    {
+        FILE* status = std::fopen("/proc/self/status", "re");
+        unsigned mask = 022;
+        if (status != nullptr)
+        {
+            char line[256];
+            while (std::fgets(line, sizeof line, status) != nullptr)
+            {
+                unsigned value = 0;
+                if (std::sscanf(line, "Umask: %o", &value) == 1)
+                {
+                    mask = value & 0777;
+                    break;
+                }
+            }
+            std::fclose(status);
+        }
+        return 0666u & ~mask;
+    }
+
+    bool SyncFolder(const std::string& folder)
+    {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        // Some file systems cannot flush a folder (EINVAL): the rename is all they offer.
+        const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+        ::close(fd);
+        return synced;
+    }
+
     bool WriteAll(int fd, const void* data, size_t size)
     {
         const char* bytes = static_cast<const char*>(data);
@@ -37,20 +134,26 @@ namespace Platform
             error = "no file name";
             return false;
         }
-        std::vector<char> name(path.begin(), path.end());
-        const char suffix[] = ".saving-XXXXXX";
-        name.insert(name.end(), suffix, suffix + sizeof suffix);   // with the terminating NUL
-        const int fd = ::mkstemp(name.data());
+        std::string temporary;
+        const int fd = CreateTemporary(path, temporary);
         if (fd < 0)
         {
-            error = std::string("cannot create a file beside ") + path + ": " + std::strerror(errno);
+            error = "cannot create a file beside " + path + ": " + ErrorText(errno);
             return false;
         }
-        const std::string temporary(name.data());
 
+        errno = 0;
         bool written = write(fd);
-        int savedErrno = errno;
-        if (written && (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0))
+        int savedErrno = errno != 0 ? errno : EIO;
+        // The replaced file's permissions carry over; a new file keeps what the umask gave it.
+        struct stat replaced {};
+        if (written && ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+            ::fchmod(fd, replaced.st_mode & 0777) != 0)
+        {
+            written = false;
+            savedErrno = errno;
+        }
+        if (written && ::fsync(fd) != 0)
         {
             written = false;
             savedErrno = errno;
@@ -61,16 +164,42 @@ namespace Platform
             savedErrno = errno;
         }
         if (written && std::rename(temporary.c_str(), path.c_str()) == 0)
+        {
+            SyncFolder(FolderOf(path));
             return true;
+        }
         if (written)
             savedErrno = errno;
         ::unlink(temporary.c_str());
-        error = std::string("cannot write ") + path + ": " + std::strerror(savedErrno);
+        error = "cannot write " + path + ": " + ErrorText(savedErrno);
         return false;
     }
 
     bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string& error)
     {
         return WriteFileAtomically(path, [data, size](int fd) { return WriteAll(fd, data, size); }, error);
+    }
+
+    int RemoveStaleTemporaries(const std::string& path)
+    {
+        const std::string folder = FolderOf(path);
+        const std::string::size_type slash = path.rfind('/');
+        const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kSavingSuffix;
+        DIR* directory = ::opendir(folder.c_str());
+        if (directory == nullptr)
+            return 0;
+        std::vector<std::string> stale;
+        while (const dirent* entry = ::readdir(directory))
+            if (IsOurTemporaryName(entry->d_name, prefix))
+                stale.push_back(folder + "/" + entry->d_name);
+        ::closedir(directory);
+        int removed = 0;
+        for (const std::string& file : stale)
+        {
+            struct stat status {};
+            if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::unlink(file.c_str()) == 0)
+                ++removed;
+        }
+        return removed;
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/FileTransfer.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +18,7 @@ namespace
 {
     std::string Reason(int error)
     {
-        return std::strerror(error);
+        return ErrorText(error);
     }
 
     bool Exists(const std::string& path)
@@ -32,27 +33,6 @@ namespace
         struct stat second {};
         return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
                first.st_ino == second.st_ino;
-    }
-
-    // Gives `from` the name `to` unless something is there already. Tries a hard link, then a
-    // rename that refuses to replace, then (where neither is supported) a checked rename.
-    // On success `from` no longer exists under its old name.
-    int PublishNoReplace(const std::string& from, const std::string& to)
-    {
-        if (::link(from.c_str(), to.c_str()) == 0)
-        {
-            ::unlink(from.c_str());
-            return 0;
-        }
-        if (errno == EEXIST)
-            return EEXIST;
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return 0;
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-            return errno;
-        if (Exists(to))
-            return EEXIST;
-        return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
     }
 
     bool CopyContent(int in, int out)
@@ -75,6 +55,34 @@ namespace
     }
 }
 
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    // A hard link where the file system has them, else a rename that refuses to replace, else
+    // (where neither is supported) a checked rename.
+    if (::link(from.c_str(), to.c_str()) == 0)
+    {
+        ::unlink(from.c_str());
+        SyncFolder(FolderOf(to));
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    int result = 0;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+    {
+        result = errno;
+        if (result == EINVAL || result == ENOSYS || result == ENOTSUP)
+            result = Exists(to) ? EEXIST : (std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
+    }
+    if (result == 0)
+    {
+        SyncFolder(FolderOf(to));
+        if (FolderOf(from) != FolderOf(to))
+            SyncFolder(FolderOf(from));
+    }
+    return result;
+}
+
 bool CopyFileNoReplace(const std::string& source, const std::string& target, std::string& error)
 {
     if (Exists(target))
@@ -82,16 +90,14 @@ bool CopyFileNoReplace(const std::string& source, const std::string& target, std
         error = target + " already exists";
         return false;
     }
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Regular files only, opened without waiting (a FIFO would block the copy forever).
+    const int in = OpenRegularFile(source, std::string(), error);
     if (in < 0)
+        return false;
+    struct stat status {};
+    if (::fstat(in, &status) != 0)
     {
         error = "cannot read " + source + ": " + Reason(errno);
-        return false;
-    }
-    struct stat status {};
-    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        error = source + " is not a file";
         ::close(in);
         return false;
     }
@@ -129,7 +135,7 @@ bool CopyFileNoReplace(const std::string& source, const std::string& target, std
     ::close(in);
     if (ok)
     {
-        failure = PublishNoReplace(temporary, target);
+        failure = RenameNoReplace(temporary, target);
         ok = failure == 0;
     }
     if (!ok)
@@ -155,7 +161,10 @@ bool MoveFileNoReplace(const std::string& source, const std::string& target, std
         if (SameFile(source, target) && source != target)
         {
             if (std::rename(source.c_str(), target.c_str()) == 0)
+            {
+                SyncFolder(FolderOf(target));
                 return true;
+            }
             error = "cannot rename " + source + " to " + target + ": " + Reason(errno);
             return false;
         }
@@ -165,7 +174,12 @@ bool MoveFileNoReplace(const std::string& source, const std::string& target, std
 
     int failure = 0;
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    {
+        SyncFolder(FolderOf(target));
+        if (FolderOf(source) != FolderOf(target))
+            SyncFolder(FolderOf(source));
         return true;
+    }
     failure = errno;
     if (failure == EINVAL || failure == ENOSYS || failure == ENOTSUP)
     {
@@ -173,7 +187,10 @@ bool MoveFileNoReplace(const std::string& source, const std::string& target, std
         if (Exists(target))
             failure = EEXIST;
         else if (std::rename(source.c_str(), target.c_str()) == 0)
+        {
+            SyncFolder(FolderOf(target));
             return true;
+        }
         else
             failure = errno;
     }

@@ -17,4 +17,9 @@ namespace Platform
     // a case-insensitive volume) is renamed. False with `error` set when the target exists or
     // anything fails; when only the source could not be deleted, both files remain.
     bool MoveFileNoReplace(const std::string& source, const std::string& target, std::string& error);
+
+    // Gives the file `from` the name `to` unless something is there already (a hard link, else
+    // a rename that refuses to replace, else a checked rename), then flushes the folders. 0 on
+    // success, else the error number (EEXIST when the target exists); `from` is kept then.
+    int RenameNoReplace(const std::string& from, const std::string& to);
 }

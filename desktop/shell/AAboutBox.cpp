@@ -1,6 +1,6 @@
 #include "desktop/shell/AAboutBox.h"
 
-#include "desktop/shell/About.h"
+#include "firmware/core/About.h"
 #include "desktop/shell/APanelImages.h"
 
 AAboutBox::AAboutBox() : juce::Component("About Screen")

@@ -1,6 +1,6 @@
 #include "desktop/shell/ABlinkable.h"
 
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "firmware/core/AFirmware.h"
 
 ABlinkable::ABlinkable(const char* ledName)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "firmware/leds/ALamp.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -11,7 +13,7 @@
 //
 // A key built on this class calls Unregister() first thing in its own destructor, so that no
 // other thread reaches the lamp once its key is being torn down.
-class ABlinkable : private juce::Timer, public juce::MessageListener
+class ABlinkable : public ALamp, private juce::Timer, public juce::MessageListener
 {
 public:
     // The lamp's state message: kind 500, the lit phase.
@@ -33,14 +35,14 @@ public:
 
     // Shine on or off; on with a duration above ALedManager::kContinuous goes dark by
     // itself after that many milliseconds. Stops any blinking.
-    void Light(bool on, long durationMs);
+    void Light(bool on, long durationMs) override;
     // Starts (or restarts with the new period) the timer whose ticks flip the shine.
-    void StartBlinking(unsigned long intervalMs);
-    void StopBlinking();
+    void StartBlinking(unsigned long intervalMs) override;
+    void StopBlinking() override;
 
     bool IsBlinking() const { return isTimerRunning(); }
     // Shining, or its timer runs (blinking, or a timed light still pending).
-    bool IsLit() const { return fShine.load() || isTimerRunning(); }
+    bool IsLit() const override { return fShine.load() || isTimerRunning(); }
     bool DoShine() const { return fShine.load(); }
     bool Shine() const { return fShine.load(); }
 

@@ -7,7 +7,7 @@
 #include "engine/core/Vozozuzu.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/core/AModeController.h"
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"

@@ -2,9 +2,9 @@
 
 #include "desktop/shell/AMixButton.h"
 #include "desktop/shell/APanelImages.h"
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AIntMessage.h"
 #include "firmware/core/HostKeyModifiers.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "desktop/shell/AMountWatcher.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AStringMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AStringMessage.h"
 #include "platform/PlatformPaths.h"
 
 #include <juce_events/juce_events.h>

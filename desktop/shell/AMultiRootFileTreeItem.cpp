@@ -2,7 +2,7 @@
 
 #include "desktop/shell/AFirmwareLink.h"
 #include "desktop/shell/AMultiRootFileTreeView.h"
-#include "firmware/core/AFileMessage.h"
+#include "base/files/AFileMessage.h"
 #include "firmware/core/AFirmware.h"
 
 AMultiRootFileTreeItem::AMultiRootFileTreeItem(AMultiRootFileTreeView& owner, const juce::File& file, bool isDirectory,

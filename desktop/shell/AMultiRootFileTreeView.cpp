@@ -1,9 +1,10 @@
 #include "desktop/shell/AMultiRootFileTreeView.h"
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
+#include "desktop/shell/AStoreFileFilter.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AStringMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AStringMessage.h"
 #include "firmware/lcd/AImageManager.h"
 
 AMultiRootFileTreeView::AMultiRootFileTreeView() : juce::TreeView(juce::String()), fDirectoryThread("directory thread")
@@ -30,17 +31,16 @@ AMultiRootFileTreeView::~AMultiRootFileTreeView()
     fDirectoryThread.stopThread(2000);
 }
 
-AMultiRootFileTreeItem::FilterPtr AMultiRootFileTreeView::MakeFilter(const juce::String& wildcards)
+AMultiRootFileTreeItem::FilterPtr AMultiRootFileTreeView::MakeFilter(const juce::String& wildcards,
+                                                                     const juce::File& directory)
 {
-    if (wildcards.trim().isEmpty())
-        return nullptr;
-    return std::make_shared<juce::WildcardFileFilter>(wildcards, "*", juce::String());
+    return std::make_shared<AStoreFileFilter>(wildcards, directory);
 }
 
 void AMultiRootFileTreeView::SetDirectory(const juce::String& name, const juce::File& directory,
                                           const juce::String& wildcards, const juce::String& iconResourceName)
 {
-    const AMultiRootFileTreeItem::FilterPtr filter = MakeFilter(wildcards);
+    const AMultiRootFileTreeItem::FilterPtr filter = MakeFilter(wildcards, directory);
     auto found = fTrees.find(name);
     if (found != fTrees.end())
     {

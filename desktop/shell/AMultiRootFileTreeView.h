@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop/shell/AMultiRootFileTreeItem.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,7 +52,7 @@ private:
         AMultiRootFileTreeItem* fItem = nullptr; // owned by the root item
     };
 
-    static AMultiRootFileTreeItem::FilterPtr MakeFilter(const juce::String& wildcards);
+    static AMultiRootFileTreeItem::FilterPtr MakeFilter(const juce::String& wildcards, const juce::File& directory);
 
     juce::TimeSliceThread fDirectoryThread;
     std::unique_ptr<AMultiRootFileTreeItem> fRoot;

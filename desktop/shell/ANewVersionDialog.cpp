@@ -1,7 +1,7 @@
 #include "desktop/shell/ANewVersionDialog.h"
 
 #include "desktop/shell/AFirmwareLink.h"
-#include "desktop/shell/About.h"
+#include "firmware/core/About.h"
 
 namespace
 {

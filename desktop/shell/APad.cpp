@@ -3,7 +3,7 @@
 #include "desktop/shell/AFirmwareLink.h"
 #include "desktop/shell/AMultiRootFileTreeView.h"
 #include "desktop/shell/APanelImages.h"
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmwareEvent.h"
 
 namespace

@@ -2,10 +2,10 @@
 
 #include "desktop/shell/AFirmwareLink.h"
 #include "desktop/shell/AMultiRootFileTreeView.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AFileMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/files/AFileMessage.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/core/ARectMessage.h"
 #include "firmware/lcd/AScreen.h"
 #include "firmware/lcd/AScreenWidget.h"

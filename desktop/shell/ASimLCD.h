@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 #include "firmware/lcd/ARect.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -4,7 +4,7 @@
 #include "desktop/shell/ATandorView.h"
 #include "desktop/shell/ATandorWindow.h"
 #include "desktop/shell/Version.h"
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 
 ASimTandorApp::ASimTandorApp() = default;
 ASimTandorApp::~ASimTandorApp() = default;

@@ -1,7 +1,7 @@
 #include "desktop/shell/AStereoLevelMeter.h"
 
 #include "desktop/shell/AFirmwareLink.h"
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 
 #include <algorithm>
 

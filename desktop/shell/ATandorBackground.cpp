@@ -1,9 +1,9 @@
 #include "desktop/shell/ATandorBackground.h"
 
 #include "desktop/shell/AFirmwareLink.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/APlazmModeMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/APlazmModeMessage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +22,8 @@ ATandorBackground::ATandorBackground() : juce::Component("Tandor background")
     fCurrentPlazm = sPlazmInfo.size();
     juce::ImageCache::setCacheTimeout(20000);
     ABroadcaster::AddListenerForMessage(kMsgPlazmMode, this);
+    if (!sPlazmInfoInitialized)
+        InitializePlazmInfo();
 }
 
 ATandorBackground::~ATandorBackground()
@@ -145,7 +147,6 @@ void ATandorBackground::ListenerMessage(const MessageInfo& info)
 
 void ATandorBackground::paint(juce::Graphics& g)
 {
-    if (!sPlazmInfoInitialized)
-        InitializePlazmInfo();
+    // Painting never scans the stores: the list is made when the background is built.
     g.fillAll(juce::Colours::black);
 }

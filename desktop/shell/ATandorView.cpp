@@ -21,15 +21,15 @@
 #include "desktop/shell/ATextButton.h"
 #include "desktop/shell/ATransportView.h"
 #include "desktop/shell/AVolumeSliderLookAndFeel.h"
-#include "desktop/shell/About.h"
-#include "firmware/core/AAllocationException.h"
-#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/About.h"
+#include "base/errors/AAllocationException.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/APlazmModeMessage.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/APlazmModeMessage.h"
 #include "firmware/core/HostKeyModifiers.h"
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 
 #include <cmath>
 #include <cstdio>
@@ -636,8 +636,8 @@ void ATandorView::getCommandInfo(juce::CommandID id, juce::ApplicationCommandInf
         result.addDefaultKeypress(juce::KeyPress::spaceKey, 0);
         break;
     case 0x3002:
+        // Space is Play's (one key, one command); the firmware's space key plays and stops.
         set("Stop", "Stop a song or pattern.", "Transport");
-        result.addDefaultKeypress(juce::KeyPress::spaceKey, 0);
         break;
     case 0x3001:
         set("Record", "Record a pattern, sample or export.", "Transport");
@@ -734,8 +734,8 @@ void ATandorView::getCommandInfo(juce::CommandID id, juce::ApplicationCommandInf
         result.setTicked(mode == kSampleMode);
         break;
     case 0x220E:
+        // Ctrl+D is Duplicate's; Mixx is reached by its panel key and the menu.
         set("Mixx", "Enter Mixx Mode", "Mode Menu");
-        result.addDefaultKeypress('D', cmd);
         result.setActive(mode == kPatternMode);
         result.setTicked(mode == kMixxMode);
         break;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "firmware/core/AFirmwareEvent.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,10 +2,10 @@
 
 #include "desktop/shell/ANewVersionDialog.h"
 #include "desktop/shell/AFirmwareLink.h"
-#include "desktop/shell/About.h"
-#include "engine/model/LocalFileMng.h"
-#include "engine/model/XmlFile.h"
-#include "firmware/core/Utility.h"
+#include "firmware/core/About.h"
+#include "base/xml/LocalFileMng.h"
+#include "base/xml/XmlFile.h"
+#include "base/util/Utility.h"
 
 #include <tinyxml.h>
 
@@ -95,6 +95,11 @@ std::string Version::NewerVersionInReply(const std::string& reply, const std::st
     const std::string offered = D2Urod::LocalFileMng::readXmlString(root, "Version", running, true, false);
     // A version is a short text; anything longer is not one.
     if (offered.size() > 32)
+        return {};
+    // Two versions that read as versions are compared; anything else is offered nothing.
+    Utility::Version runningVersion;
+    Utility::Version offeredVersion;
+    if (!Utility::ParseVersionString(running, runningVersion) || !Utility::ParseVersionString(offered, offeredVersion))
         return {};
     return Utility::VersionLessThan(running, offered) ? offered : std::string();
 }

@@ -1,4 +1,5 @@
 #include "engine/core/AGlobals.h"
+#include "engine/core/AEngineHost.h"
 
 #include "engine/sampler/ADSR.h"
 #include "engine/drivers/APluginDriver.h"
@@ -31,12 +32,9 @@
 #include "engine/model/PatternListView.h"
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
-#include "firmware/core/AErrorMessage.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/core/ATandorException.h"
-#include "firmware/midi/ATransport.h"
-#include "firmware/modes/sample/ASampleFile.h"
-#include "firmware/storage/AHardwareFileManager.h"
+#include "base/messages/AErrorMessage.h"
+#include "base/errors/ATandorException.h"
+#include "base/files/ASampleFile.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -83,22 +81,6 @@ namespace
     float RandomUnit()
     {
         return static_cast<float>(NextRandom() >> 8) / 8388608.0f - 1.0f;
-    }
-
-    // The transport of the current mode, told of beats on the audio thread.
-    ATransport* CurrentTransport()
-    {
-        return AFirmware::GetCurrentTransport();
-    }
-
-    // The factory store's metronome click; false while there is no file manager.
-    bool MetronomeSampleFile(ASampleFile& file)
-    {
-        const AHardwareFileManager* manager = AHardwareFileManager::Current();
-        if (manager == nullptr)
-            return false;
-        file = manager->GetMetronomeSampleFile();
-        return true;
     }
 
     void Zero(float* buffer, unsigned frames)
@@ -271,7 +253,7 @@ void AGlobals::audioEngine_init()
 
     // The metronome: the store's click on layer 0, sent only to the extra-effect bus.
     ASampleFile clickFile;
-    const bool haveFile = MetronomeSampleFile(clickFile);
+    const bool haveFile = AEngineHost::Current().MetronomeClickFile(clickFile);
     std::string id;
     if (haveFile)
     {
@@ -1093,7 +1075,8 @@ int AGlobals::audioEngine_updateNoteQueue(unsigned nframes)
     }
 
     int result = 0;
-    ATransport* transport = playing ? CurrentTransport() : nullptr;
+    // The host tells the current mode's transport of beats and ticks.
+    AEngineHost& host = AEngineHost::Current();
     for (int tick = start; tick <= end;)
     {
         if (playing)
@@ -1120,10 +1103,9 @@ int AGlobals::audioEngine_updateNoteQueue(unsigned nframes)
             else
                 announce = beat >= m_nNotifyOnBeatType;
 
-            if (announce && transport != nullptr)
-                transport->BeatClockTick(beat);
-            if (transport != nullptr)
-                transport->BeatQueueing(tick);
+            if (announce)
+                host.BeatClockTick(beat);
+            host.BeatQueueing(tick);
             if (announce)
                 PostRtIntEvent(kEventBeat, beat);
         }
@@ -1553,15 +1535,16 @@ void AGlobals::audioEngine_stopAudioDrivers()
 {
     if (m_state == kEngineStatePlaying)
         audioEngine_stop(false);
-    const int state = m_state;
-    if (state != kEngineStatePrepared && state != kEngineStateReady)
+    // A running driver is stopped whatever the state reads meanwhile (the audio thread may
+    // just have started the transport): its thread never outlives the engine, its buses or
+    // their plug-ins.
+    AudioOutput* driver = m_pAudioOutput;
+    if (driver == nullptr)
         return;
 
     // The driver stops calling the engine before the lock is taken: PortAudio waits for
     // its callback, which must never wait for whoever holds the lock.
-    AudioOutput* driver = m_pAudioOutput;
-    if (driver != nullptr)
-        driver->StopStream();
+    driver->StopStream();
     {
         EngineLock lock("audioEngine_stopAudioDrivers");
         AudioEngine::get_instance()->get_sampler()->set_audio_output(nullptr);
@@ -1570,11 +1553,8 @@ void AGlobals::audioEngine_stopAudioDrivers()
         m_pMainOut_R = m_silenceBuffer;
         SetState(kEngineStateInitialized, true);
     }
-    if (driver != nullptr)
-    {
-        driver->disconnect();
-        delete driver;
-    }
+    driver->disconnect();
+    delete driver;
 }
 
 void AGlobals::audioEngine_restartAudioDrivers()

@@ -3,8 +3,8 @@
 #include "engine/core/AControlEvent.h"
 #include "engine/core/AObjectPool.h"
 #include "engine/model/ANoteFactory.h"
-#include "firmware/core/AEnvelope.h"
-#include "firmware/midi/AVozozuzuClock.h"
+#include "base/messages/AEnvelope.h"
+#include "engine/core/AVozozuzuClock.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "engine/model/Instrument.h"
 #include "engine/model/Note.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 
 #include <limits>
 #include <sstream>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/AObjectPool.h"
-#include "firmware/core/AMessage.h"
+#include "base/messages/AMessage.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/AObjectPool.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AIntMessage.h"
 
 #include <cstddef>
 

@@ -16,8 +16,10 @@ namespace
         AEnvelope envelope;
     };
 
-    // Made before main runs, so the audio thread never builds it.
-    ARtRing<Released, ARtReleaseQueue::kCapacity> gQueue;
+    // Made before main runs, so the audio thread never builds it, and never destroyed: an
+    // engine's worker that still drains while the program exits finds it whole. What is left
+    // in it at exit is let go with the process.
+    ARtRing<Released, ARtReleaseQueue::kCapacity>& gQueue = *new ARtRing<Released, ARtReleaseQueue::kCapacity>();
     std::atomic<uint32_t> gOverflows{0};
     std::atomic<std::size_t> gHandedOver{0};
     std::atomic<std::size_t> gDropped{0};

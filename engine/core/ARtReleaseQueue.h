@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AEnvelope.h"
+#include "base/messages/AEnvelope.h"
 
 #include <boost/shared_ptr.hpp>
 

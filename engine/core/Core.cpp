@@ -5,7 +5,7 @@
 #include "engine/core/EventQueue.h"
 #include "engine/core/Vozozuzu.h"
 #include "engine/model/Song.h"
-#include "firmware/core/AEngineException.h"
+#include "base/errors/AEngineException.h"
 
 #include <juce_core/juce_core.h>
 

@@ -6,12 +6,10 @@
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"
 #include "engine/samples/Sample.h"
-#include "firmware/core/AErrorMessage.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/core/ATandorException.h"
-#include "firmware/modes/kit/ADrumkit.h"
-#include "firmware/modes/sample/ASampleFile.h"
-#include "firmware/storage/AHardwareFileManager.h"
+#include "base/messages/AErrorMessage.h"
+#include "base/errors/ATandorException.h"
+#include "base/files/ASampleFile.h"
+#include "base/files/AFileStore.h"
 #include "platform/PlatformPaths.h"
 
 namespace Core
@@ -22,7 +20,7 @@ namespace
     // the factory folder's when the engine runs without the firmware.
     ASampleFile EmptySampleFile()
     {
-        if (AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+        if (const AFileStore* files = AFileStore::Current())
             return files->GetEmptySample();
         AFilesystem::MountInfo mount;
         mount.fMountPath = Platform::FactoryDataFolder();
@@ -64,6 +62,21 @@ bool AddLayerToInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrumen
     return true;
 }
 
+bool RemoveLayerFromInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrument,
+                               const boost::shared_ptr<D2Urod::InstrumentLayer>& layer)
+{
+    if (!instrument || !layer)
+        return false;
+    // Held here, so the slots' shares never drop the last one under the lock.
+    boost::shared_ptr<D2Urod::InstrumentLayer> doomed = layer;
+    {
+        FacadeLock lock("Core::RemoveLayerFromInstrument");
+        instrument->del_layer(doomed);
+    }
+    doomed.reset();
+    return true;
+}
+
 bool SetLayerSample(const boost::shared_ptr<D2Urod::InstrumentLayer>& layer, const AHardwareFile& file)
 {
     if (!layer)
@@ -89,26 +102,11 @@ boost::shared_ptr<D2Urod::Sample> GetInstrumentLayerSample(const boost::shared_p
     return layer ? layer->get_sample() : boost::shared_ptr<D2Urod::Sample>();
 }
 
-bool RemoveKit(ADrumkit* kit)
+bool DeleteKitInstrumentForNote(D2Urod::InstrumentList* kit, int note)
 {
     if (kit == nullptr)
         return false;
-    try
-    {
-        ADrumkit::removeDrumkit(kit->getName());
-        return true;
-    }
-    catch (const ATandorException&)
-    {
-        return false;
-    }
-}
-
-bool DeleteKitInstrumentForNote(ADrumkit* kit, int note)
-{
-    if (kit == nullptr || kit->getInstrumentList() == nullptr)
-        return false;
-    kit->getInstrumentList()->del_instrument_for_note(note);
+    kit->del_instrument_for_note(note);
     return true;
 }
 }

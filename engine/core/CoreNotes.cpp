@@ -8,9 +8,6 @@
 #include "engine/model/InstrumentList.h"
 #include "engine/model/Note.h"
 #include "engine/sampler/Sampler.h"
-#include "firmware/modes/kit/ADrumkit.h"
-#include "firmware/modes/pattern/AControlEvent.h"
-#include "firmware/modes/pattern/AMixx.h"
 
 #include <boost/pool/pool_alloc.hpp>
 
@@ -21,9 +18,8 @@ namespace Core
 {
 namespace
 {
-    boost::shared_ptr<D2Urod::Instrument> InstrumentOfKit(ADrumkit* kit, unsigned long note)
+    boost::shared_ptr<D2Urod::Instrument> InstrumentOfKit(D2Urod::InstrumentList* instruments, unsigned long note)
     {
-        D2Urod::InstrumentList* instruments = kit->getInstrumentList();
         if (note > UINT_MAX)
             return boost::shared_ptr<D2Urod::Instrument>();
         return instruments->instrument_for_note(static_cast<unsigned>(note));
@@ -36,7 +32,7 @@ namespace
 }
 
 void TriggerInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrument, float velocity, long, float pitch,
-                       int track, unsigned long frameOffset, const AMixx* strip)
+                       int track, unsigned long frameOffset, const MixxParameters* strip)
 {
     if (!instrument)
         return;
@@ -55,9 +51,9 @@ void TriggerInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrument, 
     D2Urod::Vozozuzu::RenderNoteWithSampler(note, EngineSampler());
 }
 
-bool KitModeNoteOn(ADrumkit* kit, unsigned long note, float velocity)
+bool KitModeNoteOn(D2Urod::InstrumentList* kit, unsigned long note, float velocity)
 {
-    if (kit == nullptr || kit->getInstrumentList() == nullptr)
+    if (kit == nullptr)
         return false;
     try
     {
@@ -71,20 +67,20 @@ bool KitModeNoteOn(ADrumkit* kit, unsigned long note, float velocity)
     }
 }
 
-bool PatternModeNoteOn(ADrumkit* kit, unsigned long note, float velocity, long tick, int track,
-                       unsigned long frameOffset, const AMixx* strip)
+bool PatternModeNoteOn(D2Urod::InstrumentList* kit, unsigned long note, float velocity, long tick, int track,
+                       unsigned long frameOffset, const MixxParameters* strip)
 {
-    if (kit == nullptr || kit->getInstrumentList() == nullptr)
+    if (kit == nullptr)
         return false;
     TriggerInstrument(InstrumentOfKit(kit, note), velocity, tick, 0.0f, track, frameOffset, strip);
     return true;
 }
 
-int TriggerModeForNote(ADrumkit* kit, unsigned long note)
+int TriggerModeForNote(D2Urod::InstrumentList* kit, unsigned long note)
 {
     if (kit == nullptr || note > static_cast<unsigned long>(INT_MAX))
         return 0;
-    const boost::shared_ptr<D2Urod::Instrument> instrument = kit->InstrumentForNote(static_cast<int>(note), false);
+    const boost::shared_ptr<D2Urod::Instrument> instrument = kit->instrument_for_note(static_cast<unsigned>(note));
     return instrument ? instrument->get_trigger_mode() : 0;
 }
 
@@ -111,14 +107,12 @@ void QueueControlEvent(const boost::shared_ptr<D2Urod::AControlEvent>& event)
     GetEngine()->ControlEvent(event);
 }
 
-void PatternModeControlEvent(const ::AControlEvent& event, int track)
+void PatternModeControlEvent(const boost::shared_ptr<D2Urod::AControlEvent>& event)
 {
     GetEngine();
     D2Urod::Sampler* sampler = EngineSampler();
-    // The engine event's own delete returns it to the pool.
-    boost::shared_ptr<D2Urod::AControlEvent> engineEvent(event.CreateVozozuzuControlEvent(track));
-    if (engineEvent)
-        sampler->AddControlEvent(engineEvent);
+    if (event)
+        sampler->AddControlEvent(event);
 }
 
 void ClearPlayingNotes()

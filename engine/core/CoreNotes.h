@@ -1,15 +1,14 @@
 #pragma once
 
-#include <boost/shared_ptr.hpp>
+#include "engine/core/MixxParameters.h"
 
-class ADrumkit;
-class AMixx;
-class AControlEvent;
+#include <boost/shared_ptr.hpp>
 
 namespace D2Urod
 {
     class AControlEvent;
     class Instrument;
+    class InstrumentList;
     class Note;
 }
 
@@ -28,17 +27,17 @@ namespace Core
     // filter; the frame offset delays its start within the first buffer. Nothing sounds for
     // an empty instrument or when the note pool is dry.
     void TriggerInstrument(const boost::shared_ptr<D2Urod::Instrument>& instrument, float velocity, long tick,
-                           float pitch, int track, unsigned long frameOffset, const AMixx* strip);
-    // The kit's instrument for the note, triggered plainly (track -1, no strip). False when
-    // the kit has no instrument list, or when anything failed ("exception wtih note on" is
+                           float pitch, int track, unsigned long frameOffset, const MixxParameters* strip);
+    // The kit's instrument for the note (from its instrument list), triggered plainly (track -1,
+    // no strip). False when the kit has no instrument list, or when anything failed ("exception wtih note on" is
     // printed).
-    bool KitModeNoteOn(ADrumkit* kit, unsigned long note, float velocity);
+    bool KitModeNoteOn(D2Urod::InstrumentList* kit, unsigned long note, float velocity);
     // The kit's instrument for the note, triggered on the track with its strip. False when
     // the kit has no instrument list; other failures pass to the caller.
-    bool PatternModeNoteOn(ADrumkit* kit, unsigned long note, float velocity, long tick, int track,
-                           unsigned long frameOffset, const AMixx* strip);
+    bool PatternModeNoteOn(D2Urod::InstrumentList* kit, unsigned long note, float velocity, long tick, int track,
+                           unsigned long frameOffset, const MixxParameters* strip);
     // The trigger mode of the kit's instrument for the note; 0 when it has none (none is made).
-    int TriggerModeForNote(ADrumkit* kit, unsigned long note);
+    int TriggerModeForNote(D2Urod::InstrumentList* kit, unsigned long note);
     // Records and plays a note of the song's instrument (when the engine has a song).
     bool NoteOn(int instrument);
     // The wheel position 0 … 1 (0.5 the centre) across the system's pitch-bend range.
@@ -47,8 +46,9 @@ namespace Core
     // Into the engine's note queue and control-event queue (the caller holds the engine lock).
     void QueueNote(const boost::shared_ptr<D2Urod::Note>& note);
     void QueueControlEvent(const boost::shared_ptr<D2Urod::AControlEvent>& event);
-    // Hands a recorded controller value for the track straight to the sampler.
-    void PatternModeControlEvent(const ::AControlEvent& event, int track);
+    // Hands a recorded controller value (a pooled engine event for its track) straight to the
+    // sampler; nothing for none.
+    void PatternModeControlEvent(const boost::shared_ptr<D2Urod::AControlEvent>& event);
 
     // Stop the notes the sampler plays (all, or one track's); queued notes stay queued.
     void ClearPlayingNotes();

@@ -2,7 +2,7 @@
 
 #include "engine/core/ARtRing.h"
 #include "engine/core/Object.h"
-#include "firmware/core/AEnvelope.h"
+#include "base/messages/AEnvelope.h"
 
 #include <cstdint>
 #include <mutex>

@@ -18,7 +18,7 @@
 #include "engine/model/PatternListView.h"
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AIntMessage.h"
 
 #include <algorithm>
 #include <chrono>

@@ -14,7 +14,7 @@
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/sampler/Sampler.h"
-#include "firmware/core/AErrorMessage.h"
+#include "base/messages/AErrorMessage.h"
 
 #include <atomic>
 #include <memory>
@@ -66,6 +66,27 @@ namespace
                 break;
         }
         return std::string();
+    }
+
+    // What a fault while a live take ran left on disk, told with the fault.
+    std::string TakeText(DiskWriterDriver::Failure failure, const std::string& path, bool published,
+                         const std::string& keptName)
+    {
+        const std::string name = "\"" + BaseName(path) + "\"";
+        if (!keptName.empty())
+            return name + " could not be saved under its name; the recording was kept as \"" + BaseName(keptName)
+                   + "\".";
+        if (!published)
+            return FailureText(failure, path);
+        switch (failure)
+        {
+            case DiskWriterDriver::kRingOverflow:
+                return "The disk was too slow; " + name + " holds the recording up to that moment.";
+            case DiskWriterDriver::kWriteFailed:
+                return name + " could not be written to its end. Is the disk full? What was written was kept.";
+            default:
+                return FailureText(failure, path);
+        }
     }
 
     // Shown on the LCD as an engine error.
@@ -243,6 +264,8 @@ bool Vozozuzu::stopExportSong(bool restartLiveDriver)
     const bool published = writer->Published();
     const DiskWriterDriver::Failure failure = writer->GetFailure();
     const std::string fileName = writer->FileName();
+    const bool realtime = writer->IsRealtime();
+    const std::string keptName = writer->KeptName();
 
     if (offline)
     {
@@ -288,7 +311,7 @@ bool Vozozuzu::stopExportSong(bool restartLiveDriver)
     }
     gLastFrameCount = 0;
     if (ReportedAtTheEnd(failure))
-        PostExportError(FailureText(failure, fileName));
+        PostExportError(realtime ? TakeText(failure, fileName, published, keptName) : FailureText(failure, fileName));
     return published;
 }
 

@@ -1,8 +1,7 @@
 #include "engine/drivers/DiskWriterDriver.h"
 
 #include "engine/prefs/Preferences.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/modes/system/ASystemSettings.h"
+#include "engine/core/AEngineHost.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,8 +14,9 @@ namespace
     constexpr int kRingMask = DiskWriterDriver::kRingSize - 1;
     static_assert((DiskWriterDriver::kRingSize & kRingMask) == 0, "the ring size is a power of two");
 
-    // The realtime writer looks for work this often.
-    constexpr auto kWriterPoll = std::chrono::milliseconds(100);
+    // The realtime writer looks for work this often while the ring is empty; whatever the ring
+    // holds is written out at once.
+    constexpr auto kWriterPoll = std::chrono::milliseconds(5);
     // Past its frame limit the non-realtime loop keeps the engine running at this pace, so
     // the end of what it exports still reaches the transport.
     constexpr auto kPacePastLimit = std::chrono::milliseconds(1);
@@ -24,8 +24,7 @@ namespace
     // The export bit depth of the system settings, 16 until there are any.
     int SystemExportBitDepth()
     {
-        ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
-        return settings != nullptr ? settings->ExportBitDepth() : 16;
+        return AEngineHost::Current().ExportBitDepth();
     }
 
     // Full scale at most; a value that is not a number is written as silence.
@@ -111,20 +110,31 @@ void DiskWriterDriver::disconnect()
     SetExportComplete(true);
     JoinWriter();
 
-    if (m_file.IsOpen() && !m_file.Close())
+    const bool wasOpen = m_file.IsOpen();
+    if (wasOpen && !m_file.Close())
         Fail(kCloseFailed);
     if (!m_bRealtime && m_nFrameLimit > 0 && m_nFrameCount != m_nFrameLimit)
         Fail(kIncomplete);
     if (m_nExportStatus == kStatusRunning)
         m_nExportStatus = kStatusFinished;
-    if (m_nExportStatus == kStatusFinished)
+    // A live take cannot be played again: what was written before a fault is kept.
+    const bool keepTake = m_bRealtime && wasOpen && m_nExportStatus == kStatusFailed
+                          && m_failure != kCloseFailed;
+    if (m_nExportStatus == kStatusFinished || keepTake)
     {
         m_bPublished = m_file.Publish();
         if (!m_bPublished)
+        {
             Fail(kPublishFailed);
+            if (m_bRealtime)
+            {
+                // Kept under its temporary name rather than lost.
+                m_sKeptName = m_file.TemporaryName();
+                m_file.Keep();
+            }
+        }
     }
-    else
-        m_file.Discard();
+    m_file.Discard();
 
     m_pOut_L = nullptr;
     m_pOut_R = nullptr;
@@ -255,22 +265,18 @@ bool DiskWriterDriver::WriteRing(int count)
 
 void DiskWriterDriver::RtExportLoop()
 {
-    const int half = kRingSize / 2;
     for (;;)
     {
-        int count = QueuedSamples();
-        if (m_bExportComplete)
+        const bool complete = m_bExportComplete;
+        const int count = QueuedSamples();
+        if (count > 0)
         {
-            if (count > 0)
-                WriteRing(count);
-            return;
-        }
-        if (count >= half)
-        {
-            if (!WriteRing(half))
+            if (!WriteRing(count))
                 return;
             continue;
         }
+        if (complete)
+            return;
         std::unique_lock<std::mutex> lock(m_wakeMutex);
         m_wake.wait_for(lock, kWriterPoll, [this] { return m_bExportComplete.load(); });
     }

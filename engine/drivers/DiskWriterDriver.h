@@ -21,13 +21,17 @@ namespace D2Urod
     //   (RtExportBlock); the samples wait in a lock-free ring that its own thread writes out.
     //
     // The file is written beside its target under a temporary name and published under the
-    // target's name only when the export finished without fault (disconnect); a failed or
-    // cancelled export leaves nothing under that name and never replaces an existing file.
+    // target's name when the export finished without fault (disconnect); it never replaces an
+    // existing file. A failed or cancelled offline export leaves nothing behind. A live take
+    // cannot be played again: after a fault (the disk fell behind, a write failed) what was
+    // written is still published, and when it cannot take the target's name it is kept under
+    // its temporary name (KeptName); the failure says what happened.
     class DiskWriterDriver : public AudioOutput
     {
     public:
-        // Samples in the ring; a power of two.
-        static constexpr int kRingSize = 262144;
+        // Samples in the ring; a power of two. Some 23 seconds of stereo at 44.1 kHz, so a
+        // slow USB stick that stalls for seconds does not lose the take.
+        static constexpr int kRingSize = 1 << 21;
 
         // Export status.
         enum Status
@@ -97,8 +101,12 @@ namespace D2Urod
         // Frames the non-realtime loop has rendered so far, also those past the limit.
         long GetFramesRendered() const { return m_nFramesRendered; }
         bool IsRealtime() const { return m_bRealtime != 0; }
-        // Whether the finished file now stands under the target's name.
+        // Whether the file now stands under the target's name (after a realtime fault, with
+        // what was written before it).
         bool Published() const { return m_bPublished; }
+        // A realtime take that could not take the target's name stays under this name; empty
+        // otherwise.
+        const std::string& KeptName() const { return m_sKeptName; }
         const std::string& FileName() const { return m_sFileName; }
         int BitDepth() const { return m_nResolvedBitDepth; }
         int Channels() const { return m_nChannelMode == 1 ? 1 : 2; }
@@ -132,6 +140,7 @@ namespace D2Urod
         std::atomic<Failure> m_failure{kNoFailure};
         ExportFile m_file;
         bool m_bPublished = false;
+        std::string m_sKeptName;
         bool m_bDisconnected = false;
 
         // The ring: the producer alone moves the write index, the writer alone the read

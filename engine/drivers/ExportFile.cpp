@@ -1,5 +1,8 @@
 #include "engine/drivers/ExportFile.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/FileTransfer.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,26 +20,6 @@ namespace
     {
         struct stat status;
         return ::lstat(path.c_str(), &status) == 0;
-    }
-
-    // Renames without ever replacing an existing target. Folders that cannot promise that
-    // atomically (no RENAME_NOREPLACE, no hard links) get a check right before the rename.
-    bool RenameWithoutReplacing(const std::string& from, const std::string& to)
-    {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return false;
-        if (::link(from.c_str(), to.c_str()) == 0)
-        {
-            ::unlink(from.c_str());
-            return true;
-        }
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV)
-            return false;
-        if (Exists(to))
-            return false;
-        return std::rename(from.c_str(), to.c_str()) == 0;
     }
 }
 
@@ -106,7 +89,7 @@ bool ExportFile::Close()
         closed = sf_close(fHandle) == 0;
         fHandle = nullptr;
     }
-    closed = ::fchmod(fDescriptor, 0644) == 0 && closed;
+    closed = ::fchmod(fDescriptor, static_cast<mode_t>(Platform::NewFileMode())) == 0 && closed;
     closed = ::fsync(fDescriptor) == 0 && closed;
     closed = ::close(fDescriptor) == 0 && closed;
     fDescriptor = -1;
@@ -117,13 +100,18 @@ bool ExportFile::Publish()
 {
     if (fHandle != nullptr || fDescriptor >= 0 || fTemporary.empty())
         return false;
-    if (RenameWithoutReplacing(fTemporary, fTarget))
+    if (Platform::RenameNoReplace(fTemporary, fTarget) == 0)
     {
         fTemporary.clear();
         return true;
     }
-    Discard();
     return false;
+}
+
+void ExportFile::Keep()
+{
+    if (fHandle == nullptr && fDescriptor < 0)
+        fTemporary.clear();
 }
 
 void ExportFile::Discard()

@@ -7,9 +7,8 @@
 namespace D2Urod
 {
     // A WAV file being written by an export or a recording. The samples go into a temporary
-    // file beside the target; only a file written and closed without fault is published under
-    // the target's name, and never over an existing file. Whatever is not published is
-    // removed, so a failed or cancelled export leaves nothing under the target's name.
+    // file beside the target, published under the target's name once closed, never over an
+    // existing file. Whatever is neither published nor kept is removed when the object goes.
     class ExportFile
     {
     public:
@@ -38,8 +37,11 @@ namespace D2Urod
         // Closes the temporary file and flushes it to disk; false when that failed.
         bool Close();
         // Moves the closed temporary file to the target's name unless a file of that name
-        // appeared meanwhile; false (and the temporary file removed) when it could not.
+        // appeared meanwhile; false when it could not (the temporary file is still there:
+        // Keep or Discard it).
         bool Publish();
+        // Leaves the closed temporary file on disk under its temporary name for good.
+        void Keep();
         // Removes the temporary file (closing it first).
         void Discard();
 

@@ -8,7 +8,7 @@
 #include "engine/effects/LadspaControlPort.h"
 #include "engine/effects/LadspaFX.h"
 #include "engine/prefs/Preferences.h"
-#include "firmware/storage/ADirectory.h"
+#include "base/files/ADirectory.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "engine/sampler/LowPassFilter.h"
 #include "engine/core/Object.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <boost/shared_ptr.hpp>
 

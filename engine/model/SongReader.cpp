@@ -5,16 +5,16 @@
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"
-#include "engine/model/LocalFileMng.h"
+#include "base/xml/LocalFileMng.h"
 #include "engine/model/Note.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/PatternList.h"
 #include "engine/model/PatternListView.h"
 #include "engine/model/Song.h"
-#include "engine/model/XmlFile.h"
-#include "firmware/modes/sample/ASampleFile.h"
-#include "firmware/storage/AHardwareFile.h"
-#include "firmware/storage/AHardwareFileManager.h"
+#include "base/xml/XmlFile.h"
+#include "base/files/ASampleFile.h"
+#include "base/files/AHardwareFile.h"
+#include "base/files/AFileStore.h"
 
 #include <tinyxml.h>
 
@@ -156,7 +156,7 @@ namespace
 
 SongReader::SongReader()
 {
-    if (const AHardwareFileManager* manager = AHardwareFileManager::Current())
+    if (const AFileStore* manager = AFileStore::Current())
     {
         m_userStore = manager->GetUserFilesystem();
         m_factoryStore = manager->GetApplicationDataFilesystem();

@@ -1,7 +1,7 @@
 #include "engine/prefs/Preferences.h"
 
-#include "engine/model/LocalFileMng.h"
-#include "engine/model/XmlFile.h"
+#include "base/xml/LocalFileMng.h"
+#include "base/xml/XmlFile.h"
 #include "platform/PlatformPaths.h"
 
 #include <tinyxml.h>

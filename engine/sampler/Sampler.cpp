@@ -661,7 +661,14 @@ namespace D2Urod
                 note->OffsetTrackFilterParams(m_fTrackFilterOffsets[track][0], m_fTrackFilterOffsets[track][1],
                                               m_fTrackFilterOffsets[track][2]);
             }
-            note->set_layer(layer);
+            if (note->get_layer() != layer)
+            {
+                // The note's previous layer may hold the last share of a layer cleared
+                // meanwhile: it goes to the release queue, never freed here.
+                boost::shared_ptr<InstrumentLayer> previous = note->get_layer();
+                note->set_layer(layer);
+                ARtReleaseQueue::Release(previous);
+            }
 
             int result;
             if (pitch == 0.0f && static_cast<float>(sample->get_sample_rate()) == m_fOutputRate)

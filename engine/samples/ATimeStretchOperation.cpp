@@ -1,8 +1,8 @@
 #include "engine/samples/ATimeStretchOperation.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/lcd/AProgressScreen.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AFloatMessage.h"
+#include "engine/core/AEngineHost.h"
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -146,8 +146,8 @@ namespace D2Urod
         stretcher.setExpectedInputDuration(frames);
         stretcher.setMaxProcessSize(kBlockFrames);
 
-        AProgressScreen::Progress("Time/pitch change", kMsgTimeStretchProgress, &ATimeStretchOperation::ProgressEnded,
-                                  this, nullptr, false, true);
+        AEngineHost::Current().ShowProgress("Time/pitch change", kMsgTimeStretchProgress,
+                                            &ATimeStretchOperation::ProgressEnded, this, nullptr, true);
         // The dialog holds a pointer to this operation: end it on every way out, failures included.
         struct ProgressEnd
         {

@@ -4,9 +4,10 @@
 #include "engine/core/EngineLock.h"
 #include "engine/core/EventQueue.h"
 #include "engine/samples/SampleCache.h"
-#include "firmware/core/AErrorMessage.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/storage/AHardwareFileManager.h"
+#include "base/messages/AErrorMessage.h"
+#include "base/errors/AFileException.h"
+#include "base/files/AFileStore.h"
+#include "platform/AtomicFile.h"
 
 #include <sndfile.h>
 
@@ -69,6 +70,17 @@ namespace D2Urod
             return 16;
         }
 
+        // Closes a file descriptor on every path out (after the handle reading it).
+        struct Descriptor
+        {
+            int fd = -1;
+            ~Descriptor()
+            {
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        };
+
         // Closes a libsndfile handle on every path out.
         struct SoundFile
         {
@@ -93,34 +105,25 @@ namespace D2Urod
             if (!sf_format_check(&info))
                 return false;
 
-            std::vector<char> name(path.begin(), path.end());
-            const char suffix[] = ".saving-XXXXXX";
-            name.insert(name.end(), suffix, suffix + sizeof suffix);   // with the terminating NUL
-            const int fd = ::mkstemp(name.data());
-            if (fd < 0)
-                return false;
-            const std::string temporary(name.data());
-
-            bool written = false;
-            {
-                SoundFile file;
-                file.handle = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
-                if (file.handle != nullptr)
-                {
+            std::string error;
+            const bool written = Platform::WriteFileAtomically(
+                path,
+                [&](int fd) {
+                    SoundFile file;
+                    file.handle = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+                    if (file.handle == nullptr)
+                        return false;
                     // Values beyond full scale are clipped rather than wrapped around.
                     sf_command(file.handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-                    written = sf_writef_float(file.handle, frames, count) == count;
+                    const bool complete = sf_writef_float(file.handle, frames, count) == count;
                     const int closed = sf_close(file.handle);
                     file.handle = nullptr;
-                    written = written && closed == 0;
-                }
-            }
-            written = written && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-            written = (::close(fd) == 0) && written;
-            if (written && std::rename(temporary.c_str(), path.c_str()) == 0)
-                return true;
-            ::unlink(temporary.c_str());
-            return false;
+                    return complete && closed == 0;
+                },
+                error);
+            if (!written)
+                std::cerr << "Sample: " << error << std::endl;
+            return written;
         }
     }
 
@@ -679,8 +682,13 @@ namespace D2Urod
             const std::string path = file.GetAbsolutePathWithoutCreating();
             SF_INFO info;
             std::memset(&info, 0, sizeof info);
+            // A regular file inside its store only, opened without waiting on a FIFO.
+            std::string why;
+            const Descriptor descriptor{file.OpenForReading(why)};
+            if (descriptor.fd < 0)
+                throw AFileException("Error opening file " + path + ": " + why);
             SoundFile sound;
-            sound.handle = sf_open(path.c_str(), SFM_READ, &info);
+            sound.handle = sf_open_fd(descriptor.fd, SFM_READ, &info, SF_FALSE);
             if (sound.handle == nullptr)
                 throw AFileException("Error opening file " + path);
             data = Decode(sound, info, path, BaseName(file));
@@ -708,7 +716,7 @@ namespace D2Urod
     {
         const ASampleFile target = WithExtension(m_file, "wav");
         // Nothing is ever written into the factory store.
-        if (AHardwareFileManager::IsFactoryFilesystem(target.GetFilesystem()))
+        if (AFileStore::IsFactoryFilesystem(target.GetFilesystem()))
         {
             std::cerr << "Sample::Save: the factory store is read-only; the sample was not saved." << std::endl;
             return false;

@@ -2,7 +2,7 @@
 
 #include "engine/samples/ASampleData.h"
 #include "engine/core/Object.h"
-#include "firmware/modes/sample/ASampleFile.h"
+#include "base/files/ASampleFile.h"
 
 #include <boost/shared_ptr.hpp>
 

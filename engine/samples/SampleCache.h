@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/samples/ASampleData.h"
-#include "firmware/modes/sample/ASampleFile.h"
+#include "base/files/ASampleFile.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AEditableObjectNaming.h"
-#include "firmware/core/AEnvelope.h"
+#include "base/messages/AEnvelope.h"
 #include "firmware/core/AExitPromptScreen.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/core/AModeController.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"

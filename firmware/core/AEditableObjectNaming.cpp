@@ -1,6 +1,6 @@
 #include "firmware/core/AEditableObjectNaming.h"
 
-#include "firmware/storage/StorePaths.h"
+#include "base/files/StorePaths.h"
 
 #include <strings.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/storage/AFilesystem.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AFilesystem.h"
+#include "base/files/AHardwareFile.h"
 
 #include <string>
 

@@ -1,9 +1,10 @@
 #include "firmware/core/AFirmware.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
+#include "firmware/core/AFirmwareEngineHost.h"
 #include "firmware/core/AFirmwareParts.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AIntMessage.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/lcd/AScreen.h"
 #include "firmware/midi/AMidiClockMaster.h"
@@ -59,6 +60,7 @@ AFirmware::AFirmware()
       fEventThreadJoinable(false), fEventThreadRunning(false), fEventThreadId(std::thread::id())
 {
     (void)kFirmwareMade;
+    AEngineHost::Install(&AFirmwareEngineHost::Instance());
 }
 
 AFirmware::~AFirmware()
@@ -67,12 +69,9 @@ AFirmware::~AFirmware()
     // it reads goes away, and releases what it made.
     if (fInitialized.load())
         CleanUp();
-    if (fEventThreadRunning.load() && !OnEventThread())
-    {
-        ExitEventHandlingThread();
-        WaitForEventThread();
-    }
+    StopEventThread();
     fEventQueue.DiscardAll();
+    AEngineHost::Uninstall(&AFirmwareEngineHost::Instance());
 }
 
 void AFirmware::UseParts(AFirmwareParts* parts)
@@ -116,13 +115,24 @@ bool AFirmware::WaitForEventThread()
 
 // ---- Display ----
 
+bool AFirmware::MayDrawFrame() const
+{
+    return !EventThreadRunning() || OnEventThread();
+}
+
 void AFirmware::RefreshDisplay()
 {
+    if (MayDrawFrame())
+        DrawFrame();
+    else
+        AddEvent(PlainEvent(Redraw)); // drawn after it, when the queue is empty
     ABroadcaster::BroadcastMessage(kMsgRefreshDisplay, AEnvelope());
 }
 
 void AFirmware::ForceRedraw(bool)
 {
+    if (!MayDrawFrame())
+        AddEvent(PlainEvent(Redraw));
     ABroadcaster::BroadcastMessage(kMsgForceRedraw, AEnvelope(new AIntMessage(0)));
 }
 
@@ -142,8 +152,15 @@ void AFirmware::UnlockFrameBuffer()
 
 void AFirmware::UpdateFrameBuffer()
 {
-    // The LCD component's paint calls this on the GUI thread, under the message-manager lock;
-    // then come the frame-buffer lock and the screen stack's lock, in this order.
+    // While the event thread runs, the paint takes the frame it finished.
+    if (MayDrawFrame())
+        DrawFrame();
+}
+
+void AFirmware::DrawFrame()
+{
+    // On the GUI thread (no event thread yet) this runs under the message-manager lock; then
+    // come the frame-buffer lock and the screen stack's lock, in this order.
     const std::lock_guard<std::recursive_mutex> frameLock(fFrameBufferLock);
     ScopedLock stackLock(*this);
     if (fDisplay == nullptr)

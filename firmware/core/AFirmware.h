@@ -7,7 +7,7 @@
 #include "firmware/lcd/AScreenManager.h"
 #include "firmware/midi/AControllerModeMidiConsumer.h"
 #include "firmware/midi/APortTimer.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <pthread.h>
 
@@ -205,14 +205,21 @@ public:
     void SetEffectPresetFile(const std::string& busName, const AHardwareFile& file);
 
     // ---- Display ----
-    // Broadcasts kMsgRefreshDisplay: the LCD repaints what has changed.
+    // Frames. The widgets change on the event thread (its handlers run without the screen
+    // stack's lock), so the frame is drawn there too, after the events, and the LCD component
+    // only copies the last finished frame: no thread paints a widget while it changes, and a
+    // paint waits at most for one frame being drawn.
+    //
+    // Draws the frame when called on the event thread (or while none runs), else has the
+    // event thread draw one; then broadcasts kMsgRefreshDisplay: the LCD repaints.
     void RefreshDisplay();
-    // Broadcasts kMsgForceRedraw with an AIntMessage holding 0; the flag is not carried.
+    // Broadcasts kMsgForceRedraw with an AIntMessage holding 0; the flag is not carried. From
+    // another thread while the event thread runs, it also has a new frame drawn there.
     void ForceRedraw(bool force = false);
     // The LCD component's paint, in this order: LockFrameBuffer (the display's image, or null
     // without a display; the frame-buffer lock is held only when an image is returned), then
-    // UpdateFrameBuffer (the top screen, or the top mode, draws), then UnlockFrameBuffer when
-    // an image was returned.
+    // UpdateFrameBuffer (draws the frame only while no event thread runs, or on it), then
+    // UnlockFrameBuffer when an image was returned.
     juce::Image* LockFrameBuffer();
     void UpdateFrameBuffer();
     void UnlockFrameBuffer();
@@ -243,6 +250,10 @@ private:
     AFirmware& operator=(const AFirmware&) = delete;
 
     static void* EventThreadEntry(void*);
+    // Draws the top screen (or the top mode) into the display: frame buffer, then stack lock.
+    void DrawFrame();
+    // Whether the calling thread may draw a frame: the event thread, or any while none runs.
+    bool MayDrawFrame() const;
     // The firmware's fallbacks for an event nobody else took; true when one took it.
     bool HandleFallbacks(const AFirmwareEvent& event);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/core/AMessage.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/messages/AMessage.h"
+#include "base/files/AHardwareFile.h"
 
 #include <cstdint>
 #include <string>

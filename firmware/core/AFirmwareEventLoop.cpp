@@ -4,12 +4,13 @@
 
 #include "firmware/core/AFirmware.h"
 
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 #include "engine/core/Core.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
-#include "firmware/core/ATandorException.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
+#include "base/errors/ATandorException.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
+#include "firmware/leds/UtilityLeds.h"
 
 #include <exception>
 #include <iostream>

@@ -4,9 +4,9 @@
 
 #include "firmware/core/AFirmware.h"
 
-#include "firmware/core/AAllocationException.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
+#include "base/errors/AAllocationException.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
 #include "firmware/lcd/AWaitScreen.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/modes/kit/AKitModeController.h"

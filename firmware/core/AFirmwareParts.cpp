@@ -1,6 +1,6 @@
 #include "firmware/core/AFirmwareParts.h"
 
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "engine/core/Core.h"
 #include "engine/core/Vozozuzu.h"
 #include "engine/effects/AEffectManager.h"

@@ -3,7 +3,7 @@
 
 #include "firmware/core/AFirmware.h"
 
-#include "engine/model/LocalFileMng.h"
+#include "base/xml/LocalFileMng.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 
 #include <tinyxml.h>

@@ -3,12 +3,12 @@
 
 #include "firmware/core/AFirmware.h"
 
-#include "desktop/shell/ALedManager.h"
-#include "firmware/core/AAllocationException.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
+#include "firmware/leds/ALedManager.h"
+#include "base/errors/AAllocationException.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
 #include "firmware/core/AFirmwareParts.h"
-#include "firmware/core/AFloatMessage.h"
+#include "base/messages/AFloatMessage.h"
 #include "firmware/core/AUndoManager.h"
 #include "firmware/core/AVozozuzuEventBroadcaster.h"
 #include "firmware/lcd/AConfirmationScreen.h"
@@ -304,10 +304,12 @@ void AFirmware::ReleaseEverything()
 
 void AFirmware::StopEventThread()
 {
-    // Quitting never waits for an event thread that does not run.
-    if (!EventThreadRunning() || OnEventThread())
+    if (OnEventThread())
         return;
-    ExitEventHandlingThread();
+    // A running loop is asked to end; a thread whose loop already ended (a shutdown carried
+    // out on it) is still joined, so no thread outlives what it uses.
+    if (EventThreadRunning())
+        ExitEventHandlingThread();
     WaitForEventThread();
 }
 

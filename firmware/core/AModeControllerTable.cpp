@@ -3,7 +3,7 @@
 
 #include "firmware/core/AModeController.h"
 
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "firmware/core/AFirmware.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AMessage.h"
+#include "base/messages/AMessage.h"
 #include "firmware/lcd/ARect.h"
 
 // One rectangle of the LCD (kind 10), e.g. the bounds of a widget that changed.

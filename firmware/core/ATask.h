@@ -1,11 +1,11 @@
 #pragma once
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/ACancelableTask.h"
-#include "firmware/core/AEnvelope.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/ATaskMessage.h"
-#include "firmware/core/BroadcastMessageId.h"
+#include "base/messages/AEnvelope.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/ATaskMessage.h"
+#include "base/messages/BroadcastMessageId.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,11 +2,11 @@
 
 #include "engine/core/Core.h"
 #include "engine/core/EventQueue.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AErrorMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AErrorMessage.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 
 #include <exception>

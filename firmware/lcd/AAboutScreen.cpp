@@ -1,12 +1,12 @@
 #include "firmware/lcd/AAboutScreen.h"
 
-#include "desktop/shell/About.h"
-#include "firmware/core/ABroadcaster.h"
+#include "firmware/core/About.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/core/AFirmwareEvent.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/storage/AHardwareFileManager.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/files/StorePaths.h"
 #include "platform/PlatformPaths.h"
 
 #include <algorithm>

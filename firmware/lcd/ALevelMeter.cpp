@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 #include "firmware/lcd/ADisplay.h"
 
 ALevelMeter::ALevelMeter(const ARect& bounds, AScreenWidget* parent)

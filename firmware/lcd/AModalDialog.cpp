@@ -2,7 +2,7 @@
 
 #include "firmware/core/AFirmware.h"
 #include "firmware/core/AFirmwareEvent.h"
-#include "firmware/core/AMessage.h"
+#include "base/messages/AMessage.h"
 
 AModalDialog::AModalDialog()
 {

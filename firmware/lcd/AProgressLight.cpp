@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/lcd/ADisplay.h"
 
 AProgressLight::AProgressLight(const ARect& bounds, juce::Colour colour, AScreenWidget* parent)

@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/core/AFirmwareEvent.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/lcd/ADisplay.h"
 
 namespace

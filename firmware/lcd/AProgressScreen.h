@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "firmware/core/AListener.h"
-#include "firmware/core/BroadcastMessageId.h"
+#include "base/messages/AListener.h"
+#include "base/messages/BroadcastMessageId.h"
 #include "firmware/lcd/AAlertDialog.h"
 #include "firmware/lcd/AScreenGauge.h"
 #include "firmware/lcd/AScreenRect.h"

@@ -4,7 +4,7 @@
 #include "firmware/lcd/ARange.h"
 #include "firmware/lcd/AScreenControl.h"
 #include "firmware/lcd/AScreenText.h"
-#include "firmware/storage/AFilesystem.h"
+#include "base/files/AFilesystem.h"
 
 // The storage-location control of the screen header: the chosen store's icon followed by its
 // short name (its name when it has none), or "All" when no single store is chosen. Steps

@@ -1,9 +1,9 @@
 #include "firmware/lcd/AScreenHeader.h"
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/lcd/ADrawCircle.h"
 #include "firmware/lcd/ADrawHorizontalRect.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 #include "firmware/lcd/AImageWidget.h"
 #include "firmware/lcd/AProgressLight.h"
 #include "firmware/lcd/AScreenFilesystem.h"
@@ -9,7 +9,7 @@
 #include "firmware/lcd/AWarningLight.h"
 #include "firmware/lcd/AWidgetGroup.h"
 #include "firmware/midi/APortTimeClient.h"
-#include "firmware/storage/AFilesystem.h"
+#include "base/files/AFilesystem.h"
 
 #include <string>
 

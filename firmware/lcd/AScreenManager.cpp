@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
+#include "base/messages/AIntMessage.h"
 #include "firmware/core/AFirmwareEventHandler.h"
 #include "firmware/lcd/AScreen.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/lcd/AScreenWidget.h"
 #include "firmware/lcd/ATableRow.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
 #include "firmware/core/ARectMessage.h"
 #include "firmware/lcd/ADisplay.h"
 

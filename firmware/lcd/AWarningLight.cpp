@@ -1,6 +1,6 @@
 #include "firmware/lcd/AWarningLight.h"
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/midi/APortTimer.h"
 

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "firmware/core/AListener.h"
-#include "firmware/core/BroadcastMessageId.h"
+#include "base/messages/AListener.h"
+#include "base/messages/BroadcastMessageId.h"
 #include "firmware/lcd/AScreenWidget.h"
 #include "firmware/midi/APortTimeClient.h"
 

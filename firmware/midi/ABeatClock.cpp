@@ -1,9 +1,9 @@
 #include "firmware/midi/ABeatClock.h"
 
 #include "engine/core/Core.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
 #include "firmware/midi/ATimeSignature.h"
 
 std::atomic<int32_t> ABeatClock::sPpq{96};
@@ -65,10 +65,14 @@ void ABeatClock::Reset()
     Set(1, 1);
 }
 
+uint64_t ABeatClock::Pack(int32_t bar, int32_t beat)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(bar)) << 32) | static_cast<uint32_t>(beat);
+}
+
 void ABeatClock::Set(long bar, long beat)
 {
-    fBar = static_cast<int32_t>(bar);
-    fBeat = static_cast<int32_t>(beat);
+    fPosition = Pack(static_cast<int32_t>(bar), static_cast<int32_t>(beat));
 }
 
 void ABeatClock::Set(long ticks)
@@ -84,15 +88,16 @@ void ABeatClock::SetOffset(long bars)
 
 ABeatClock::Time ABeatClock::CurrentTime() const
 {
-    return Time{fBar.load(), fBeat.load(), 0};
+    const uint64_t position = fPosition.load();
+    return Time{BarOf(position), BeatOf(position), 0};
 }
 
 long ABeatClock::CurrentTimeAsTicks() const
 {
-    const long bar = fBar.load();
-    if (bar <= 0)
+    const Time time = CurrentTime();
+    if (time.bar <= 0)
         return 0;
-    return ((bar - 1) * sBeatsPerBar.load() + fBeat.load() - 1) * static_cast<long>(sTicksPerBeat.load());
+    return ((time.bar - 1L) * sBeatsPerBar.load() + time.beat - 1) * static_cast<long>(sTicksPerBeat.load());
 }
 
 long ABeatClock::TicksFromTime(const Time& time) const
@@ -164,14 +169,15 @@ long ABeatClock::TicksAtPreviousBar(long lowestBar) const
 
 long ABeatClock::TicksAtNextBar(long) const
 {
-    const int32_t bar = fBar.load();
+    const int32_t bar = BarOf(fPosition.load());
     return TicksFromTime(Time{bar == -1 ? 1 : bar + 1, 1, 0});
 }
 
 void ABeatClock::NextBeat()
 {
-    int32_t bar = fBar.load();
-    int32_t beat = fBeat.load() + 1;
+    const Time time = CurrentTime();
+    int32_t bar = time.bar;
+    int32_t beat = time.beat + 1;
     if (beat > sBeatsPerBar.load())
     {
         beat = 1;
@@ -182,8 +188,9 @@ void ABeatClock::NextBeat()
 
 void ABeatClock::PrevBeat(long lowestBar)
 {
-    int32_t bar = fBar.load();
-    int32_t beat = fBeat.load() - 1;
+    const Time time = CurrentTime();
+    int32_t bar = time.bar;
+    int32_t beat = time.beat - 1;
     if (beat < 1)
     {
         beat = sBeatsPerBar.load();
@@ -202,13 +209,20 @@ void ABeatClock::Beat(int code, bool advance)
         ABroadcaster::BroadcastMessage(kMsgBeat, AEnvelope(new AIntMessage(code)));
         return;
     }
-    const juce::ScopedLock lock(fLock);
-    if (code == 1 && fBeat.load() != 1)
+    // On the audio thread: no lock, one compare-and-swap of the position word.
+    uint64_t position = fPosition.load();
+    for (;;)
     {
-        const int32_t bar = fBar.load() + 1;
-        fBar = bar == 0 ? 1 : bar;
+        int32_t bar = BarOf(position);
+        if (code == 1 && BeatOf(position) != 1)
+        {
+            ++bar;
+            if (bar == 0)
+                bar = 1;
+        }
+        if (fPosition.compare_exchange_weak(position, Pack(bar, code)))
+            break;
     }
-    fBeat = code;
 }
 
 void ABeatClock::ListenerMessage(const MessageInfo& info)

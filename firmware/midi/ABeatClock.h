@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 
 #include <juce_core/juce_core.h>
 
@@ -19,7 +19,8 @@ class ATimeSignature;
 //
 // Threads: Beat(code, true) runs on the audio thread, the engine-tick listener (and with it
 // kMsgBeat) on the port-timer thread, the setters on the firmware thread. Every value is an
-// atomic word; only Beat(code, true) takes the clock's lock, and no broadcast is made under it.
+// atomic word and the bar and beat are one word together, so nothing here takes a lock: the
+// audio thread's advance is a compare-and-swap of that word.
 class ABeatClock : public AListener
 {
 public:
@@ -58,7 +59,7 @@ public:
     void Set(long ticks);
     // Starts a pre-roll of `bars` bars: bar -bars (bar 1 for 0), beat 1.
     void SetOffset(long bars);
-    bool InPreroll() const { return fBar.load() < 0; }
+    bool InPreroll() const { return BarOf(fPosition.load()) < 0; }
     Time CurrentTime() const;
     // 0 during a pre-roll.
     long CurrentTimeAsTicks() const;
@@ -88,7 +89,10 @@ private:
     static std::atomic<int32_t> sBeatsPerBar;
     static std::atomic<int32_t> sTicksPerBeat;
 
-    std::atomic<int32_t> fBar{1};
-    std::atomic<int32_t> fBeat{1};
-    juce::CriticalSection fLock;
+    // Bar in the high half, beat in the low half.
+    static uint64_t Pack(int32_t bar, int32_t beat);
+    static int32_t BarOf(uint64_t position) { return static_cast<int32_t>(static_cast<uint32_t>(position >> 32)); }
+    static int32_t BeatOf(uint64_t position) { return static_cast<int32_t>(static_cast<uint32_t>(position)); }
+
+    std::atomic<uint64_t> fPosition{Pack(1, 1)};
 };

@@ -1,9 +1,9 @@
 #include "firmware/midi/AMetronome.h"
 
 #include "engine/core/Core.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
 
 AMetronome::AMetronome()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 
 // The transport's handle on the engine's tick clock and metronome click. It keeps nothing:
 // every setting goes straight to the engine. It follows the time signature broadcasts

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "firmware/core/AFirmwareEvent.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 #include "firmware/midi/APortTimeClient.h"
 #include "firmware/midi/ASysExBuffer.h"
 

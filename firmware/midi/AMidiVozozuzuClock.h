@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/midi/AVozozuzuClock.h"
+#include "engine/core/AVozozuzuClock.h"
 
 #include <cstdint>
 

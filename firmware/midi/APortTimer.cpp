@@ -3,8 +3,8 @@
 #include <exception>
 #include <iostream>
 
-#include "firmware/core/AAllocationException.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AAllocationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/midi/APortTimeClient.h"
 
 APortTimer* APortTimer::sFirmwareTimer = nullptr;

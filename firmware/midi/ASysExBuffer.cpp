@@ -1,6 +1,6 @@
 #include "firmware/midi/ASysExBuffer.h"
 
-#include "firmware/core/ASysExException.h"
+#include "base/errors/ASysExException.h"
 #include "firmware/midi/AMmcMessage.h"
 
 ASysExBuffer::ASysExBuffer() : fEvent(NoEventType, nullptr, 0, nullptr, 0)

@@ -1,6 +1,6 @@
 #include "firmware/midi/ATempoCalculator.h"
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiSystem.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 #include "firmware/midi/AMetronome.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #include "firmware/midi/ATransportMedia.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AIntMessage.h"
 
 ATransportMedia::ATransportMedia() = default;
 

@@ -1,15 +1,15 @@
 #include "firmware/storage/ABrowseModeController.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
-#include "firmware/core/AFileMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
+#include "base/files/AFileMessage.h"
 #include "engine/core/CoreNotes.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/modes/sample/ASample.h"
 #include "firmware/modes/sample/ASampleModeController.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 #include "firmware/core/AModeController.h"
 #include "firmware/storage/ACategorizedBrowseScreen.h"
 #include "firmware/storage/AFileList.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "firmware/storage/ACategorizedBrowseScreen.h"
 
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 #include "firmware/lcd/ADisplay.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "firmware/storage/ACategorizedSaveScreen.h"
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AEditableObjectNaming.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/lcd/ADisplay.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,9 +1,9 @@
 #include "firmware/storage/AFileList.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AFilesystemMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AStringMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/files/AFilesystemMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AStringMessage.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/core/AListener.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/messages/AListener.h"
+#include "base/files/AHardwareFile.h"
 
 #include <juce_core/juce_core.h>
 

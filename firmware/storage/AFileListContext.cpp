@@ -1,6 +1,6 @@
 #include "firmware/storage/AFileList.h"
 
-#include "firmware/storage/PathFunctions.h"
+#include "base/files/PathFunctions.h"
 
 #include <algorithm>
 #include <strings.h>

@@ -1,7 +1,7 @@
 #include "firmware/storage/AFileWidget.h"
 
-#include "firmware/modes/sample/ASampleFile.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/ASampleFile.h"
+#include "base/files/AHardwareFile.h"
 
 AFileWidget::AFileWidget() = default;
 

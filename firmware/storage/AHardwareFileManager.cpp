@@ -1,18 +1,19 @@
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include "engine/core/CorePluginMode.h"
-#include "engine/model/XmlFile.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/core/AFilesystemMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AStringMessage.h"
-#include "firmware/core/Utility.h"
+#include "base/xml/XmlFile.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/errors/AFileException.h"
+#include "base/files/AFilesystemMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AStringMessage.h"
+#include "base/util/Utility.h"
 #include "firmware/lcd/AConfirmationScreen.h"
-#include "firmware/storage/ADirectory.h"
-#include "firmware/storage/AFileInfo.h"
+#include "base/files/ADirectory.h"
+#include "base/files/AFileInfo.h"
 #include "platform/FileTransfer.h"
 #include "platform/PlatformPaths.h"
+#include "platform/RegularFile.h"
 
 #include <tinyxml.h>
 
@@ -89,6 +90,7 @@ AHardwareFileManager::AHardwareFileManager()
         fFilesystems = readOnly;
     }
     sCurrent.store(this);
+    AFileStore::Install(this);
     ABroadcaster::AddListenerForMessage(kMsgMountAppeared, this);
     ABroadcaster::AddListenerForMessage(kMsgMountDisappeared, this);
 }
@@ -105,6 +107,7 @@ AHardwareFileManager::~AHardwareFileManager()
     fKitInstrumentList.reset();
     AHardwareFileManager* self = this;
     sCurrent.compare_exchange_strong(self, nullptr);
+    AFileStore::Uninstall(this);
 }
 
 AHardwareFileManager* AHardwareFileManager::Current()
@@ -192,6 +195,11 @@ std::vector<AFilesystem> AHardwareFileManager::FindFilesystems(const std::string
         if (candidate != folder && (last.empty() || last[0] == '.'))
             continue;
         if (!StorePaths::IsFolder(candidate))
+            continue;
+        // A folder link on a volume never makes a store of a place outside it (the installed
+        // factory location is ours and may link its packs).
+        if (candidate != folder && !StorePaths::IsSameOrBelow(folder, GetFactoryDataLocation()) &&
+            !Platform::ResolvesInside(candidate, folder))
             continue;
         AFilesystem filesystem = ReadFilesystemId(candidate, deviceId);
         if (filesystem.GetId() == AFilesystem::kInvalidFilesystemId)
@@ -310,7 +318,7 @@ bool AHardwareFileManager::FilesystemIsMounted(const AFilesystem& filesystem) co
 
 bool AHardwareFileManager::IsFactoryFilesystem(const AFilesystem& filesystem)
 {
-    return StorePaths::IsSameOrBelow(filesystem.GetMountInfo(), GetFactoryDataLocation());
+    return AFileStore::IsFactoryFilesystem(filesystem);
 }
 
 AFilesystem AHardwareFileManager::FindFilesystemAtMountPoint(const std::string& path) const
@@ -351,21 +359,15 @@ AFilesystem AHardwareFileManager::ParseFilesystemId(const char* data, size_t siz
 
 AFilesystem AHardwareFileManager::ReadFilesystemId(const std::string& mountPath, const std::string& deviceId) const
 {
+    // Read in place: a volume is never written when it appears. The older name is read when
+    // the current one is absent; either must be a small regular file inside the volume.
     std::string path = mountPath + "/" + kIdFileName;
-    const std::string oldPath = mountPath + "/" + kOldIdFileName;
-    if (!StorePaths::PathExists(path) && StorePaths::IsRegularFile(oldPath))
-    {
-        // Adopt the older identity file; factory data is never written, so it is read in place.
-        std::string error;
-        const bool adopted = !StorePaths::IsSameOrBelow(mountPath, GetFactoryDataLocation()) &&
-                             Platform::CopyFileNoReplace(oldPath, path, error);
-        if (!adopted)
-            path = oldPath;
-    }
+    if (!StorePaths::PathExists(path))
+        path = mountPath + "/" + kOldIdFileName;
     AFilesystem filesystem;
     std::string data;
     std::string error;
-    if (StorePaths::IsRegularFile(path) && XmlFile::ReadBytes(path, data, error))
+    if (Platform::ReadRegularFile(path, mountPath, kMaxIdentityFileSize, data, error))
         filesystem = ParseFilesystemId(data.data(), data.size());
     filesystem.SetMountInfo(Mounted(mountPath, deviceId));
     return filesystem;
@@ -409,7 +411,8 @@ void AHardwareFileManager::InitializeFilesystem(const AFilesystem& filesystem, b
         if (!StorePaths::PathExists(mountPath + folder))
             directory.Make("");
     }
-    WriteFilesystemId(filesystem, mountPath);
+    if (present.GetId() != filesystem.GetId())
+        WriteFilesystemId(filesystem, mountPath);
 }
 
 // ---- The user store ----
@@ -424,6 +427,9 @@ void AHardwareFileManager::SetUserDataPath(std::string path)
     const AFilesystem user(kWritableFilesystemId, "User", Mounted(path), "");
     AFilesystem previous;
     const bool registered = RegisteredCopy(user, previous);
+    // Set up already at that place: nothing to do again.
+    if (registered && previous.GetMountInfo() == path && StorePaths::IsFolder(path))
+        return;
     if (registered && previous.GetMountInfo() != path)
     {
         // The files of the old place leave the lists before the new place is scanned.
@@ -520,9 +526,7 @@ std::string AHardwareFileManager::SettingsFileLocation() const
 
 bool AHardwareFileManager::IsStandardDirectory(const std::string& folder)
 {
-    static const char* const kStandard[] = {"samples", "drumkits", "instruments", "patterns", "songs",
-                                            "compEq",  "reverb",   "delay",       "freak"};
-    return std::find(std::begin(kStandard), std::end(kStandard), folder) != std::end(kStandard);
+    return AFileStore::IsStandardDirectory(folder);
 }
 
 std::string AHardwareFileManager::SamplePathForFilesystem(const AFilesystem& filesystem) { return filesystem.SamplePath(); }
@@ -714,7 +718,8 @@ void AHardwareFileManager::IterateOneFilesystem(const AFilesystem& filesystem, A
 {
     if (list == nullptr || filesystem.GetMountInfo().empty())
         return;
-    for (const std::string& name : StorePaths::ListFilesBelow(filesystem.GetMountInfo() + folder, true))
+    for (const std::string& name : StorePaths::ListFilesBelow(filesystem.GetMountInfo() + folder, true,
+                                                                   filesystem.GetMountInfo()))
     {
         const AHardwareFile file(folder + name, filesystem);
         if (StorePaths::ExtensionInList(file.GetFileExtension(), extensions))

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "firmware/core/AListener.h"
-#include "firmware/modes/sample/ASampleFile.h"
+#include "base/files/AFileStore.h"
+#include "base/messages/AListener.h"
+#include "base/files/ASampleFile.h"
 #include "firmware/storage/AFileList.h"
-#include "firmware/storage/AFilesystem.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AFilesystem.h"
+#include "base/files/AHardwareFile.h"
 #include "firmware/storage/ASettingsDocument.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/files/StorePaths.h"
 
 #include <tinyxml.h>
 
@@ -46,7 +47,7 @@ namespace FileLocations
 // nothing is ever written or created in it or in the packs beside it), packs are found in its
 // parent folder, the user store defaults to ~/Documents/Tandor and the two cards and the USB
 // volume are reported at Platform::VolumeFolder.
-class AHardwareFileManager : public AListener
+class AHardwareFileManager : public AListener, public AFileStore
 {
 public:
     static const char* const kApplicationDataFilesystemId;  // the factory store
@@ -100,14 +101,14 @@ public:
     std::set<AFilesystem> GetFilesystems() const;
 
     // The factory store, built from the platform's factory folder.
-    AFilesystem GetApplicationDataFilesystem() const;
+    AFilesystem GetApplicationDataFilesystem() const override;
     // The user store at the current user data path.
-    AFilesystem GetUserFilesystem() const;
+    AFilesystem GetUserFilesystem() const override;
     // The registered store with exactly that identifier (name); the factory store when none.
-    AFilesystem FilesystemWithId(const std::string& id) const;
-    AFilesystem FilesystemNamed(const std::string& name) const;
+    AFilesystem FilesystemWithId(const std::string& id) const override;
+    AFilesystem FilesystemNamed(const std::string& name) const override;
     // A store with the same identifier is registered.
-    bool FilesystemIsMounted(const AFilesystem& filesystem) const;
+    bool FilesystemIsMounted(const AFilesystem& filesystem) const override;
     // The store's mount path lies in the factory data location (the factory store and its
     // packs), comparing whole components.
     static bool IsFactoryFilesystem(const AFilesystem& filesystem);
@@ -117,9 +118,10 @@ public:
     AFilesystem GetFilesystemFromMountPoint(const std::string& path) const;
 
     // ---- Identity files ----
-    // The identity of the folder: "fsid.xml", adopting an older ".fsid.xml" when that is all
-    // there is (never in the read-only factory location). The result carries the folder as its
-    // mount path; kInvalidFilesystem's identifier when no identity can be read.
+    // The identity of the folder: "fsid.xml", else an older ".fsid.xml", read in place (nothing
+    // is written): a regular file of at most 64 KiB whose real path stays inside the folder.
+    // The result carries the folder as its mount path; kInvalidFilesystem's identifier when no
+    // identity can be read.
     AFilesystem ReadFilesystemId(const std::string& mountPath, const std::string& deviceId) const;
     // The store described by identity text in memory; the invalid identifier when the text is
     // not an identity document.
@@ -128,14 +130,15 @@ public:
     // folder is read-only factory data.
     bool WriteFilesystemId(const AFilesystem& filesystem, const std::string& mountPath) const;
     // Checks (or, with `create`, makes) the store's folder and its standard folders and writes
-    // its identity. Throws AFileException("Missing pack: ...") when the folder is missing
+    // its identity when the folder holds none. Throws AFileException("Missing pack: ...") when the folder is missing
     // without `create`, or holds another store's identity.
     void InitializeFilesystem(const AFilesystem& filesystem, bool create);
 
     // ---- The user store ----
     // Moves the user store to the folder, creating it (with its parents) and its standard
-    // folders when missing. The lists drop the files of the old place. Throws (leaving no user
-    // store registered) when that fails.
+    // folders when missing. The lists drop the files of the old place. Nothing happens when the
+    // user store is set up at that folder already. Throws (leaving no user store registered)
+    // when that fails.
     void SetUserDataPath(std::string path);
     // The user data path last set; the default before that.
     std::string UserDataPath() const;
@@ -180,8 +183,8 @@ public:
     // Files of the factory store; returned whether or not they exist (the factory store is
     // never written, so a missing template is not made).
     AHardwareFile GetDefaultSong() const;
-    ASampleFile GetMetronomeSampleFile() const;
-    ASampleFile GetEmptySample() const;
+    ASampleFile GetMetronomeSampleFile() const override;
+    ASampleFile GetEmptySample() const override;
     ASampleFile GetNewSample() const;
     AHardwareFile GetNewPattern() const;
     AHardwareFile GetNewKit() const;
@@ -204,7 +207,7 @@ public:
     AHardwareFile ConvertPathToAHardwareFile(const std::string& path) const;
     // Where the registered store with the same identifier is mounted; throws AFileException
     // ("Missing pack: ...") when none is registered.
-    std::string GetAbsoluteFilesystemPath(const AFilesystem& filesystem) const;
+    std::string GetAbsoluteFilesystemPath(const AFilesystem& filesystem) const override;
 
     // ---- File lists by kind (each returns a new context the caller owns) ----
     AFileList::AContext* GetCombinedKitInstrumentList();
@@ -311,7 +314,8 @@ void AHardwareFileManager::IterateAllFilesystems(OutputIterator& out, const std:
 {
     for (const AFilesystem& filesystem : GetFilesystems())
     {
-        for (const std::string& name : StorePaths::ListFilesBelow(filesystem.GetMountInfo() + folder, false))
+        const std::string& mount = filesystem.GetMountInfo();
+        for (const std::string& name : StorePaths::ListFilesBelow(mount + folder, false, mount))
         {
             const AHardwareFile file(folder + "/" + name, filesystem);
             if (StorePaths::ExtensionInList(file.GetFileExtension(), extensions))

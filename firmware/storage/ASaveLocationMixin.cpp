@@ -1,12 +1,12 @@
 #include "firmware/storage/ASaveLocationMixin.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AFilesystemMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/files/AFilesystemMessage.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/lcd/AScreen.h"
-#include "firmware/core/AFileException.h"
+#include "base/errors/AFileException.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <algorithm>

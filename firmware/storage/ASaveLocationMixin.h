@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/core/AListener.h"
-#include "firmware/storage/AFilesystem.h"
+#include "base/messages/AListener.h"
+#include "base/files/AFilesystem.h"
 
 #include <cstddef>
 #include <set>

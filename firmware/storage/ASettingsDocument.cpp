@@ -1,10 +1,13 @@
 #include "firmware/storage/ASettingsDocument.h"
 
-#include "engine/model/XmlFile.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/xml/XmlFile.h"
+#include "base/files/StorePaths.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileTransfer.h"
 
 #include <tinyxml.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -22,6 +25,32 @@ namespace
     {
         const std::string::size_type slash = path.rfind('/');
         return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+
+    // An element as printed; empty for none.
+    std::string Text(const TiXmlElement* element)
+    {
+        if (element == nullptr)
+            return std::string();
+        TiXmlPrinter printer;
+        element->Accept(&printer);
+        return printer.Str();
+    }
+
+    // Moves a damaged file to "<file>.bad", or "<file>.bad-2", "-3"... when earlier backups are
+    // there: each one is kept. The new name, or empty when the file could not be moved.
+    std::string KeepAside(const std::string& path)
+    {
+        for (int number = 1; number <= 1000; ++number)
+        {
+            const std::string backup = path + ".bad" + (number == 1 ? std::string() : "-" + std::to_string(number));
+            const int result = Platform::RenameNoReplace(path, backup);
+            if (result == 0)
+                return backup;
+            if (result != EEXIST)
+                break;
+        }
+        return std::string();
     }
 }
 
@@ -43,10 +72,14 @@ void ASettingsDocument::Load(const std::string& path)
     fRecoveryNote.clear();
     fBackupPath.clear();
     fDocument.reset(new TiXmlDocument(path.c_str()));
+    // Saves cut short by a kill leave their temporary files; nothing else would remove them.
+    Platform::RemoveStaleTemporaries(path);
 
+    fUnsaved = false;
     if (!StorePaths::PathExists(path))
     {
         fDocument->InsertEndChild(TiXmlElement(kRootName));
+        fUnsaved = true;
         return;
     }
 
@@ -61,12 +94,13 @@ void ASettingsDocument::Load(const std::string& path)
     // A damaged file: kept aside, so the next save cannot destroy what the user may still want.
     fDocument.reset(new TiXmlDocument(path.c_str()));
     fDocument->InsertEndChild(TiXmlElement(kRootName));
-    const std::string backup = path + ".bad";
-    if (StorePaths::IsRegularFile(path) && std::rename(path.c_str(), backup.c_str()) == 0)
-        fBackupPath = backup;
+    fUnsaved = true;
+    if (StorePaths::IsRegularFile(path))
+        fBackupPath = KeepAside(path);
     fRecoveryNote = "The settings file could not be read (" + error + "). ";
-    fRecoveryNote += fBackupPath.empty() ? std::string("It is replaced by the default settings.")
-                                         : "It was kept as " + FileNameOf(backup) + "; the default settings are used.";
+    fRecoveryNote += fBackupPath.empty()
+                         ? std::string("It is replaced by the default settings.")
+                         : "It was kept as " + FileNameOf(fBackupPath) + "; the default settings are used.";
     std::cerr << "Settings: " << fRecoveryNote << std::endl;
 }
 
@@ -75,8 +109,12 @@ bool ASettingsDocument::SaveAndRelease()
     std::lock_guard<std::recursive_mutex> lock(fLock);
     if (!fDocument)
         return false;
+    // Every change was saved as it was made; only a document never written (or whose last
+    // save failed) is written here.
     std::string error;
-    const bool saved = SaveLocked(error);
+    const bool saved = !fUnsaved || SaveLocked(error);
+    if (!saved)
+        std::cerr << "Settings: " << error << std::endl;
     fDocument.reset();
     return saved;
 }
@@ -108,7 +146,11 @@ bool ASettingsDocument::ReplaceElement(const std::string& name, const TiXmlEleme
         return false;
     if (TiXmlElement* root = fDocument->RootElement())
     {
-        if (TiXmlElement* old = root->FirstChildElement(name.c_str()))
+        TiXmlElement* old = root->FirstChildElement(name.c_str());
+        // The same settings again: the file on disk already holds them.
+        if (!fUnsaved && Text(old) == Text(element))
+            return true;
+        if (old != nullptr)
             root->RemoveChild(old);
         if (element != nullptr)
             root->InsertEndChild(*element);
@@ -128,5 +170,6 @@ bool ASettingsDocument::SaveLocked(std::string& error)
         std::error_code code;
         std::filesystem::create_directories(folder, code);
     }
-    return XmlFile::Save(fPath, *fDocument, error);
+    fUnsaved = !XmlFile::Save(fPath, *fDocument, error);
+    return !fUnsaved;
 }

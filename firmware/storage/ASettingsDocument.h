@@ -10,11 +10,13 @@ class TiXmlElement;
 
 // The one XML document that keeps the firmware's settings: root "SimTandorSettings", one child
 // element per settings-keeping class. All access goes through one lock, so reads and writes from
-// different threads never meet half-way; every save is atomic (temporary file and rename).
+// different threads never meet half-way; every save is atomic (temporary file and rename), and
+// the file is written only when its content changes.
 //
-// Loading: a missing file gives a new document holding only the root. A file that exists but
-// cannot be read or parsed is kept aside as "<file>.bad", a new document is used, and
-// RecoveryNote() tells what happened so the user can be told.
+// Loading: stale temporary files of earlier saves are removed; a missing file gives a new
+// document holding only the root. A file that exists but cannot be read or parsed is kept
+// aside as "<file>.bad" (or "<file>.bad-2"... beside earlier backups, each kept), a new
+// document is used, and RecoveryNote() tells what happened so the user can be told.
 class ASettingsDocument
 {
 public:
@@ -27,7 +29,8 @@ public:
 
     // Loads the document of that file (see above); replaces any document held.
     void Load(const std::string& path);
-    // Saves the document (creating its folder), then releases it. Nothing without a document.
+    // Saves the document (creating its folder) unless the file holds it already, then releases
+    // it. False without a document or when the save failed.
     bool SaveAndRelease();
     bool IsLoaded() const;
     const std::string& Path() const { return fPath; }
@@ -36,7 +39,8 @@ public:
     // a child.
     std::unique_ptr<TiXmlElement> CopyElement(const std::string& name) const;
     // Removes the root's first child of that name, appends a copy of `element` when it is not
-    // null, and saves the document. False when there is no document or the save failed.
+    // null, and saves the document; an element equal to the one held changes and writes
+    // nothing. False when there is no document or the save failed.
     bool ReplaceElement(const std::string& name, const TiXmlElement* element);
 
     // Set by the last Load when a damaged file was replaced by a new document; empty otherwise.
@@ -55,4 +59,6 @@ private:
     std::string fPath;
     std::string fRecoveryNote;
     std::string fBackupPath;
+    // The document holds what the file does not: never written, or the last save failed.
+    bool fUnsaved = false;
 };

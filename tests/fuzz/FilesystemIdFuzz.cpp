@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "firmware/storage/AFilesystem.h"
+#include "base/files/AFilesystem.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <tinyxml.h>

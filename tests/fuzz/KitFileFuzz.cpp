@@ -7,11 +7,11 @@
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"
-#include "engine/model/XmlFile.h"
-#include "firmware/core/BroadcastMessageId.h"
+#include "base/xml/XmlFile.h"
+#include "base/messages/BroadcastMessageId.h"
 #include "firmware/modes/kit/ADrumkit.h"
-#include "firmware/storage/AFilesystem.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AFilesystem.h"
+#include "base/files/AHardwareFile.h"
 
 #include <tinyxml.h>
 

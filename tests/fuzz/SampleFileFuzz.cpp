@@ -5,7 +5,7 @@
 
 #include "engine/samples/ASampleData.h"
 #include "engine/samples/Sample.h"
-#include "firmware/core/AFileException.h"
+#include "base/errors/AFileException.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "desktop/shell/ADesktopSettings.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/modes/system/ASystemSettings.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 #include "firmware/storage/ASettingsDocument.h"
 
 #include <tinyxml.h>

@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/model/XmlFile.h"
+#include "base/xml/XmlFile.h"
 
 #include <tinyxml.h>
 #include <tinyxml2.h>

@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/model/LocalFileMng.h"
-#include "engine/model/XmlFile.h"
+#include "base/xml/LocalFileMng.h"
+#include "base/xml/XmlFile.h"
 
 #include <tinyxml.h>
 #include <tinyxml2.h>

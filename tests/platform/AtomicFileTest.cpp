@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -29,6 +31,7 @@ int EntryCount(const std::string& folder)
 
 TEST(AtomicFile, ReplacesTheTargetOnlyWhenAllIsWritten)
 {
+    const mode_t oldMask = ::umask(022);
     TempFolder folder;
     const std::string path = folder / "settings.xml";
     ASSERT_TRUE(WriteTextFile(path, "old"));
@@ -44,6 +47,73 @@ TEST(AtomicFile, ReplacesTheTargetOnlyWhenAllIsWritten)
     EXPECT_FALSE(Platform::WriteFileAtomically(path, [](int fd) { Platform::WriteAll(fd, "half", 4); return false; }, error));
     EXPECT_EQ(ReadTextFile(path), "new content");
     EXPECT_EQ(EntryCount(folder.Path()), 1);
+    ::umask(oldMask);
+}
+
+// A save keeps the permissions of the file it replaces; a new file gets what the umask allows.
+TEST(AtomicFile, SavesKeepTheModeOrFollowTheUmask)
+{
+    struct Case
+    {
+        mode_t umask;
+        int existing; // -1: no file there before
+        mode_t expected;
+    };
+    const Case cases[] = {{022, -1, 0644}, {077, -1, 0600}, {027, -1, 0640}, {002, -1, 0664},
+                          {022, 0600, 0600}, {077, 0664, 0664}, {022, 0640, 0640}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.existing));
+        TempFolder folder;
+        const std::string path = folder / "kit.tndk";
+        if (c.existing >= 0)
+        {
+            ASSERT_TRUE(WriteTextFile(path, "old"));
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.existing)), 0);
+        }
+        const mode_t oldMask = ::umask(c.umask);
+        std::string error;
+        const bool saved = Platform::WriteFileAtomically(path, "new", 3, error);
+        EXPECT_EQ(Platform::NewFileMode(), 0666u & ~static_cast<unsigned>(c.umask));
+        ::umask(oldMask);
+        ASSERT_TRUE(saved) << error;
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.expected);
+    }
+}
+
+TEST(AtomicFile, AFailedSaveSaysWhy)
+{
+    TempFolder folder;
+    std::string error;
+    EXPECT_FALSE(Platform::WriteFileAtomically(folder / "full.xml", [](int) { errno = ENOSPC; return false; }, error));
+    EXPECT_NE(error.find("No space left on the device"), std::string::npos) << error;
+    EXPECT_EQ(EntryCount(folder.Path()), 0);
+}
+
+// Saves cut short by a kill leave "<file>.saving-XXXXXX" behind; only those go.
+TEST(AtomicFile, StaleTemporaryFilesOfOurOwnAreRemoved)
+{
+    TempFolder folder;
+    const std::string path = folder / "TandorSettings.xml";
+    const char* const stale[] = {"TandorSettings.xml.saving-a1B2c3", "TandorSettings.xml.saving-ZZZZZZ"};
+    const char* const kept[] = {"TandorSettings.xml", "TandorSettings.xml.bad", "TandorSettings.xml.saving-abc",
+                                "TandorSettings.xml.saving-abcdefg", "Other.xml.saving-a1B2c3",
+                                "TandorSettings.xml.saving-ab.d_f"};
+    for (const char* name : stale)
+        ASSERT_TRUE(WriteTextFile(folder / name, "half"));
+    for (const char* name : kept)
+        ASSERT_TRUE(WriteTextFile(folder / name, "keep"));
+    ::mkdir((folder / "TandorSettings.xml.saving-FOLDER").c_str(), 0755);
+
+    EXPECT_EQ(Platform::RemoveStaleTemporaries(path), 2);
+    for (const char* name : stale)
+        EXPECT_NE(::access((folder / name).c_str(), F_OK), 0) << name;
+    for (const char* name : kept)
+        EXPECT_EQ(::access((folder / name).c_str(), F_OK), 0) << name;
+    EXPECT_EQ(::access((folder / "TandorSettings.xml.saving-FOLDER").c_str(), F_OK), 0);
+    EXPECT_EQ(Platform::RemoveStaleTemporaries(folder / "missing/x.xml"), 0);
 }
 
 TEST(AtomicFile, ReportsFoldersItCannotWriteInto)

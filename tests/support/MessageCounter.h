@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AListener.h"
 
 #include <atomic>
 

@@ -21,9 +21,14 @@ namespace
     }
 }
 
+std::string AlsaConfigurationPath()
+{
+    return TANDOR_TEST_SUPPORT_DIR "/asoundrc";
+}
+
 std::string AlsaNullConfiguration()
 {
-    return ReadTextFile(TANDOR_TEST_SUPPORT_DIR "/asoundrc");
+    return ReadTextFile(AlsaConfigurationPath());
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text)
@@ -55,9 +60,17 @@ TempHome::TempHome() : fPath(MakeTempFolder())
         fHadConfig = true;
         fOldConfig = config;
     }
+    if (const char* alsa = std::getenv("ALSA_CONFIG_PATH"))
+    {
+        fHadAlsaConfig = true;
+        fOldAlsaConfig = alsa;
+    }
     setenv("HOME", fPath.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     WriteTextFile(fPath + "/.asoundrc", AlsaNullConfiguration());
+    // ALSA reads the home's file alone, not the system's configuration: plug-ins a machine
+    // has installed (pulse, jack) never load into a test.
+    setenv("ALSA_CONFIG_PATH", (fPath + "/.asoundrc").c_str(), 1);
 }
 
 TempHome::~TempHome()
@@ -68,6 +81,10 @@ TempHome::~TempHome()
         unsetenv("HOME");
     if (fHadConfig)
         setenv("XDG_CONFIG_HOME", fOldConfig.c_str(), 1);
+    if (fHadAlsaConfig)
+        setenv("ALSA_CONFIG_PATH", fOldAlsaConfig.c_str(), 1);
+    else
+        unsetenv("ALSA_CONFIG_PATH");
     std::error_code error;
     fs::remove_all(fPath, error);
 }

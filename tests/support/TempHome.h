@@ -5,8 +5,10 @@
 namespace TestSupport
 {
     // A fresh, empty home folder for one test. While it lives, HOME points at it,
-    // XDG_CONFIG_HOME is unset and ALSA finds the null-output configuration as .asoundrc,
-    // so PortAudio lists real (silent) devices on a machine without a sound card.
+    // XDG_CONFIG_HOME is unset and ALSA reads only the home's .asoundrc, which holds the
+    // null-output configuration (ALSA_CONFIG_PATH points at it), so PortAudio lists real
+    // (silent) devices on a machine without a sound card and loads none of the system's
+    // ALSA plug-ins.
     // Restores the environment and removes the folder when destroyed.
     class TempHome
     {
@@ -25,8 +27,10 @@ namespace TestSupport
         std::string fPath;
         std::string fOldHome;
         std::string fOldConfig;
+        std::string fOldAlsaConfig;
         bool fHadHome = false;
         bool fHadConfig = false;
+        bool fHadAlsaConfig = false;
     };
 
     // A fresh temporary folder, removed when destroyed.
@@ -45,8 +49,9 @@ namespace TestSupport
         std::string fPath;
     };
 
-    // The ALSA configuration with the null devices.
+    // The ALSA configuration with the null devices, and the file that holds it.
     std::string AlsaNullConfiguration();
+    std::string AlsaConfigurationPath();
 
     // Writes `text` to `path`, creating parent folders. Returns false on failure.
     bool WriteTextFile(const std::string& path, const std::string& text);

@@ -1,8 +1,8 @@
 #include "firmware/modes/effects/AEffectsModeController.h"
 
 #include "engine/effects/AEffectManager.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
 #include "firmware/core/AFirmware.h"
 
 #include <tinyxml.h>

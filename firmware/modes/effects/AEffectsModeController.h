@@ -2,7 +2,7 @@
 
 #include "firmware/core/AModeController.h"
 #include "firmware/core/AModeTitleScreen.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <string>
 

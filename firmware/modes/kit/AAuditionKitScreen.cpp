@@ -1,6 +1,6 @@
 #include "firmware/modes/kit/AAuditionKitScreen.h"
 
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 #include "firmware/modes/kit/KitScreenLayout.h"
 
 using KitScreenLayout::Style;

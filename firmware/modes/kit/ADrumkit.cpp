@@ -4,7 +4,7 @@
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"
 #include "engine/samples/Sample.h"
-#include "firmware/core/AAllocationException.h"
+#include "base/errors/AAllocationException.h"
 #include "firmware/modes/kit/AKitSampleLoader.h"
 
 #include <new>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/model/ARefCountedObject.h"
-#include "firmware/core/BroadcastMessageId.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/messages/BroadcastMessageId.h"
+#include "base/files/AHardwareFile.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -67,6 +67,10 @@ public:
     void setInfo(const std::string& info) { fInfo = info; }
     bool getWritable() const { return fWritable; }
     void setWritable(bool writable) { fWritable = writable; }
+    // Read from a file cut short: only the instruments before the cut were read. Such a kit is
+    // not writable, so the rest of the file is never overwritten by a save in place. Copies are
+    // whole kits again.
+    bool IsDamaged() const { return fDamaged; }
     const std::string& getInternalName() const { return fInternalName; }
     void setInternalName(const std::string& name) { fInternalName = name; }
 
@@ -140,6 +144,7 @@ private:
     std::string fAuthor;
     std::string fInfo;
     bool fWritable = true;
+    bool fDamaged = false;
     AHardwareFile fFile;
 };
 

@@ -5,10 +5,10 @@
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"
-#include "engine/model/LocalFileMng.h"
-#include "engine/model/XmlFile.h"
+#include "base/xml/LocalFileMng.h"
+#include "base/xml/XmlFile.h"
 #include "engine/samples/Sample.h"
-#include "firmware/core/AFileException.h"
+#include "base/errors/AFileException.h"
 #include "firmware/modes/kit/ADrumkitReader.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/AtomicFile.h"
@@ -47,21 +47,24 @@ namespace
         LocalFileMng::writeXmlString(node, name, std::to_string(value));
     }
 
-    bool HasSampledLayer(const D2Urod::Instrument& instrument)
+    // A layer worth writing: its sample is loaded, or it names a sample file that could not be
+    // loaded (a card out, a file renamed), which a later load may find again.
+    bool IsWrittenLayer(const boost::shared_ptr<D2Urod::InstrumentLayer>& layer)
+    {
+        return layer && (layer->get_sample() || !layer->file().GetRelativePath().empty());
+    }
+
+    bool HasWrittenLayer(const D2Urod::Instrument& instrument)
     {
         for (int slot = 0; slot < D2Urod::Instrument::MAX_LAYERS; ++slot)
-        {
-            const boost::shared_ptr<D2Urod::InstrumentLayer> layer =
-                const_cast<D2Urod::Instrument&>(instrument).get_layer(slot);
-            if (layer && layer->get_sample())
+            if (IsWrittenLayer(const_cast<D2Urod::Instrument&>(instrument).get_layer(slot)))
                 return true;
-        }
         return false;
     }
 
     void WriteLayer(TiXmlElement& parent, const D2Urod::InstrumentLayer& layer)
     {
-        const D2Urod::Sample& sample = *layer.get_sample();
+        const D2Urod::Sample* sample = layer.get_sample().get();
         TiXmlElement element("layer");
         WriteFloat(&element, "min", layer.get_start_velocity());
         WriteFloat(&element, "max", layer.get_end_velocity());
@@ -72,10 +75,13 @@ namespace
         LocalFileMng::writeXmlBool(&element, "filterActive", layer.is_filter_active());
         WriteFloat(&element, "filterCutoff", layer.get_filter_cutoff());
         WriteFloat(&element, "filterResonance", layer.get_filter_resonance());
-        WriteNumber(&element, "sampleStartFrame", sample.get_start_frame());
-        WriteNumber(&element, "sampleEndFrame", sample.get_end_frame());
+        // Without its sample, the layer keeps the frame points and the file it was read with.
+        WriteNumber(&element, "sampleStartFrame", sample ? static_cast<long long>(sample->get_start_frame())
+                                                         : static_cast<long long>(layer.get_start_frame()));
+        WriteNumber(&element, "sampleEndFrame", sample ? static_cast<long long>(sample->get_end_frame())
+                                                       : static_cast<long long>(layer.get_end_frame()));
         TiXmlElement file(kSampleNodeName);
-        file << static_cast<const AHardwareFile&>(sample.GetFile());
+        file << (sample ? static_cast<const AHardwareFile&>(sample->GetFile()) : layer.file());
         element.InsertEndChild(file);
         parent.InsertEndChild(element);
     }
@@ -102,7 +108,7 @@ namespace
         for (int slot = 0; slot < D2Urod::Instrument::MAX_LAYERS; ++slot)
         {
             const boost::shared_ptr<D2Urod::InstrumentLayer> layer = instrument.get_layer(slot);
-            if (layer && layer->get_sample())
+            if (IsWrittenLayer(layer))
                 WriteLayer(element, *layer);
         }
         list.InsertEndChild(element);
@@ -187,7 +193,7 @@ void ADrumkit::WriteState(TiXmlElement* parent) const
     for (unsigned position = 0; position < size && position < static_cast<unsigned>(kMaxInstruments); ++position)
     {
         const boost::shared_ptr<D2Urod::Instrument> instrument = fInstrumentList->get(position);
-        if (instrument && HasSampledLayer(*instrument))
+        if (instrument && HasWrittenLayer(*instrument))
             WriteInstrument(list, *instrument);
     }
     parent->InsertEndChild(list);
@@ -217,8 +223,9 @@ ADrumkit* ADrumkit::load(const AHardwareFile& file, BroadcastMessageId progressI
     }
     std::string data;
     std::string why;
-    if (!XmlFile::ReadBytes(file.GetAbsolutePathWithoutCreating(), data, why))
+    if (!file.ReadContents(data, XmlFile::kMaxFileSize, why))
     {
+        std::cerr << "Kit: " << why << "\n";
         SetError(error, file.GetFileName() + " could not be read.");
         return nullptr;
     }
@@ -236,8 +243,10 @@ ADrumkit* ADrumkit::Parse(const char* data, size_t size, const AHardwareFile& fi
     }
     tinyxml2::XMLDocument document;
     std::string why;
+    bool damaged = false;
     if (!XmlFile::Parse(data, size, document, why))
     {
+        damaged = true;
         std::string salvaged;
         if (!SalvageTruncated(data, size, salvaged) ||
             !XmlFile::Parse(salvaged.data(), salvaged.size(), document, why))
@@ -256,7 +265,15 @@ ADrumkit* ADrumkit::Parse(const char* data, size_t size, const AHardwareFile& fi
     }
     ADrumkit* kit = load(root, progressId, cancelData, cancel, sampleMask);
     if (kit != nullptr)
+    {
         kit->setName(file);
+        if (damaged)
+        {
+            // Saved in place it would replace the recoverable original with less.
+            kit->fDamaged = true;
+            kit->setWritable(false);
+        }
+    }
     return kit;
 }
 
@@ -318,6 +335,7 @@ bool ADrumkit::Revert()
     fAuthor = loaded->fAuthor;
     fInfo = loaded->fInfo;
     fWritable = loaded->fWritable;
+    fDamaged = loaded->fDamaged;
     fFile = loaded->fFile;
     loaded->ReleaseRef();
     return true;

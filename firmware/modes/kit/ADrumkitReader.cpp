@@ -3,11 +3,11 @@
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"
-#include "engine/model/LocalFileMng.h"
+#include "base/xml/LocalFileMng.h"
 #include "engine/samples/Sample.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
-#include "firmware/core/AFloatMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
+#include "base/messages/AFloatMessage.h"
 #include "firmware/modes/kit/AKitSampleLoader.h"
 
 #include <juce_core/juce_core.h>

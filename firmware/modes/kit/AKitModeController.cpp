@@ -3,16 +3,16 @@
 
 #include "firmware/modes/kit/AKitModeController.h"
 
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "engine/core/Core.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
 #include "firmware/core/AEventAction.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/core/AFileMessage.h"
+#include "base/errors/AFileException.h"
+#include "base/files/AFileMessage.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/Utility.h"
-#include "firmware/core/XmlUtil.h"
+#include "base/util/Utility.h"
+#include "base/xml/XmlUtil.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/lcd/AProgressScreen.h"
 #include "firmware/lcd/AScreenManager.h"
@@ -24,6 +24,7 @@
 #include "firmware/modes/sample/ASampleModeController.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
+#include "firmware/leds/UtilityLeds.h"
 
 #include <tinyxml.h>
 
@@ -93,6 +94,7 @@ AKitModeController::AKitModeController(bool instrument, const AHardwareFile* kit
       fCurrentScreen(kEditScreen),
       fDirty(false),
       fPadCopied(false),
+      fNameClashCallback(nullptr),
       fKit(nullptr),
       fKitPathIndex(0),
       fInstrumentMode(instrument),

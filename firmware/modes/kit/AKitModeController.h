@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 #include "firmware/core/AModeController.h"
 #include "firmware/core/ASoftKeyLayout.h"
 #include "firmware/lcd/AScreen.h"
@@ -10,7 +10,7 @@
 #include "firmware/modes/pattern/ARollingNoteHandler.h"
 #include "firmware/modes/sample/AutochopData.h"
 #include "firmware/storage/AFileList.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <boost/shared_ptr.hpp>
 #include <juce_core/juce_core.h>
@@ -300,12 +300,22 @@ private:
     // Writes the kit under the name typed for it (the kit takes the file); false, with a notice
     // for a name that cannot be a file name, when nothing was written.
     bool WriteKitAs(ADrumkit* kit, const std::string& name, const std::string& group, const AFilesystem& store);
+    // Writes the kit to its own file; a failure's reason is kept for ShowSaveResult.
+    bool SaveKitFile(ADrumkit* kit);
+    // When the typed name belongs to another existing kit: nothing is written, the user is
+    // asked for another name ("Choose another name. An item with this name already exists."),
+    // and the kit's reference goes with the question: OK opens the name dialog again with
+    // `again`; the exit key cancels (`again` with no store). False when the name is free.
+    bool AskIfNameTaken(ADrumkit* kit, const std::string& name, const std::string& group, const AFilesystem& store,
+                        NameCallback again);
+    static void DoChooseAnotherName(bool ok, void* controller, void* kit);
     // Opens the save-name dialog on the file.
     static void AskForName(const AHardwareFile& file, NameCallback callback, void* controller, void* kit,
                            const std::string& title);
     // A short message that closes by itself after a second, without holding up the firmware.
     static void ShowStatus(const std::string& text);
-    // "Kit saved successfully." / "Kit could not be saved." (or "Instrument ...").
+    // "Kit saved successfully." / "Kit could not be saved." (or "Instrument ..."), with the
+    // reason of the last failed write ("No space left on the device") after a failure.
     void ShowSaveResult(bool saved) const;
     static void ShowNotice(const std::string& text);
     // Releases every auditioned note still sounding (on the kits they were struck on).
@@ -334,6 +344,8 @@ private:
     std::unique_ptr<AutochopData> fAutochopData;
     bool fDirty;
     bool fPadCopied;
+    std::string fSaveError;            // why the last kit write failed
+    NameCallback fNameClashCallback;   // the name dialog to reopen after a name clash
     ANoteHolder fNoteHolder;
     ADrumkit* fKit;                   // guarded by fKitLock
     juce::CriticalSection fKitLock;

@@ -6,16 +6,16 @@
 
 #include "firmware/modes/kit/AKitModeController.h"
 
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "engine/core/Core.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/InstrumentList.h"
 #include "engine/samples/Sample.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/modes/kit/ADrumkit.h"
 #include "firmware/modes/kit/AKitScreen.h"
@@ -23,9 +23,11 @@
 #include "firmware/modes/pattern/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/sample/AAutochopDialog.h"
-#include "firmware/modes/sample/ASampleFile.h"
+#include "base/files/ASampleFile.h"
 #include "firmware/modes/sample/ASampleModeController.h"
 #include "firmware/storage/AHardwareFileManager.h"
+#include "firmware/leds/UtilityLeds.h"
+#include "firmware/modes/kit/CoreKit.h"
 
 #include <exception>
 #include <memory>
@@ -176,7 +178,7 @@ bool AKitModeController::SetPadSample(int pad, const AHardwareFile& file)
     {
         // Nothing made for the sample stays behind.
         if (madeLayer && layer)
-            instrument->del_layer(layer);
+            Core::RemoveLayerFromInstrument(instrument, layer);
         if (madeInstrument)
         {
             const juce::ScopedLock lock(fKitLock);
@@ -266,7 +268,7 @@ void AKitModeController::DeleteCurrentPadData()
         return;
     {
         const juce::ScopedLock lock(fKitLock);
-        Core::DeleteKitInstrumentForNote(kit, static_cast<int>(fCurrentNote));
+        Core::DeleteKitInstrumentForNote(Core::KitInstruments(kit), static_cast<int>(fCurrentNote));
     }
     fDirty = true;
     DisplayCurrentPadInformation();
@@ -290,7 +292,7 @@ void AKitModeController::DeleteCurrentLayer(const boost::shared_ptr<D2Urod::Inst
         return;
     boost::shared_ptr<D2Urod::InstrumentLayer> layer;
     if (CurrentLayer(layer))
-        instrument->del_layer(layer);
+        Core::RemoveLayerFromInstrument(instrument, layer);
     if (fSamplePaths)
         fSamplePaths->ResetCurrentFile(true);
     fDirty = true;
@@ -570,7 +572,7 @@ bool AKitModeController::HandleSaveStartChildPatternMode(ADrumkit* given)
     bool saved = false;
     if (kit->getWritable() && kit->GetFile().IsPresent())
     {
-        saved = kit->SaveKit();
+        saved = SaveKitFile(kit);
         if (saved)
         {
             if (kit == Kit())
@@ -599,6 +601,8 @@ void AKitModeController::SaveDialogDoneStartChildPatternMode(const std::string& 
 {
     ADrumkit* copy = static_cast<ADrumkit*>(copyPointer);
     AKitModeController* self = LiveController(controller);
+    if (self != nullptr && self->AskIfNameTaken(copy, name, group, store, SaveDialogDoneStartChildPatternMode))
+        return;
     if (self != nullptr)
     {
         if (store == AFilesystem::kInvalidFilesystem || copy == nullptr)

@@ -6,14 +6,15 @@
 #include "firmware/modes/kit/AKitModeController.h"
 
 #include "engine/core/Core.h"
-#include "firmware/core/AAllocationException.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEnvelope.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/core/AFileMessage.h"
+#include "base/errors/AAllocationException.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AEnvelope.h"
+#include "base/errors/AFileException.h"
+#include "base/files/AFileMessage.h"
+#include "firmware/core/AEditableObjectNaming.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/ATandorException.h"
-#include "firmware/core/Utility.h"
+#include "base/errors/ATandorException.h"
+#include "base/util/Utility.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/lcd/AScreenHeader.h"
 #include "firmware/lcd/AWaitScreen.h"
@@ -24,7 +25,8 @@
 #include "firmware/storage/ABrowseModeController.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/files/StorePaths.h"
+#include "firmware/modes/kit/CoreKit.h"
 
 #include <atomic>
 #include <exception>
@@ -78,6 +80,8 @@ namespace
     }
 
     const char* const kInvalidNameMessage = "Please enter a valid name.";
+    const char* const kDamagedKitMessage =
+        "\nThis file is damaged: only the\npads before the damage were read.\n\nIt opens read-only. Save it\nunder a new name to keep them.";
 }
 
 // ---- Dialogs and messages ----
@@ -95,7 +99,58 @@ void AKitModeController::ShowNotice(const std::string& text)
 
 void AKitModeController::ShowSaveResult(bool saved) const
 {
-    ShowStatus(std::string(ModeName()) + (saved ? " saved successfully." : " could not be saved."));
+    std::string text = std::string(ModeName()) + (saved ? " saved successfully." : " could not be saved.");
+    if (!saved && !fSaveError.empty())
+        text += "\n" + fSaveError + ".";
+    ShowStatus(text);
+}
+
+bool AKitModeController::SaveKitFile(ADrumkit* kit)
+{
+    std::string error;
+    const bool saved = kit != nullptr && kit->SaveKit(&error);
+    // The reason alone, without the paths before it: "No space left on the device".
+    const std::string::size_type colon = error.rfind(": ");
+    fSaveError = saved ? std::string() : colon == std::string::npos ? error : error.substr(colon + 2);
+    while (!fSaveError.empty() && fSaveError.back() == '.')
+        fSaveError.pop_back();
+    return saved;
+}
+
+bool AKitModeController::AskIfNameTaken(ADrumkit* kit, const std::string& name, const std::string& group,
+                                        const AFilesystem& store, NameCallback again)
+{
+    fSaveError.clear();
+    if (kit == nullptr || store == AFilesystem::kInvalidFilesystem)
+        return false;
+    const AHardwareFile file = NamedKitFile(name, group, store);
+    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    if (file == AHardwareFile::kInvalidFile || manager == nullptr || manager->NameIsUnique(file))
+        return false;
+    // The kit's own file may be written again; any other kit is never replaced unasked.
+    if (file.GetFilesystem() == kit->GetFile().GetFilesystem() &&
+        file.GetRelativePath() == kit->GetFile().GetRelativePath())
+        return false;
+    fNameClashCallback = again;
+    AConfirmationScreen::Confirm(AEditableObjectNaming::kNameExistsMessage, "", "OK", DoChooseAnotherName, this, kit);
+    return true;
+}
+
+void AKitModeController::DoChooseAnotherName(bool ok, void* controller, void* kitPointer)
+{
+    ADrumkit* kit = static_cast<ADrumkit*>(kitPointer);
+    AKitModeController* self = LiveController(controller);
+    if (self == nullptr || self->fNameClashCallback == nullptr)
+    {
+        Release(kit);
+        return;
+    }
+    const NameCallback again = self->fNameClashCallback;
+    self->fNameClashCallback = nullptr;
+    if (ok)
+        AskForName(kit->GetFile(), again, self, kit, AEditableObjectNaming::kChooseNewNamePrompt);
+    else
+        again(std::string(), std::string(), AFilesystem::kInvalidFilesystem, self, kit);
 }
 
 void AKitModeController::AskForName(const AHardwareFile& file, NameCallback callback, void* controller, void* kit,
@@ -238,9 +293,12 @@ bool AKitModeController::LoadKitAndUpdatePage(const AHardwareFile& file)
     {
         kit = nullptr;
     }
+    const bool damaged = kit != nullptr && kit->IsDamaged();
     const bool loaded = AssignCurrentKit(kit);
     AFirmware::getInstance()->AddEvent(AFirmwareEvent(KitDataLoadComplete, nullptr, 0, nullptr, kNoModifiers));
     ABroadcaster::BroadcastMessage(kMsgCurrentFileChanged, AEnvelope(new AFileMessage(file)));
+    if (damaged)
+        ShowNotice(kDamagedKitMessage);
     return loaded;
 }
 
@@ -307,7 +365,7 @@ bool AKitModeController::HandleSave(ADrumkit* given)
     }
     else
     {
-        saved = kit->SaveKit();
+        saved = SaveKitFile(kit);
         if (saved && kit == Kit())
             fDirty = false;
         ShowSaveResult(saved);
@@ -320,6 +378,7 @@ bool AKitModeController::HandleSave(ADrumkit* given)
 bool AKitModeController::WriteKitAs(ADrumkit* kit, const std::string& name, const std::string& group,
                                     const AFilesystem& store)
 {
+    fSaveError.clear();
     if (kit == nullptr || store == AFilesystem::kInvalidFilesystem)
         return false;
     const AHardwareFile file = NamedKitFile(name, group, store);
@@ -328,9 +387,13 @@ bool AKitModeController::WriteKitAs(ADrumkit* kit, const std::string& name, cons
         ShowNotice(kInvalidNameMessage);
         return false;
     }
+    const AHardwareFile previous = kit->GetFile();
     kit->setName(file);
-    if (!kit->SaveKit())
+    if (!SaveKitFile(kit))
+    {
+        kit->setName(previous);
         return false; // the kit keeps its unsaved changes
+    }
     if (kit == Kit())
         fDirty = false;
     return true;
@@ -356,10 +419,17 @@ bool AKitModeController::SaveKitToLocation(ADrumkit* kit, const std::string& nam
         CurrentKitChanged();
         return true;
     }
-    // The saved file joins the list and becomes the current kit, read anew from disk.
+    // The saved kit joins the list and becomes the current kit as it is: its samples are
+    // loaded already, nothing is read back from disk.
     if (fKitPaths)
+    {
         fKitPaths->AddFile(savedFile);
-    SelectKitPath(savedFile);
+        if (fKitPaths->Select(savedFile))
+            fKitPathIndex = 0;
+    }
+    kit->AddRef();
+    AssignCurrentKit(kit);
+    ABroadcaster::BroadcastMessage(kMsgCurrentFileChanged, AEnvelope(new AFileMessage(savedFile)));
     return true;
 }
 
@@ -368,6 +438,8 @@ void AKitModeController::SaveDialogDone(const std::string& name, const std::stri
 {
     ADrumkit* copy = static_cast<ADrumkit*>(copyPointer);
     AKitModeController* self = LiveController(controller);
+    if (self != nullptr && self->AskIfNameTaken(copy, name, group, store, SaveDialogDone))
+        return;
     bool saved = false;
     if (self != nullptr && copy != nullptr)
         saved = self->SaveKitToLocation(copy, name, group, store);
@@ -419,6 +491,9 @@ void AKitModeController::SaveAndSelect(const std::string& name, const std::strin
         Release(copy);
         return;
     }
+    AKitModeController* self = LiveController(controller);
+    if (self != nullptr && self->AskIfNameTaken(copy, name, group, store, SaveAndSelect))
+        return;
     SaveDialogDone(name, group, store, controller, copy);
 }
 
@@ -435,7 +510,7 @@ bool AKitModeController::HandleSaveDeactivate(ADrumkit* given)
     bool saved = false;
     if (kit->getWritable())
     {
-        saved = kit->SaveKit();
+        saved = SaveKitFile(kit);
         if (saved)
         {
             if (kit == Kit())
@@ -461,6 +536,8 @@ void AKitModeController::SaveDialogDoneDeactivate(const std::string& name, const
 {
     ADrumkit* kit = static_cast<ADrumkit*>(kitPointer);
     AKitModeController* self = LiveController(controller);
+    if (self != nullptr && self->AskIfNameTaken(kit, name, group, store, SaveDialogDoneDeactivate))
+        return;
     if (self != nullptr && kit != nullptr && store != AFilesystem::kInvalidFilesystem)
     {
         // The mode ends: the kit is written under the name, not loaded again.
@@ -527,7 +604,7 @@ bool AKitModeController::DoRenameKitFile(const std::string& name, const std::str
     const bool writable = kit->getWritable();
     kit->setName(newFile);
     kit->setWritable(true);
-    if (!kit->SaveKit())
+    if (!self->SaveKitFile(kit))
     {
         // The new file could not be written: the kit keeps its old name and file, and its
         // unsaved changes.

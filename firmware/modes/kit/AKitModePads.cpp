@@ -4,12 +4,12 @@
 
 #include "firmware/modes/kit/AKitModeController.h"
 
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "engine/core/Core.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentList.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/Utility.h"
+#include "base/util/Utility.h"
 #include "firmware/core/ValueFormatters.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/midi/AMidiInput.h"
@@ -17,6 +17,8 @@
 #include "firmware/modes/kit/ADrumkit.h"
 #include "firmware/modes/kit/AKitScreen.h"
 #include "firmware/modes/kit/KitPropertyHandlers.h"
+#include "firmware/leds/UtilityLeds.h"
+#include "firmware/modes/kit/CoreKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,7 +175,7 @@ bool AKitModeController::TriggerNote(int note, float velocity)
         {
             if (fKit == nullptr)
                 return false;
-            result = Core::KitModeNoteOn(fKit, static_cast<unsigned long>(note), velocity);
+            result = Core::KitModeNoteOn(Core::KitInstruments(fKit), static_cast<unsigned long>(note), velocity);
             // Every strike records its kit, also on another kit than the note's earlier
             // strikes, so each one is released on the kit it sounds on.
             fKit->AddRef();
@@ -191,7 +193,7 @@ bool AKitModeController::TriggerNote(int note, float velocity)
             for (std::vector<ADrumkit*>::reverse_iterator kit = playing->fKits.rbegin(); kit != playing->fKits.rend();
                  ++kit)
             {
-                result = Core::KitModeNoteOn(*kit, static_cast<unsigned long>(note), 0.0f);
+                result = Core::KitModeNoteOn(Core::KitInstruments(*kit), static_cast<unsigned long>(note), 0.0f);
                 released.push_back(*kit);
             }
             fPlayingNotes.erase(playing);

@@ -3,8 +3,8 @@
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/samples/Sample.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/APropertyHandlerException.h"
+#include "base/errors/AImplementationException.h"
+#include "base/errors/APropertyHandlerException.h"
 #include "firmware/modes/kit/ADrumkit.h"
 
 #include <cmath>

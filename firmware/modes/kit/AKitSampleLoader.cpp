@@ -1,8 +1,8 @@
 #include "firmware/modes/kit/AKitSampleLoader.h"
 
 #include "engine/samples/Sample.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/modes/sample/ASampleFile.h"
+#include "base/errors/AFileException.h"
+#include "base/files/ASampleFile.h"
 
 #include <iostream>
 

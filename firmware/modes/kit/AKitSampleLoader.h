@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,7 +1,7 @@
 #include "firmware/modes/pattern/AMixx.h"
 
 #include "engine/model/Note.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 
 namespace
 {

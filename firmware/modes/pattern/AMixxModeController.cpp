@@ -1,8 +1,8 @@
 #include "firmware/modes/pattern/AMixxModeController.h"
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/ATrackParamMessage.h"
+#include "base/messages/ATrackParamMessage.h"
 #include "firmware/modes/kit/ADrumkit.h"
 #include "firmware/modes/pattern/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"

@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/ANoteHolder.h"
 
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "engine/core/Core.h"
 #include "engine/model/Instrument.h"
 #include "firmware/core/AFirmware.h"

@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/APattern.h"
 
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/modes/kit/ADrumkit.h"
 
 APattern::APattern(const AHardwareFile& file) : fFile(file)

@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/ARollingNoteHandler.h"
 
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/modes/pattern/ARollingNote.h"
 

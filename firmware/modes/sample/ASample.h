@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/modes/sample/ASampleFile.h"
+#include "base/files/ASampleFile.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,6 +1,6 @@
 #include "firmware/modes/system/AExportModeController.h"
 
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "firmware/core/AFirmware.h"
 
 AExportModeController::AExportModeController(MajorMode parentMode, AModeController* parent)

@@ -2,7 +2,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/core/CorePluginMode.h"
-#include "engine/model/LocalFileMng.h"
+#include "base/xml/LocalFileMng.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"

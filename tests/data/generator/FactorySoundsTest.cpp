@@ -1,9 +1,9 @@
 #include "FactoryStore.h"
 
 #include "engine/samples/Sample.h"
-#include "firmware/modes/sample/ASampleFile.h"
-#include "firmware/storage/AFilesystem.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/ASampleFile.h"
+#include "base/files/AFilesystem.h"
+#include "base/files/AHardwareFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FactoryStore.h"
 
-#include "engine/model/XmlFile.h"
+#include "base/xml/XmlFile.h"
 
 #include <sndfile.h>
 #include <tinyxml2.h>

@@ -1,7 +1,7 @@
 #include "FactoryStore.h"
 
 #include "engine/model/Song.h"
-#include "engine/model/XmlFile.h"
+#include "base/xml/XmlFile.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>

@@ -1,5 +1,5 @@
 #include "desktop/shell/ADesktopSettings.h"
-#include "engine/model/XmlFile.h"
+#include "base/xml/XmlFile.h"
 
 #include <gtest/gtest.h>
 

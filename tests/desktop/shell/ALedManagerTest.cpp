@@ -1,8 +1,9 @@
 #include "desktop/shell/ABlinkable.h"
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/ALedIdCollisionException.h"
-#include "firmware/core/Utility.h"
+#include "base/errors/ALedIdCollisionException.h"
+#include "base/util/Utility.h"
+#include "firmware/leds/UtilityLeds.h"
 
 #include <gtest/gtest.h>
 

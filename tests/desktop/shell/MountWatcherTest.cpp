@@ -1,17 +1,22 @@
 #include "TempHome.h"
 #include "desktop/shell/AMountWatcher.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AListener.h"
-#include "firmware/core/AStringMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AListener.h"
+#include "base/messages/AStringMessage.h"
+#include "firmware/storage/AHardwareFileManager.h"
+#include "platform/PlatformPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -92,6 +97,47 @@ TEST(MountWatcher, ReportsVolumesPresentAtStartThenAppearingAndVanishing)
     ASSERT_TRUE(WriteTable(table, Line(20, "/")));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     EXPECT_EQ(3u, notices.fSeen.size());
+}
+
+// A stick whose identity file is a link to a private file: announced from a mount table
+// snapshot, it is read in place, nothing is copied onto it, and no store is made of the link.
+TEST(MountWatcher, AStickOfLinksIsNeitherWrittenNorFollowedOut)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TestSupport::TempHome home;
+    Platform::SetProgramFolder(home / "bin");
+    const std::string secret = home / ".ssh/id_rsa";
+    ASSERT_TRUE(TestSupport::WriteTextFile(
+        secret, "<FilesystemIdentity><FilesystemId>stolen</FilesystemId></FilesystemIdentity>"));
+    const std::string media = home / "media/ann";
+    const std::string stick = media + "/STICK";
+    std::filesystem::create_directories(stick + "/x");
+    ASSERT_EQ(::symlink(secret.c_str(), (stick + "/x/.fsid.xml").c_str()), 0);
+    ASSERT_TRUE(TestSupport::WriteTextFile(
+        home / "elsewhere/fsid.xml", "<FilesystemIdentity><FilesystemId>elsewhere</FilesystemId></FilesystemIdentity>"));
+    ASSERT_EQ(::symlink((home / "elsewhere").c_str(), (stick + "/y").c_str()), 0);
+    const std::string table = home / "mountinfo";
+    ASSERT_TRUE(WriteTable(table, Line(20, "/") + Line(30, stick)));
+
+    {
+        AHardwareFileManager manager;
+        Notices notices;
+        AMountWatcher watcher(table, media);
+        ASSERT_TRUE(watcher.Start());
+        WaitFor(notices, 1);
+        ASSERT_EQ(std::vector<std::string>({"+" + stick}), notices.fSeen);
+        watcher.Stop();
+        std::set<AFilesystem> stores;
+        manager.GetAllFilesystems(stores);
+        for (const AFilesystem& store : stores)
+        {
+            EXPECT_NE(store.GetId(), "stolen") << store.GetMountInfo();
+            EXPECT_NE(store.GetId(), "elsewhere") << store.GetMountInfo();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(stick + "/x/fsid.xml"));
+    EXPECT_FALSE(std::filesystem::exists(home / ".ssh/fsid.xml"));
+    Platform::SetProgramFolder("");
 }
 
 TEST(MountWatcher, WithoutAMountTableItDoesNotStart)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TempHome.h"
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "engine/core/CorePluginMode.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/core/AFirmwareEvent.h"

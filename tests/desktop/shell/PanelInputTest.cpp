@@ -1,7 +1,9 @@
 #include "PanelFixture.h"
 
+#include <map>
+
 #include "desktop/shell/AFirmwareLink.h"
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "desktop/shell/AHoldButton.h"
 #include "desktop/shell/AMixButton.h"
 #include "desktop/shell/AMixView.h"
@@ -12,6 +14,7 @@
 #include "desktop/shell/ATextButton.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 using namespace PanelTest;
@@ -354,6 +357,26 @@ TEST_F(PanelInput, EveryKeyBindingReachesTheFirmware)
     EXPECT_EQ(juce::String("Edit"), info.shortName);
     juce::ApplicationCommandTarget::InvocationInfo unknown(0x3302);
     EXPECT_FALSE(fView->perform(unknown));
+}
+
+TEST_F(PanelInput, NoKeyIsBoundToTwoCommands)
+{
+    // A key shared by two commands reaches only one of them (Ctrl+D was Duplicate's and Mixx's).
+    juce::Array<juce::CommandID> ids;
+    fView->getAllCommands(ids);
+    std::map<juce::String, juce::CommandID> owners;
+    for (const juce::CommandID id : ids)
+    {
+        juce::ApplicationCommandInfo info(id);
+        fView->getCommandInfo(id, info);
+        for (const juce::KeyPress& key : info.defaultKeypresses)
+        {
+            const auto placed = owners.emplace(key.getTextDescription(), id);
+            EXPECT_TRUE(placed.second) << key.getTextDescription() << " is bound to " << juce::String::toHexString(id)
+                                       << " and " << juce::String::toHexString(placed.first->second);
+        }
+    }
+    EXPECT_EQ(owners.count(juce::KeyPress('d', juce::ModifierKeys::commandModifier, 0).getTextDescription()), 1u);
 }
 
 TEST_F(PanelInput, EditShortcutsCarryTheirModeAndBus)

@@ -5,15 +5,16 @@
 #include "desktop/shell/AMultiRootFileTreeView.h"
 #include "desktop/shell/ASimLCD.h"
 #include "desktop/shell/AStereoLevelMeter.h"
+#include "desktop/shell/AStoreFileFilter.h"
 #include "desktop/shell/ATandorBackground.h"
 #include "desktop/shell/ATextButton.h"
-#include "desktop/shell/About.h"
+#include "firmware/core/About.h"
 #include "desktop/shell/Version.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/APlazmModeMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/APlazmModeMessage.h"
 #include "firmware/core/ARectMessage.h"
-#include "firmware/core/AStringMessage.h"
-#include "firmware/core/Utility.h"
+#include "base/messages/AStringMessage.h"
+#include "base/util/Utility.h"
 
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,58 @@ TEST_F(PanelParts, SkinsComeFromEveryStoreByWholeExtension)
     EXPECT_EQ("Silver", mode);
 }
 
+// Painting the panel never scans the stores for skins: the list is made once, with the panel.
+TEST_F(PanelParts, PaintingNeverScansForSkins)
+{
+    {
+        ATandorBackground background;
+        EXPECT_NE(ATandorBackground::PlazmInfoBegin(), ATandorBackground::PlazmInfoEnd());
+        ATandorBackground::ResetPlazmInfo();
+        juce::Image canvas(juce::Image::RGB, 64, 64, true);
+        juce::Graphics g(canvas);
+        background.paint(g);
+        EXPECT_EQ(ATandorBackground::PlazmInfoBegin(), ATandorBackground::PlazmInfoEnd());
+    }
+    ATandorBackground again;
+    EXPECT_NE(ATandorBackground::PlazmInfoBegin(), ATandorBackground::PlazmInfoEnd());
+}
+
+// The Library lists a store's own files: links that lead out of it are neither listed nor
+// browsable (a link to "/" made the whole file system browsable).
+TEST_F(PanelParts, TheFileTreeFilterKeepsToItsStore)
+{
+    const std::string store = fHome / "Documents/Tandor/samples";
+    WriteText(store + "/kick.wav", "x");
+    WriteText(store + "/drums/hat.wav", "x");
+    WriteText(fHome / "outside/secret.wav", "x");
+    std::filesystem::create_symlink("/", store + "/r");
+    std::filesystem::create_symlink(fHome / "outside", store + "/out");
+    std::filesystem::create_symlink(fHome / "outside/secret.wav", store + "/s.wav");
+    std::filesystem::create_symlink("drums", store + "/inner");
+    std::filesystem::create_symlink("kick.wav", store + "/alias.wav");
+    struct Case
+    {
+        const char* name;
+        bool folder;
+        bool listed;
+    };
+    const Case cases[] = {{"kick.wav", false, true}, {"alias.wav", false, true}, {"s.wav", false, false},
+                          {"drums", true, true},     {"inner", true, true},      {"r", true, false},
+                          {"out", true, false},      {"notes.txt", false, false}};
+    const AStoreFileFilter filter("*.wav", juce::File(store));
+    const AStoreFileFilter everything("", juce::File(store));
+    for (const Case& c : cases)
+    {
+        const juce::File file(store + "/" + c.name);
+        if (c.folder)
+            EXPECT_EQ(c.listed, filter.isDirectorySuitable(file)) << c.name;
+        else
+            EXPECT_EQ(c.listed, filter.isFileSuitable(file)) << c.name;
+    }
+    EXPECT_TRUE(everything.isFileSuitable(juce::File(store + "/notes.txt")));
+    EXPECT_FALSE(everything.isFileSuitable(juce::File(store + "/s.wav")));
+}
+
 TEST_F(PanelParts, SkinNamesFromFileNames)
 {
     const AFilesystem store;
@@ -157,6 +210,8 @@ TEST_F(PanelParts, TheUpdateReplyIsReadDefensively)
         {"<r><Version>1.2.4b1</Version></r>", "1.2.3b9", "1.2.4b1"},
         {"<r><Version>1.2.3b9</Version></r>", "1.2.3b9", ""},
         {"<r><Version>1.2.2f1</Version></r>", "1.2.3b9", ""},
+        {"<r><Version>1.10.0f1</Version></r>", "1.9.3b2", "1.10.0f1"},
+        {"<r><Version>1.9.0f1</Version></r>", "1.10.0b1", ""},
         {"<r><Other>9.9.9f9</Other></r>", "1.2.3b9", ""},
         {"<r><Version></Version></r>", "1.2.3b9", ""},
         {"", "1.2.3b9", ""},

@@ -6,8 +6,8 @@
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/Note.h"
-#include "firmware/core/AEnvelope.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/messages/AEnvelope.h"
+#include "base/errors/AImplementationException.h"
 
 #include <gtest/gtest.h>
 

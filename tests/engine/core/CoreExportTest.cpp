@@ -13,7 +13,7 @@
 #include "engine/model/PatternList.h"
 #include "engine/model/Song.h"
 #include "engine/sampler/Sampler.h"
-#include "firmware/core/AErrorMessage.h"
+#include "base/messages/AErrorMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/drivers/AudioOutput.h"
 #include "engine/model/Song.h"
 #include "engine/sampler/Sampler.h"
-#include "firmware/core/AEngineException.h"
+#include "base/errors/AEngineException.h"
 
 #include <juce_core/juce_core.h>
 

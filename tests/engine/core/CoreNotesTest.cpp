@@ -12,6 +12,8 @@
 #include "firmware/modes/kit/ADrumkit.h"
 #include "firmware/modes/pattern/AControlEvent.h"
 #include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/pattern/MixxParametersOf.h"
+#include "firmware/modes/kit/CoreKit.h"
 #include "platform/PlatformPaths.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +107,12 @@ TEST_F(CoreNotesTest, PadsSoundThroughTheFacade)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const bool accepted = c.patternMode ? Core::PatternModeNoteOn(&fKit, 36, c.velocity, 0, c.track, c.frameOffset, c.strip)
-                                            : Core::KitModeNoteOn(&fKit, 36, c.velocity);
+        Core::MixxParameters parameters;
+        if (c.strip != nullptr)
+            parameters = MixxParametersOf(*c.strip);
+        const Core::MixxParameters* strip = c.strip != nullptr ? &parameters : nullptr;
+        const bool accepted = c.patternMode ? Core::PatternModeNoteOn(Core::KitInstruments(&fKit), 36, c.velocity, 0, c.track, c.frameOffset, strip)
+                                            : Core::KitModeNoteOn(Core::KitInstruments(&fKit), 36, c.velocity);
         ASSERT_TRUE(accepted);
         Render();
         for (unsigned j = 0; j < 512; ++j)
@@ -129,8 +135,9 @@ TEST_F(CoreNotesTest, TheTrackAndTheStripReachTheNote)
     // A long note, so it is still sounding when looked at.
     fPad->set_trigger_mode(Instrument::kTriggerOneShot);
     SamplerTest::AddLayer(fPad, 0, SamplerTest::MakeSample(SamplerTest::Constant(44100, 0.1f)));
-    ASSERT_TRUE(Core::PatternModeNoteOn(&fKit, 36, 1.0f, 4000, 3, 0, &strip));
-    ASSERT_TRUE(Core::PatternModeNoteOn(&fKit, 36, 1.0f, 0, -1, 0, nullptr));
+    const Core::MixxParameters parameters = MixxParametersOf(strip);
+    ASSERT_TRUE(Core::PatternModeNoteOn(Core::KitInstruments(&fKit), 36, 1.0f, 4000, 3, 0, &parameters));
+    ASSERT_TRUE(Core::PatternModeNoteOn(Core::KitInstruments(&fKit), 36, 1.0f, 0, -1, 0, nullptr));
     Render();
     ASSERT_EQ(2, TheSampler()->NumPlayingNotes());
     // The track names the voices a track stop ends; the tick changed nothing.
@@ -159,24 +166,24 @@ TEST_F(CoreNotesTest, KitsWithoutTheNoteOrWithoutAList)
     Core::TriggerInstrument(boost::shared_ptr<Instrument>(), 1.0f, 0, 0.0f, -1, 0, nullptr);
     EXPECT_EQ(inUse, Engine()->NoteFactory()->InUse());
 
-    EXPECT_TRUE(Core::KitModeNoteOn(&fKit, 40, 1.0f));
-    EXPECT_TRUE(Core::PatternModeNoteOn(&fKit, 40, 1.0f, 0, 2, 0, nullptr));
+    EXPECT_TRUE(Core::KitModeNoteOn(Core::KitInstruments(&fKit), 40, 1.0f));
+    EXPECT_TRUE(Core::PatternModeNoteOn(Core::KitInstruments(&fKit), 40, 1.0f, 0, 2, 0, nullptr));
     Render();
     EXPECT_EQ(0, Sounding());
 
-    EXPECT_EQ(0, Core::TriggerModeForNote(&fKit, 40));
+    EXPECT_EQ(0, Core::TriggerModeForNote(Core::KitInstruments(&fKit), 40));
     EXPECT_EQ(nullptr, fKit.getInstrumentList()->instrument_for_note(40));
     fPad->set_trigger_mode(Instrument::kTriggerGate);
-    EXPECT_EQ(Instrument::kTriggerGate, Core::TriggerModeForNote(&fKit, 36));
+    EXPECT_EQ(Instrument::kTriggerGate, Core::TriggerModeForNote(Core::KitInstruments(&fKit), 36));
 
     ADrumkit empty;
-    EXPECT_FALSE(Core::KitModeNoteOn(&empty, 36, 1.0f));
-    EXPECT_FALSE(Core::PatternModeNoteOn(&empty, 36, 1.0f, 0, 0, 0, nullptr));
-    EXPECT_FALSE(Core::KitModeNoteOn(nullptr, 36, 1.0f));
-    EXPECT_EQ(0, Core::TriggerModeForNote(nullptr, 36));
-    EXPECT_FALSE(Core::DeleteKitInstrumentForNote(&empty, 36));
+    EXPECT_FALSE(Core::KitModeNoteOn(Core::KitInstruments(&empty), 36, 1.0f));
+    EXPECT_FALSE(Core::PatternModeNoteOn(Core::KitInstruments(&empty), 36, 1.0f, 0, 0, 0, nullptr));
+    EXPECT_FALSE(Core::KitModeNoteOn(Core::KitInstruments(nullptr), 36, 1.0f));
+    EXPECT_EQ(0, Core::TriggerModeForNote(Core::KitInstruments(nullptr), 36));
+    EXPECT_FALSE(Core::DeleteKitInstrumentForNote(Core::KitInstruments(&empty), 36));
 
-    EXPECT_TRUE(Core::DeleteKitInstrumentForNote(&fKit, 36));
+    EXPECT_TRUE(Core::DeleteKitInstrumentForNote(Core::KitInstruments(&fKit), 36));
     EXPECT_EQ(nullptr, fKit.getInstrumentList()->instrument_for_note(36));
 }
 
@@ -243,8 +250,8 @@ TEST_F(CoreNotesTest, ControlValuesAndTheirQueue)
     queue(3, 100002);
     queue(2, 100003);
     ::AControlEvent bend(::AControlEvent::kControllerPitchBend, 2.0f, 0);
-    Core::PatternModeControlEvent(bend, 2);
-    Core::PatternModeControlEvent(bend, 3);
+    Core::PatternModeControlEvent(boost::shared_ptr<D2Urod::AControlEvent>(bend.CreateVozozuzuControlEvent(2)));
+    Core::PatternModeControlEvent(boost::shared_ptr<D2Urod::AControlEvent>(bend.CreateVozozuzuControlEvent(3)));
     Render();
     EXPECT_FLOAT_EQ(2.0f, TheSampler()->TrackPitchOffset(2));
 

@@ -10,13 +10,14 @@
 #include "engine/core/ARtRing.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/core/EventQueue.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AIntMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -205,6 +206,32 @@ TEST(ARtReleaseQueueTest, TheAudioThreadsSharesAreDroppedByTheDrainer)
     ARtReleaseQueue::Release(other);
     EXPECT_EQ(destroyed.load(), 2);
     EXPECT_EQ(ARtReleaseQueue::Drain(), 0u);
+}
+
+// An engine nobody deleted leaves its worker draining while the program exits: the queue is
+// still whole then (under ThreadSanitizer, a queue torn down by the exit shows as a race).
+TEST(ARtReleaseQueueTest, ADrainerStillRunningAtExitFindsTheQueueWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::thread drainer([] {
+                for (;;)
+                    ARtReleaseQueue::Drain();
+            });
+            drainer.detach();
+            std::thread audio([] {
+                AudioEngine::AudioThreadScope audioThread;
+                for (int i = 0; i < 1000; ++i)
+                {
+                    AEnvelope envelope(new AIntMessage(i));
+                    ARtReleaseQueue::Release(envelope);
+                }
+            });
+            audio.join();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(EventQueueAudioSideTest, EventsOfTheAudioThreadKeepTheirOrderAmongOthers)

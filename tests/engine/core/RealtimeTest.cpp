@@ -1,10 +1,13 @@
 // The audio thread's real-time rule, measured: steady playback of patterns through the
 // host-driven driver, with notes starting and ending, engine events posted, tempo changes,
 // control events and voices finishing, may not allocate, free or wait for a lock on the
-// audio thread.
+// audio thread; nor may a busy session: all five effect buses on, the metronome's click, a
+// realtime export, a bus's plug-in swapped, layers edited and cleared while they sound, the
+// transport's beat hook, and the engine lock held elsewhere.
 
 #include "EngineFixture.h"
 #include "RealtimeCounter.h"
+#include "TempHome.h"
 
 #include "engine/core/AControlEvent.h"
 #include "engine/core/AGlobals.h"
@@ -12,7 +15,11 @@
 #include "engine/core/ARtReleaseQueue.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/core/EngineLock.h"
+#include "engine/core/Core.h"
 #include "engine/core/Vozozuzu.h"
+#include "engine/drivers/DiskWriterDriver.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/LadspaFX.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/Note.h"
@@ -26,10 +33,18 @@
 #include "engine/sampler/Sampler.h"
 #include "engine/samples/ASampleData.h"
 #include "engine/samples/Sample.h"
+#include "firmware/core/AFirmware.h"
+#include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/ATransport.h"
+#include "firmware/midi/ATransportMedia.h"
+#include "platform/PlatformPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -97,6 +112,8 @@ namespace
     protected:
         void SetUp() override
         {
+            // The staged program's folder: its plug-in folder holds the compressor bus's.
+            Platform::SetProgramFolder(TANDOR_TEST_STAGE_DIR "/bin");
             EngineTest::HostDrivenEngine::SetUp();
             Preferences::getInstance()->m_bUseMetronome = true;
             fInstruments = {Voice("1", 3000, Instrument::kTriggerRetrigger, 0.0f),
@@ -131,6 +148,7 @@ namespace
         {
             Preferences::getInstance()->m_bUseMetronome = false;
             EngineTest::HostDrivenEngine::TearDown();
+            Platform::SetProgramFolder("");
         }
 
         // What the firmware does between buffers, on its own thread in the program: a new
@@ -148,7 +166,7 @@ namespace
             live->SetTrackFilterMode(AMultiModeFilter::kLowPass);
             live->SetInitialTrackFilterParams(0.4f, 0.3f);
             Engine()->midi_noteOn(live);
-            boost::shared_ptr<AControlEvent> bend(
+            boost::shared_ptr<D2Urod::AControlEvent> bend(
                 Engine()->CreateControlEvent(3, 1, 0.25f * static_cast<float>(round % 4),
                                              static_cast<unsigned>(Engine()->getTick(false) + 1)));
             Engine()->ControlEvent(bend);
@@ -234,3 +252,171 @@ TEST_P(RealtimeTest, SteadyPlaybackNeitherAllocatesNorFreesNorWaits)
 INSTANTIATE_TEST_SUITE_P(Modes, RealtimeTest,
                          ::testing::Values(Playback{"song", Song::SONG_MODE}, Playback{"pattern", Song::PATTERN_MODE}),
                          [](const ::testing::TestParamInfo<Playback>& info) { return std::string(info.param.name); });
+
+namespace
+{
+    // Whole 4/4 bars that ask for nothing to be queued: only the transport's beat hook runs.
+    class QuietMedia : public ATransportMedia
+    {
+    public:
+        void QueueEvents(long, long* length, long, bool) override { *length = 0; }
+        void DequeueEvents() override {}
+        long LengthInBars(bool) override { return 2; }
+        long LengthInTicks(bool) override { return 768; }
+        long CurrentPatternLengthInTicks(bool) override { return 768; }
+        long TicksPerBeat(long) override { return 96; }
+        long CurrentTimeAsTicks() override { return 0; }
+        void OnSeekToBeginning() override {}
+        long PreRollInMeasures() override { return 0; }
+        bool GetTerminateExportOnLoop() override { return false; }
+        void SetPatternHasLooped(bool) override { ++fLoops; }
+        long GetQueueingInterval() override { return 24; }
+
+        std::atomic<int> fLoops{0};
+    };
+
+    // The factory store's click, as the metronome plays it in the program.
+    boost::shared_ptr<Sample> FactoryClick()
+    {
+        AFilesystem::MountInfo mount;
+        mount.fMountPath = TANDOR_TEST_STAGE_DIR "/share/tandor/data";
+        mount.fMounted = true;
+        const ASampleFile file(AHardwareFile("click.wav", AFilesystem("factory", "Factory", mount, "")));
+        return boost::shared_ptr<Sample>(Sample::load(file));
+    }
+}
+
+TEST_P(RealtimeTest, ABusySessionNeitherAllocatesNorFreesNorWaits)
+{
+    // All five buses on, with real plug-ins.
+    Effects* effects = Effects::getInstance();
+    {
+        EngineLock lock("RealtimeTest");
+        for (int bus = 0; bus < Effects::kBusCount; ++bus)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                if (LadspaFX* fx = effects->getLadspaFX(bus, channel))
+                    fx->setEnabled(true);
+            }
+        }
+    }
+    for (int bus = 0; bus < Effects::kBusCount; ++bus)
+        ASSERT_NE(nullptr, effects->getLadspaFX(bus, 0)) << "bus " << bus << " has no plug-in";
+
+    // The metronome plays the factory click.
+    const boost::shared_ptr<Sample> click = FactoryClick();
+    ASSERT_TRUE(click);
+    {
+        EngineLock lock("RealtimeTest");
+        Globals()->m_pMetronomeInstrument->set_layer(boost::shared_ptr<InstrumentLayer>(new InstrumentLayer(click)), 0);
+    }
+
+    // The transport's beat hook on the firmware's beat clock.
+    ABeatClock beatClock;
+    AFirmware::fBeatClockSingleton = &beatClock;
+    QuietMedia media;
+    auto transport = std::make_unique<ATransport>();
+    transport->SetMedia(&media);
+    AFirmware::SetCurrentTransport(transport.get());
+
+    // A realtime export takes each rendered buffer, as a device driver hands it over.
+    TestSupport::TempFolder folder;
+    DiskWriterDriver writer(nullptr, nullptr, 44100, folder / "take.wav", 0, 0, 16);
+    writer.init(256);
+    writer.connect();
+    writer.play();
+
+    Engine()->sequencer_play();
+    for (int block = 0; block < 200; ++block)
+    {
+        Block(block);
+        Drive(256);
+    }
+    ASSERT_EQ(kEngineStatePlaying, Engine()->getState());
+
+    // The extra-effect bus changes its plug-in while the audio runs (crossfading).
+    std::atomic<bool> swapping{true};
+    std::thread swapper([&swapping] {
+        for (int i = 0; i < 4; ++i)
+            Effects::setupFreak(i % 2 == 0 ? "TAP Chorus/Flanger" : Effects::kChorusName);
+        swapping = false;
+    });
+    // Another thread holds the engine lock for a while: the audio thread goes silent.
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder;
+
+    RealtimeCounter::Reset();
+    const uint32_t overflowsBefore = ARtReleaseQueue::Overflows();
+    int heldBlocks = 0;
+    int silentWhileHeld = 0;
+    for (int block = 0; block < 2000; ++block)
+    {
+        // While the lock is held elsewhere the firmware's work waits too.
+        const bool locked = held.load() && !release.load();
+        if (!locked)
+            Block(block);
+        if (block % 100 == 50)
+        {
+            // A kit edit and a layer clear while the instruments sound: a new layer for the
+            // first, the second's layer cleared and given back.
+            boost::shared_ptr<InstrumentLayer> fresh(new InstrumentLayer(Tone(2500, "fresh")));
+            {
+                EngineLock lock("RealtimeTest");
+                fInstruments[0]->set_layer(fresh, 0);
+            }
+            const boost::shared_ptr<InstrumentLayer> layer = fInstruments[1]->get_layer(0);
+            ASSERT_TRUE(Core::RemoveLayerFromInstrument(fInstruments[1], layer));
+            EngineLock lock("RealtimeTest");
+            fInstruments[1]->set_layer(boost::shared_ptr<InstrumentLayer>(new InstrumentLayer(Tone(9000, "2"))), 0);
+        }
+        if (block == 1000)
+        {
+            holder = std::thread([&] {
+                EngineLock lock("RealtimeTest holder");
+                held = true;
+                while (!release.load())
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            });
+            while (!held.load())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        {
+            RealtimeCounter::AudioThreadMark audioThread;
+            Drive(256);
+            writer.RtExportBlock(fLeft, fRight, 256);
+        }
+        if (held.load() && !release.load())
+        {
+            bool silent = true;
+            for (unsigned i = 0; i < 256; ++i)
+                silent = silent && fLeft[i] == 0.0f && fRight[i] == 0.0f;
+            ++heldBlocks;
+            silentWhileHeld += silent ? 1 : 0;
+            if (block >= 1020)
+                release = true;
+        }
+    }
+    holder.join();
+    swapper.join();
+    const RealtimeCounts counts = RealtimeCounter::Counts();
+    EXPECT_EQ(0u, counts.allocations);
+    EXPECT_EQ(0u, counts.frees);
+    EXPECT_EQ(0u, counts.lockWaits);
+
+    EXPECT_GT(heldBlocks, 0);
+    EXPECT_EQ(heldBlocks, silentWhileHeld);
+    EXPECT_FALSE(swapping.load());
+    EXPECT_EQ(overflowsBefore, ARtReleaseQueue::Overflows());
+    EXPECT_GT(fEventsSeen[kEventBeat], 10);
+    // The beat hook moved the clock through the media's two bars again and again.
+    EXPECT_GT(media.fLoops.load(), 0);
+    AFirmware::SetCurrentTransport(nullptr);
+    transport.reset();
+    AFirmware::fBeatClockSingleton = nullptr;
+
+    writer.disconnect();
+    EXPECT_EQ(DiskWriterDriver::kStatusFinished, writer.GetExportStatus());
+    EXPECT_GT(writer.GetFrameCount(), 0);
+}

@@ -327,7 +327,7 @@ TEST(DiskWriterDriverTest, RealtimeBlocksAreTakenWhileTheTransportRolls)
     EXPECT_NEAR(0.25f, wave.At(wave.frames - 1, 0), 1e-4f);
 }
 
-TEST(DiskWriterDriverTest, ARingOverflowFailsTheRecording)
+TEST(DiskWriterDriverTest, ARingOverflowFailsTheRecordingButKeepsWhatCameBefore)
 {
     TestSupport::TempFolder folder;
     const std::string path = folder / "overflow.wav";
@@ -345,6 +345,65 @@ TEST(DiskWriterDriverTest, ARingOverflowFailsTheRecording)
     driver.connect();
     driver.disconnect();
     EXPECT_EQ(DiskWriterDriver::kStatusFailed, driver.GetExportStatus());
-    EXPECT_FALSE(WaveFiles::Exists(path));
+    EXPECT_EQ(DiskWriterDriver::kRingOverflow, driver.GetFailure());
+    // A live take cannot be played again: the part before the overflow is kept.
+    EXPECT_TRUE(driver.Published());
+    EXPECT_EQ(static_cast<long>(taken), WaveFiles::Read(path).frames);
     EXPECT_FALSE(HasTemporaryFiles(folder.Path()));
+}
+
+namespace
+{
+    // The size of the one temporary export file of the folder; -1 when there is none.
+    long TemporaryFileSize(const std::string& folder)
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        {
+            if (entry.path().filename().string().find(".exporting-") != std::string::npos)
+                return static_cast<long>(entry.file_size());
+        }
+        return -1;
+    }
+}
+
+// The writer takes what the ring holds as soon as it is there, not when the ring is half full:
+// a slow disk has the whole ring to catch up.
+TEST(DiskWriterDriverTest, TheRealtimeWriterDrainsAsBlocksArrive)
+{
+    TestSupport::TempFolder folder;
+    const std::string path = folder / "steady.wav";
+    DiskWriterDriver driver(nullptr, nullptr, 44100, path, 0, 0, 16);
+    driver.init(kBlock);
+    driver.connect();
+    driver.play();
+    Feed(driver, 0.5f, 4);
+    // Four blocks of 16-bit stereo, far below half a ring, reach the disk while recording.
+    const long expected = 4 * static_cast<long>(kBlock) * 4;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (TemporaryFileSize(folder.Path()) < expected && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GE(TemporaryFileSize(folder.Path()), expected);
+    driver.disconnect();
+    EXPECT_EQ(DiskWriterDriver::kStatusFinished, driver.GetExportStatus());
+    EXPECT_EQ(4 * static_cast<long>(kBlock), WaveFiles::Read(path).frames);
+}
+
+// A take whose name was taken meanwhile stays on disk under its temporary name, and says so.
+TEST(DiskWriterDriverTest, ALiveTakeThatCannotTakeItsNameIsKept)
+{
+    TestSupport::TempFolder folder;
+    const std::string path = folder / "take.wav";
+    DiskWriterDriver driver(nullptr, nullptr, 44100, path, 0, 0, 16);
+    driver.init(kBlock);
+    driver.connect();
+    driver.play();
+    Feed(driver, 0.5f, 3);
+    ASSERT_TRUE(TestSupport::WriteTextFile(path, "someone else's"));
+    driver.disconnect();
+
+    EXPECT_EQ(DiskWriterDriver::kPublishFailed, driver.GetFailure());
+    EXPECT_FALSE(driver.Published());
+    ASSERT_FALSE(driver.KeptName().empty());
+    EXPECT_EQ(3 * static_cast<long>(kBlock), WaveFiles::Read(driver.KeptName()).frames);
+    EXPECT_EQ("someone else's", TestSupport::ReadTextFile(path));
 }

@@ -73,18 +73,21 @@ namespace
         std::unique_ptr<PortAudioDriver> fDriver;
     };
 
-    // Points HOME for a while at a folder whose ALSA configuration is `asoundrc`; without
-    // one there is no device at all.
+    // A device on a sound card this machine does not have.
+    const char* const kNoDevice = "pcm.unavailable {\n"
+                                  "    type hw\n"
+                                  "    card 31\n"
+                                  "}\n";
+
+    // Points HOME for a while at a folder whose ALSA configuration (the only one ALSA reads)
+    // is `asoundrc`; without one, ALSA names a single device that cannot be opened (PortAudio
+    // refuses a configuration naming none), so there is no device at all.
     class OtherDevices
     {
     public:
         explicit OtherDevices(const std::string& asoundrc = std::string())
         {
-            const std::string path = fHome / ".asoundrc";
-            if (asoundrc.empty())
-                std::remove(path.c_str());
-            else
-                TestSupport::WriteTextFile(path, asoundrc);
+            TestSupport::WriteTextFile(fHome / ".asoundrc", asoundrc.empty() ? kNoDevice : asoundrc);
         }
 
     private:

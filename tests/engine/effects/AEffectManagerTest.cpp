@@ -7,10 +7,10 @@
 #include "engine/effects/Effects.h"
 #include "engine/effects/LadspaControlPort.h"
 #include "engine/effects/LadspaFX.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
 
 #include <gtest/gtest.h>
 

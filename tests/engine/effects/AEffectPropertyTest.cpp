@@ -2,10 +2,10 @@
 #include "engine/effects/AEffectProperty.h"
 #include "engine/effects/ATempoSyncProperty.h"
 #include "engine/effects/LadspaControlPort.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
 
 #include <gtest/gtest.h>
 

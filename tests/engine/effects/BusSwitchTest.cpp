@@ -1,11 +1,15 @@
 // Changing the extra effect while audio runs: no click.
 #include "AudioThreadAllocations.h"
 #include "EffectsTestSupport.h"
+#include "EngineFixture.h"
 
 #include "engine/core/AudioEngine.h"
+#include "engine/core/EngineLock.h"
 #include "engine/core/Vozozuzu.h"
 #include "engine/effects/AEffectManager.h"
 #include "engine/effects/Effects.h"
+#include "engine/effects/LadspaFX.h"
+#include "engine/model/Song.h"
 
 #include <gtest/gtest.h>
 
@@ -147,5 +151,39 @@ TEST(BusSwitchTest, ChangingTheExtraEffectWhileAudioRunsMakesNoClick)
             EXPECT_GT(steady, 0.001f) << "the effects are heard";
             EXPECT_LE(switching, steady * 1.25f + 0.002f) << "a swap steps further than the sound ever does";
         }
+    }
+}
+
+// Plug-ins swapped, moved to another rate and finally torn down with the engine while a sound
+// card's callback runs them: no instance is freed while the audio thread can still reach it
+// (AddressSanitizer reports one that is, ThreadSanitizer the race).
+TEST(BusSwitchTest, SwapsAndTeardownWhileTheDeviceRunsFreeNothingInUse)
+{
+    EffectsTest::PluginFolders folders;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        EngineTest::UseDriver("PortAudio");
+        D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::get_instance();
+        engine->setSong(EngineTest::NewSong());
+        engine->sequencer_play();
+        Effects* effects = Effects::getInstance();
+        {
+            D2Urod::EngineLock lock("BusSwitchTest");
+            for (int bus = 0; bus < Effects::kBusCount; ++bus)
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    if (D2Urod::LadspaFX* fx = effects->getLadspaFX(bus, channel))
+                        fx->setEnabled(true);
+                }
+            }
+        }
+        Effects::setupFreak("TAP Chorus/Flanger");
+        Effects::setupFreak(Effects::kChorusName);
+        effects->SetSampleRate(48000);
+        effects->SetSampleRate(44100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        D2Urod::Vozozuzu::delete_instance();
     }
 }

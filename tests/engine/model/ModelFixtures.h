@@ -3,8 +3,8 @@
 #include "engine/samples/ASampleData.h"
 #include "engine/samples/Sample.h"
 #include "engine/model/InstrumentLayer.h"
-#include "firmware/modes/sample/ASampleFile.h"
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/ASampleFile.h"
+#include "base/files/AHardwareFile.h"
 
 #include <boost/shared_ptr.hpp>
 

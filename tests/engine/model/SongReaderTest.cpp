@@ -9,7 +9,7 @@
 #include "engine/model/PatternList.h"
 #include "engine/model/Song.h"
 #include "engine/model/SongReader.h"
-#include "firmware/storage/AFilesystem.h"
+#include "base/files/AFilesystem.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/samples/ASampleOperation.h"
 #include "engine/samples/ATrimOperation.h"
 #include "engine/samples/Sample.h"
-#include "firmware/core/AFileException.h"
+#include "base/errors/AFileException.h"
 
 #include "TempHome.h"
 

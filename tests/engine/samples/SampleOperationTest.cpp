@@ -5,9 +5,9 @@
 #include "engine/samples/AReverseOperation.h"
 #include "engine/samples/ATimeStretchOperation.h"
 #include "engine/samples/ATrimOperation.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/messages/AListener.h"
 
 #include <gtest/gtest.h>
 

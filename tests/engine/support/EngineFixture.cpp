@@ -8,7 +8,7 @@
 #include "engine/core/Vozozuzu.h"
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AIntMessage.h"
 
 #include <algorithm>
 #include <memory>

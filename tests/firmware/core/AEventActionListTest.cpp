@@ -2,7 +2,7 @@
 #include "firmware/core/AEventAction.h"
 #include "firmware/core/AEventActionList.h"
 #include "firmware/core/AModeController.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 
 #include <gtest/gtest.h>
 

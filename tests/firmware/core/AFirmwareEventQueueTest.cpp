@@ -1,6 +1,6 @@
 #include "firmware/core/AFirmwareEventQueue.h"
 
-#include "firmware/core/AFileMessage.h"
+#include "base/files/AFileMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "firmware/core/AFirmwareEvent.h"
 
-#include "firmware/core/AFileMessage.h"
-#include "firmware/core/AFloatMessage.h"
+#include "base/files/AFileMessage.h"
+#include "base/messages/AFloatMessage.h"
 
 #include <gtest/gtest.h>
 

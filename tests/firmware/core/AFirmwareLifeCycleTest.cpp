@@ -168,8 +168,7 @@ TEST(AFirmwareLifeCycle, TheMasterVolumeIsReadAndBroadcast)
     EXPECT_FLOAT_EQ(0.5f, AFirmware::SystemSettingsSingleton()->MasterVolume());
     ASSERT_TRUE(run.Quit());
     Firmware().CleanUp();
-    ASSERT_TRUE(run.fParts.fSystemNode);
-    EXPECT_STREQ("0.5", run.fParts.fSystemNode->FirstChildElement("MasterVolume")->GetText());
+    EXPECT_EQ("0.5", run.fParts.SystemText("MasterVolume"));
 }
 
 TEST(AFirmwareLifeCycle, AFailedStartUpSaysSoOnTheLcdAndQuitsWithoutWaiting)

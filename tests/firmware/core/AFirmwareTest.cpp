@@ -1,8 +1,8 @@
 #include "firmware/core/AFirmware.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AIntMessage.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AIntMessage.h"
+#include "base/messages/AListener.h"
 #include "firmware/core/AModeController.h"
 #include "firmware/lcd/AScreen.h"
 

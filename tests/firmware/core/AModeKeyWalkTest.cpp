@@ -10,13 +10,14 @@
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "engine/core/CorePluginMode.h"
-#include "engine/model/XmlFile.h"
+#include "base/xml/XmlFile.h"
 #include "platform/PlatformPaths.h"
 
 #include <tinyxml.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -191,6 +192,51 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
     ASSERT_NE(nullptr, AFirmware::HardwareFileManagerSingleton());
     EXPECT_EQ(home / "Music/Tandor", AFirmware::HardwareFileManagerSingleton()->UserDataPath());
     EXPECT_EQ(home / "Music/Tandor", AFirmware::HardwareFileManagerSingleton()->GetUserFilesystem().GetMountInfo());
+    ASSERT_TRUE(Quit());
+    Firmware().CleanUp();
+}
+
+// The LCD paints on the GUI thread while the modes' handlers change their screens' texts and
+// tables on the event thread: the paint copies the frames the event thread finished and reads
+// no widget (under ThreadSanitizer, a paint that draws the widgets itself shows as a race).
+TEST(AModeKeyWalk, TheLcdPaintsWhileModesChangeTheirScreens)
+{
+    TestSupport::TempHome home;
+    StagedProgram program;
+    CloseEverything();
+    ASSERT_TRUE(Firmware().Initialize());
+    Firmware().StartInitialMode();
+    ASSERT_TRUE(Press(Event(Redraw)));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> paints{0};
+    std::thread gui([&] {
+        while (!stop.load())
+        {
+            if (Firmware().LockFrameBuffer() != nullptr)
+            {
+                Firmware().UpdateFrameBuffer();
+                Firmware().UnlockFrameBuffer();
+                ++paints;
+            }
+            std::this_thread::yield();
+        }
+    });
+    bool handled = true;
+    for (int round = 0; round < 3 && handled; ++round)
+    {
+        const AFirmwareEvent keys[] = {Event(MixxMode),   Event(MixxMode), Event(SystemMode),
+                                       Event(FunctionButton, AFirmwareEvent::IntData(3)),
+                                       Event(SongMode),   Event(KitMode),  Event(SampleMode),
+                                       Event(PatternMode)};
+        for (const AFirmwareEvent& key : keys)
+            handled = handled && Press(key);
+    }
+    stop = true;
+    gui.join();
+    EXPECT_TRUE(handled);
+    EXPECT_GT(paints.load(), 0);
+    EXPECT_EQ("Pattern", LcdTitle());
     ASSERT_TRUE(Quit());
     Firmware().CleanUp();
 }

@@ -5,8 +5,8 @@
 #include "ModeTestSupport.h"
 
 #include "desktop/shell/ABlinkable.h"
-#include "desktop/shell/ALedManager.h"
-#include "firmware/core/AAllocationException.h"
+#include "firmware/leds/ALedManager.h"
+#include "base/errors/AAllocationException.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "ModeTestSupport.h"
 
-#include "firmware/core/AAllocationException.h"
+#include "base/errors/AAllocationException.h"
 #include "firmware/lcd/AAboutScreen.h"
 #include "firmware/lcd/AWaitScreen.h"
 #include "firmware/modes/effects/AEffectsModeController.h"

@@ -1,6 +1,6 @@
 #include "firmware/core/ATask.h"
 
-#include "firmware/core/AListener.h"
+#include "base/messages/AListener.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include "ModeTestSupport.h"
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AEngineException.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/errors/AEngineException.h"
 #include "firmware/core/AFirmwareParts.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/messages/AListener.h"
 #include "firmware/midi/AControllerModeMidiConsumer.h"
 #include "firmware/midi/AMidiRealtimeConsumer.h"
 #include "firmware/modes/system/ASystemSettings.h"
@@ -119,6 +119,7 @@ namespace ModeTest
         void ReadSystemSettings(ASystemSettings& settings) override
         {
             Step("read system settings");
+            const std::lock_guard<std::recursive_mutex> lock(fMutex);
             if (fSystemNode)
                 settings.ReadPersistentSettings(*fSystemNode);
             else
@@ -127,12 +128,14 @@ namespace ModeTest
         void WriteSystemSettings(ASystemSettings& settings) override
         {
             Step("write system settings");
+            const std::lock_guard<std::recursive_mutex> lock(fMutex);
             fSystemNode = std::make_unique<TiXmlElement>(ASystemSettings::kPersistentSettingsNode);
             settings.WritePersistentSettings(*fSystemNode);
         }
         void ReadFirmwareSettings(AFirmware& firmware) override
         {
             Step("read firmware settings");
+            const std::lock_guard<std::recursive_mutex> lock(fMutex);
             if (fFirmwareNode)
                 firmware.ReadPersistentSettings(*fFirmwareNode);
             else
@@ -141,24 +144,34 @@ namespace ModeTest
         void WriteFirmwareSettings(AFirmware& firmware) override
         {
             Step("write firmware settings");
+            const std::lock_guard<std::recursive_mutex> lock(fMutex);
             fFirmwareNode = std::make_unique<TiXmlElement>(AFirmware::kPersistentSettingsNode);
             firmware.WritePersistentSettings(*fFirmwareNode);
         }
 
         std::vector<std::string> Steps()
         {
-            const std::lock_guard<std::mutex> lock(fMutex);
+            const std::lock_guard<std::recursive_mutex> lock(fMutex);
             return fSteps;
         }
         int Count(const std::string& step)
         {
-            const std::lock_guard<std::mutex> lock(fMutex);
+            const std::lock_guard<std::recursive_mutex> lock(fMutex);
             return static_cast<int>(std::count(fSteps.begin(), fSteps.end(), step));
         }
-        std::string LastMode() const
+        // The recorded settings are written on the event thread: read them under the lock.
+        std::string LastMode()
         {
+            const std::lock_guard<std::recursive_mutex> lock(fMutex);
             const TiXmlElement* mode = fFirmwareNode ? fFirmwareNode->FirstChildElement("LastMode") : nullptr;
             return mode != nullptr && mode->GetText() != nullptr ? mode->GetText() : "";
+        }
+
+        std::string SystemText(const char* child)
+        {
+            const std::lock_guard<std::recursive_mutex> lock(fMutex);
+            const TiXmlElement* element = fSystemNode ? fSystemNode->FirstChildElement(child) : nullptr;
+            return element != nullptr && element->GetText() != nullptr ? element->GetText() : "";
         }
 
         // A step of this name throws, as an engine that cannot start would.
@@ -196,14 +209,14 @@ namespace ModeTest
         void Step(const std::string& step)
         {
             {
-                const std::lock_guard<std::mutex> lock(fMutex);
+                const std::lock_guard<std::recursive_mutex> lock(fMutex);
                 fSteps.push_back(step);
             }
             if (step == fFailingStep)
                 throw AEngineException("Failed to get engine instance.");
         }
 
-        std::mutex fMutex;
+        std::recursive_mutex fMutex;
         std::vector<std::string> fSteps;
         VolumeListener fVolumeListener{*this};
     };

@@ -1,7 +1,7 @@
 #include "firmware/lcd/AAboutScreen.h"
 
 #include "../storage/StoreFixture.h"
-#include "desktop/shell/About.h"
+#include "firmware/core/About.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/core/AFirmwareEvent.h"
 #include "firmware/lcd/ADisplay.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
-#include "firmware/core/AFloatMessage.h"
+#include "base/messages/AFloatMessage.h"
 #include "firmware/lcd/AAlertDialog.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/lcd/AModalDialog.h"

@@ -6,9 +6,9 @@
 
 #include "DialogTestSupport.h"
 #include "WidgetTestSupport.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
 #include "firmware/lcd/AProgressScreen.h"
 
 using namespace ScreenTest;

@@ -1,10 +1,10 @@
 #include "firmware/lcd/AScreenHeaderMixin.h"
 
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
 #include "firmware/lcd/ADisplay.h"
 
 #include <gtest/gtest.h>

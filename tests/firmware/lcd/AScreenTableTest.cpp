@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "WidgetTestSupport.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/lcd/AIconAndText.h"
 #include "firmware/lcd/AScreenRect.h"

@@ -9,8 +9,8 @@
 
 #include "MessageCounter.h"
 #include "WidgetTestSupport.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AListener.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/lcd/ADrawCircle.h"
 #include "firmware/lcd/ADrawHorizontalRect.h"

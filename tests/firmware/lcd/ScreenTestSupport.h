@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MessageCounter.h"
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmwareEvent.h"
 #include "firmware/core/AFirmwareEventHandler.h"
 #include "firmware/lcd/ADisplay.h"

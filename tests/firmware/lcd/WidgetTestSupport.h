@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AListener.h"
 #include "firmware/core/ARectMessage.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/lcd/ARect.h"

@@ -3,17 +3,19 @@
 #include "MidiTestSupport.h"
 
 #include "MessageCounter.h"
+#include "RealtimeCounter.h"
 #include "engine/core/Core.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
-#include "firmware/core/AStringMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
+#include "base/messages/AStringMessage.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATimeSignature.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <future>
 #include <string>
 #include <thread>
@@ -208,5 +210,39 @@ TEST_F(BeatClockTest, BeatListenersDoNotHoldUpTheAudioThread)
     Clock().Beat(1, false);
     EXPECT_TRUE(listener.fAdvanced);
     EXPECT_EQ(Where(), "1.2");
+}
+}
+
+namespace
+{
+// The transport advances the clock on the audio thread: no lock waited on, nothing allocated,
+// even while the firmware thread sets the position and reads it meanwhile.
+TEST_F(BeatClockTest, AudioThreadAdvanceTakesNoLock)
+{
+    using TestSupport::RealtimeCounter;
+    std::atomic<bool> done{false};
+    std::thread firmware([&] {
+        while (!done.load())
+        {
+            Clock().Set(3, 1);
+            (void)Clock().CurrentTime();
+            (void)Clock().CurrentTimeAsTicks();
+        }
+    });
+    RealtimeCounter::Reset();
+    {
+        RealtimeCounter::AudioThreadMark audioThread;
+        for (int round = 0; round < 20000; ++round)
+            Clock().Beat(round % 4 + 1, true);
+    }
+    done = true;
+    firmware.join();
+    const TestSupport::RealtimeCounts counts = RealtimeCounter::Counts();
+    EXPECT_EQ(counts.lockWaits, 0u);
+    EXPECT_EQ(counts.allocations, 0u);
+    // The lock-free advance still starts the next bar on a downbeat.
+    Clock().Set(2, 4);
+    Clock().Beat(1, true);
+    EXPECT_EQ(Where(), "3.1");
 }
 }

@@ -5,9 +5,9 @@
 
 #include "MessageCounter.h"
 #include "engine/core/Core.h"
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AFloatMessage.h"
+#include "base/messages/AFloatMessage.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiInputConsumer.h"
 

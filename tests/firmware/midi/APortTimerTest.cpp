@@ -1,8 +1,8 @@
 #include "firmware/midi/APortTimer.h"
 
 #include "ManualPortTimer.h"
-#include "firmware/core/AAllocationException.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AAllocationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/midi/APortTimeClient.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "firmware/midi/ASysExBuffer.h"
 
-#include "firmware/core/ASysExException.h"
+#include "base/errors/ASysExException.h"
 #include "firmware/midi/AMmcMessage.h"
 
 #include <gtest/gtest.h>

@@ -5,14 +5,14 @@
 #include "MidiTestSupport.h"
 
 #include "desktop/shell/ABlinkable.h"
-#include "desktop/shell/ALedManager.h"
+#include "firmware/leds/ALedManager.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/core/Core.h"
 #include "engine/core/Vozozuzu.h"
 #include "engine/prefs/Preferences.h"
-#include "firmware/core/ABroadcaster.h"
+#include "base/messages/ABroadcaster.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AIntMessage.h"
 #include "firmware/midi/ATransport.h"
 #include "firmware/midi/ATransportMedia.h"
 

@@ -2,13 +2,13 @@
 
 #include "ManualPortTimer.h"
 #include "engine/core/EventQueue.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AErrorMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AErrorMessage.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AFloatMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
-#include "firmware/core/AListener.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
+#include "base/messages/AListener.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 
 #include <gtest/gtest.h>

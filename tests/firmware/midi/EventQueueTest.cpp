@@ -1,6 +1,6 @@
 #include "engine/core/EventQueue.h"
 
-#include "firmware/core/AIntMessage.h"
+#include "base/messages/AIntMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Core.h"
 #include "firmware/core/AFirmware.h"
-#include "firmware/core/AFloatMessage.h"
+#include "base/messages/AFloatMessage.h"
 #include "firmware/midi/AMidiInput.h"
 
 #include <iomanip>

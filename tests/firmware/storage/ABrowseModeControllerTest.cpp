@@ -9,11 +9,11 @@
 #include "engine/model/Instrument.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/sampler/Sampler.h"
-#include "firmware/core/AFileException.h"
+#include "base/errors/AFileException.h"
 #include "firmware/modes/sample/ASample.h"
 #include "firmware/modes/sample/ASampleModeController.h"
 
-#include "firmware/core/AFileMessage.h"
+#include "base/files/AFileMessage.h"
 #include "firmware/lcd/AScreenHeader.h"
 #include "firmware/storage/ABrowseModeController.h"
 

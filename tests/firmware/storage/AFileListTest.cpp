@@ -2,8 +2,8 @@
 
 #include "MessageCounter.h"
 #include "StoreFixture.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "firmware/storage/AFilesystem.h"
+#include "base/files/AFilesystem.h"
 
 #include "StoreFixture.h"
 #include "TempHome.h"

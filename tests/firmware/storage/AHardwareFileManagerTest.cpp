@@ -1,18 +1,25 @@
 #include "firmware/storage/AHardwareFileManager.h"
 
+#include "FifoSupport.h"
 #include "MessageCounter.h"
 #include "StoreFixture.h"
 #include "TempHome.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/core/AFilesystemMessage.h"
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/AIntMessage.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/errors/AFileException.h"
+#include "base/files/AFilesystemMessage.h"
+#include "base/errors/AImplementationException.h"
+#include "base/messages/AIntMessage.h"
+#include "base/files/StorePaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -107,6 +114,14 @@ TEST_F(AHardwareFileManagerTest, InitializeSetsUpTheUserStoreOnce)
     manager.Initialize();
     manager.Initialize();
     EXPECT_TRUE(manager.IsInitialized());
+    // The system settings name the same folder again at start-up: nothing is set up twice,
+    // the identity file is not written again.
+    struct stat before {};
+    ASSERT_EQ(::stat((UserPath() + "/fsid.xml").c_str(), &before), 0);
+    manager.SetUserDataPath(UserPath() + "/");
+    struct stat after {};
+    ASSERT_EQ(::stat((UserPath() + "/fsid.xml").c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(messages.Events(), (std::vector<std::string>{std::string("+") + AHardwareFileManager::kWritableFilesystemId}));
 
     const AFilesystem user = User();
@@ -150,7 +165,7 @@ TEST_F(AHardwareFileManagerTest, UserStoreMovesAndRefusesAForeignFolder)
     EXPECT_FALSE(StorePaths::PathExists(Factory() + "/samples"));
 }
 
-TEST_F(AHardwareFileManagerTest, IdentityFilesAreAdoptedAndParsedFromMemory)
+TEST_F(AHardwareFileManagerTest, IdentityFilesAreReadInPlaceAndParsedFromMemory)
 {
     AHardwareFileManager& manager = Manager();
     const std::string card = Media() + "/card1";
@@ -161,7 +176,7 @@ TEST_F(AHardwareFileManagerTest, IdentityFilesAreAdoptedAndParsedFromMemory)
     EXPECT_EQ(read.GetId(), "old-card");
     EXPECT_EQ(read.GetShortName(), "SD1");
     EXPECT_EQ(read.GetMountInfo(), card);
-    EXPECT_EQ(ReadTextFile(card + "/fsid.xml"), identity);
+    EXPECT_FALSE(StorePaths::PathExists(card + "/fsid.xml")) << "a volume is never written when it is read";
 
     struct Case
     {
@@ -191,6 +206,69 @@ TEST_F(AHardwareFileManagerTest, IdentityFilesAreAdoptedAndParsedFromMemory)
     EXPECT_EQ(back.GetLocationImagePath(), "icon.png");
     EXPECT_FALSE(manager.WriteFilesystemId(written, Factory()));
     EXPECT_FALSE(StorePaths::PathExists(Factory() + "/fsid.xml"));
+}
+
+// Sticks that hold links: nothing is copied, written or registered from outside the volume.
+TEST_F(AHardwareFileManagerTest, HostileSticksAreReadInPlaceAndConfined)
+{
+    AHardwareFileManager& manager = Manager();
+    const std::string secret = fHome / "secret/id_rsa";
+    Touch(secret, StoreTest::IdentityText("stolen", "Key"));
+    const std::string elsewhere = fHome / "elsewhere";
+    WriteIdentity(elsewhere, "elsewhere-id", "Elsewhere");
+    const std::string stick = Media() + "/usb";
+    MakeFolder(stick + "/x");
+    ASSERT_EQ(::symlink(secret.c_str(), (stick + "/x/.fsid.xml").c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (stick + "/y").c_str()), 0);
+    MakeFolder(stick + "/z");
+    ASSERT_TRUE(TestSupport::MakeFifo(stick + "/z/fsid.xml"));
+    Touch(stick + "/big/fsid.xml", StoreTest::IdentityText("big", "Big") + std::string(70 * 1024, ' '));
+    Touch(stick + "/good/.fsid.xml", StoreTest::IdentityText("good", "Good"));
+
+    ASSERT_TRUE(TestSupport::EndsWithoutWaitingOn(stick + "/z/fsid.xml", [&] { AnnounceMount(stick); }));
+
+    std::set<AFilesystem> all;
+    manager.GetAllFilesystems(all);
+    const std::vector<std::string> ids = Ids(all);
+    EXPECT_THAT(ids, testing::Contains("good"));
+    for (const char* refused : {"stolen", "elsewhere-id", "big"})
+        EXPECT_THAT(ids, testing::Not(testing::Contains(refused)));
+    EXPECT_FALSE(StorePaths::PathExists(stick + "/x/fsid.xml"));
+    EXPECT_FALSE(StorePaths::PathExists(stick + "/good/fsid.xml"));
+    EXPECT_FALSE(StorePaths::PathExists(elsewhere + "/samples"));
+}
+
+// A folder link inside a store is never walked out of it (a link to "/" once made the scan
+// walk the whole file system); links that stay inside are followed.
+TEST_F(AHardwareFileManagerTest, ScansNeverFollowALinkOutOfTheirStore)
+{
+    Manager();
+    Touch(UserPath() + "/drumkits/Mine.tndk");
+    Touch(fHome / "outside/Stolen.tndk");
+    Touch(fHome / "outside.tndk");
+    ASSERT_EQ(::symlink("/", (UserPath() + "/drumkits/r").c_str()), 0);
+    ASSERT_EQ(::symlink((fHome / "outside").c_str(), (UserPath() + "/drumkits/o").c_str()), 0);
+    ASSERT_EQ(::symlink((fHome / "outside.tndk").c_str(), (UserPath() + "/drumkits/Link.tndk").c_str()), 0);
+    ASSERT_EQ(::symlink("Mine.tndk", (UserPath() + "/drumkits/Alias.tndk").c_str()), 0);
+    const std::vector<std::string> expected = {"drumkits/Alias.tndk", "drumkits/Mine.tndk"};
+    // The skin-style walk over every store, and the browse lists.
+    std::vector<AHardwareFile> files;
+    auto out = std::back_inserter(files);
+    Manager().IterateAllFilesystems(out, "/drumkits", "tndk");
+    std::vector<std::string> names;
+    for (const AHardwareFile& file : files)
+        if (file.GetFilesystem() == User())
+            names.push_back(file.GetRelativePath());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
+
+    std::unique_ptr<AFileList::AContext> kits(Manager().GetKitList());
+    names.clear();
+    for (const AHardwareFile& file : kits->GetListSubset(0, 1000))
+        if (file.GetFilesystem() == User())
+            names.push_back(file.GetRelativePath());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(AHardwareFileManagerTest, CardFoldersAppearAndVanishWithTheMountMessages)

@@ -1,9 +1,10 @@
-#include "firmware/storage/AHardwareFile.h"
+#include "base/files/AHardwareFile.h"
 
+#include "FifoSupport.h"
 #include "StoreFixture.h"
 #include "TempHome.h"
-#include "firmware/core/AFileException.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/errors/AFileException.h"
+#include "base/files/StorePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -361,5 +363,51 @@ TEST_F(AHardwareFileTest, MissingFilesAndXmlDocuments)
     UserFile("songs/bad.tnsn").FileAsXmlDocument(bad);
     EXPECT_EQ(bad.RootElement(), nullptr);
     EXPECT_EQ(UserFile("songs/good.tnsn").SizeInBytes(), 35);
+}
+
+// A store's files are what lies inside it: links out of it are not its files, FIFOs are not
+// files at all, and neither is ever opened (a FIFO would hold the reader forever).
+TEST_F(AHardwareFileTest, LinksOutOfTheStoreAndFifosAreNeverOpened)
+{
+    Touch(UserPath() + "/songs/real.tnsn", "<SongData/>");
+    Touch(fHome / "shadow", "<SongData><Name>secret</Name></SongData>");
+    ASSERT_EQ(::symlink((fHome / "shadow").c_str(), (UserPath() + "/songs/s.tnsn").c_str()), 0);
+    ASSERT_EQ(::symlink("real.tnsn", (UserPath() + "/songs/alias.tnsn").c_str()), 0);
+    ASSERT_EQ(::symlink(fHome.Path().c_str(), (UserPath() + "/songs/home").c_str()), 0);
+    ASSERT_TRUE(TestSupport::MakeFifo(UserPath() + "/songs/p.tnsn"));
+    struct Case
+    {
+        const char* path;
+        bool readable;
+    };
+    const Case cases[] = {{"songs/real.tnsn", true},  {"songs/alias.tnsn", true},  {"songs/s.tnsn", false},
+                          {"songs/home/shadow", false}, {"songs/p.tnsn", false}, {"songs/none.tnsn", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const AHardwareFile file = UserFile(c.path);
+        bool exists = false;
+        bool read = false;
+        std::string data;
+        std::string error;
+        TiXmlDocument document;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(TestSupport::EndsWithoutWaitingOn(UserPath() + "/songs/p.tnsn", [&] {
+            exists = file.Exists();
+            read = file.ReadContents(data, 4096, error);
+            try
+            {
+                file.FileAsXmlDocument(document);
+            }
+            catch (const AFileException&)
+            {
+            }
+        }));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(exists, c.readable);
+        EXPECT_EQ(read, c.readable) << error;
+        EXPECT_EQ(document.RootElement() != nullptr, c.readable);
+        EXPECT_EQ(data.find("secret"), std::string::npos);
+    }
 }
 }

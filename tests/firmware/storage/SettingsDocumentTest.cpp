@@ -3,13 +3,13 @@
 #include "StoreFixture.h"
 #include "TempHome.h"
 #include "engine/core/CorePluginMode.h"
-#include "engine/model/LocalFileMng.h"
-#include "engine/model/XmlFile.h"
+#include "base/xml/LocalFileMng.h"
+#include "base/xml/XmlFile.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/core/AFirmware.h"
 #include "firmware/lcd/AConfirmationScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/files/StorePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 
 #include <cstdio>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -212,6 +214,68 @@ TEST_F(SettingsDocumentTest, ADamagedFileIsKeptAsideAndTheUserIsTold)
         EXPECT_EQ(Outline(), "SimTandorSettings KitMode=5");
         EXPECT_EQ(ReadTextFile(SettingsPath() + ".bad"), content);
     }
+}
+
+// A second damaged file must not overwrite the first one's backup.
+TEST_F(SettingsDocumentTest, EveryDamagedFileKeepsItsOwnBackup)
+{
+    const std::string damaged[] = {"first <", "second <", "third <"};
+    const std::string backups[] = {".bad", ".bad-2", ".bad-3"};
+    for (const std::string& content : damaged)
+    {
+        fManager.reset();
+        DismissNotices();
+        Touch(SettingsPath(), content);
+        Manager();
+    }
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadTextFile(SettingsPath() + backups[i]), damaged[i]) << backups[i];
+    EXPECT_NE(Manager().SettingsRecoveryNote().find("TandorSettings.xml.bad-3"), std::string::npos)
+        << Manager().SettingsRecoveryNote();
+}
+
+// A kill during a save leaves "TandorSettings.xml.saving-XXXXXX"; the next start removes them.
+TEST_F(SettingsDocumentTest, StaleTemporaryFilesAreRemovedAtStartUp)
+{
+    Touch(SettingsPath(), "<SimTandorSettings><KitMode value=\"4\"/></SimTandorSettings>");
+    Touch(SettingsPath() + ".saving-a1B2c3", "<SimTandorSettings><KitMo");
+    Touch(SettingsPath() + ".saving-Zz9Yy8", "");
+    Touch(SettingsPath() + ".keep", "mine");
+    KitOwner kit;
+    Manager().ReadPersistentSettings(&kit);
+    EXPECT_EQ(kit.value, 4);
+    EXPECT_FALSE(StorePaths::PathExists(SettingsPath() + ".saving-a1B2c3"));
+    EXPECT_FALSE(StorePaths::PathExists(SettingsPath() + ".saving-Zz9Yy8"));
+    EXPECT_EQ(ReadTextFile(SettingsPath() + ".keep"), "mine");
+}
+
+// Shutting down wrote the whole document three times; now a write happens only for a change.
+TEST_F(SettingsDocumentTest, TheFileIsWrittenOnlyWhenSomethingChanged)
+{
+    const auto inode = [this] {
+        struct stat status {};
+        return ::stat(SettingsPath().c_str(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    KitOwner kit;
+    kit.value = 3;
+    SystemOwner system;
+    system.value = 9;
+    Manager().WritePersistentSettings(&kit);
+    Manager().WritePersistentSettings(&system);
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+
+    Manager().WritePersistentSettings(&kit);     // the same values again, as at shutdown
+    Manager().WritePersistentSettings(&system);
+    Manager().ShutDown();
+    EXPECT_EQ(inode(), written);
+    EXPECT_EQ(Outline(), "SimTandorSettings KitMode=3 SystemSettings=9");
+
+    Manager();
+    kit.value = 4;
+    Manager().WritePersistentSettings(&kit);
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(Outline(), "SimTandorSettings SystemSettings=9 KitMode=4");
 }
 
 TEST_F(SettingsDocumentTest, WritesFromManyThreadsNeverMeetHalfWay)

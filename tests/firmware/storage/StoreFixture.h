@@ -5,8 +5,8 @@
 // whose Tandor/card1, card2 and usb are the removable volumes. Nothing touches the real home.
 
 #include "TempHome.h"
-#include "firmware/core/ABroadcaster.h"
-#include "firmware/core/AStringMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AStringMessage.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"
 

@@ -1,5 +1,5 @@
-#include "firmware/storage/PathFunctions.h"
-#include "firmware/storage/StorePaths.h"
+#include "base/files/PathFunctions.h"
+#include "base/files/StorePaths.h"
 
 #include "StoreFixture.h"
 #include "TempHome.h"
@@ -111,14 +111,25 @@ TEST(StorePaths, ScansListFilesOnlyAndEndOnLinkLoops)
     // A link back up and a link to itself: the walk must end.
     ASSERT_EQ(::symlink(root.Path().c_str(), (root / "sub/loop").c_str()), 0);
     ASSERT_EQ(::symlink((root / "self").c_str(), (root / "self").c_str()), 0);
-    // A link to a folder elsewhere is followed.
+    // Links that stay inside are followed; a link to a folder or file elsewhere is not.
+    ASSERT_EQ(::symlink("a.wav", (root / "alias.wav").c_str()), 0);
     TempFolder elsewhere;
     Touch(elsewhere / "e.wav");
     ASSERT_EQ(::symlink(elsewhere.Path().c_str(), (root / "linked").c_str()), 0);
+    ASSERT_EQ(::symlink((elsewhere / "e.wav").c_str(), (root / "f.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("/", (root / "r").c_str()), 0);
 
     std::vector<std::string> names = StorePaths::ListFilesBelow(root.Path(), true);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "linked/e.wav", "sub/.c.wav", "sub/b.wav"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "alias.wav", "sub/.c.wav", "sub/b.wav"}));
+    // A folder below the store is walked within the store's bounds (its link up to the store's
+    // root is followed), never beyond them.
+    names = StorePaths::ListFilesBelow(root / "sub", true, root.Path());
+    EXPECT_NE(std::find(names.begin(), names.end(), "b.wav"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "loop/a.wav"), names.end());
+    for (const std::string& name : names)
+        EXPECT_EQ(name.find("e.wav"), std::string::npos) << name;
+    EXPECT_TRUE(StorePaths::ListFilesBelow(root / "linked", true, root.Path()).empty());
 
     names = StorePaths::ListFilesBelow(root.Path(), false);
     EXPECT_NE(std::find(names.begin(), names.end(), ".hidden.wav"), names.end());

@@ -2,7 +2,7 @@
 
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/modes/pattern/screens/ADrawingLock.h"
-#include "firmware/storage/AFilesystem.h"
+#include "base/files/AFilesystem.h"
 
 #include <cmath>
 

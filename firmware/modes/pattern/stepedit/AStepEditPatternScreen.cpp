@@ -1,12 +1,12 @@
 #include "firmware/modes/pattern/stepedit/AStepEditPatternScreen.h"
 
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/core/ValueFormatters.h"
 #include "firmware/lcd/ADisplay.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/modes/pattern/screens/ADrawingLock.h"
 #include "firmware/modes/pattern/stepedit/AErrorDiffusionGenerator.h"
-#include "firmware/storage/AFilesystem.h"
+#include "base/files/AFilesystem.h"
 
 #include <iostream>
 #include <iterator>

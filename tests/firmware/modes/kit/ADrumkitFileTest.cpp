@@ -1,13 +1,16 @@
 #include "KitTestSupport.h"
 
-#include "engine/model/XmlFile.h"
-#include "firmware/core/AFileException.h"
+#include "base/xml/XmlFile.h"
+#include "base/errors/AFileException.h"
+#include "FifoSupport.h"
 
 #include <tinyxml.h>
 #include <tinyxml2.h>
 
 #include <functional>
 #include <random>
+
+#include <unistd.h>
 
 using namespace KitTest;
 
@@ -460,6 +463,101 @@ TEST(ADrumkitFile, AMissingSampleLeavesItsPadSilentAndTheRestLoads)
     EXPECT_NE(errors.find("samples/absent/gone.wav"), std::string::npos) << errors;
 }
 
+// A sample that failed to load (a card out, a file renamed) keeps its layer; the next save must
+// write the layer back, with its file and frame points, or the kit loses it for good.
+TEST(ADrumkitFile, LayersWhoseSamplesDidNotLoadAreWrittenBack)
+{
+    Stores stores;
+    const AHardwareFile present = stores.Wav("kept.wav", 3000);
+    const AHardwareFile gone("samples/card/gone.wav", stores.User());
+    const AHardwareFile alsoGone("samples/card/gone2.wav", stores.User());
+    const std::string frames = "<sampleStartFrame>100</sampleStartFrame><sampleEndFrame>900</sampleEndFrame>"
+                               "<gain>0.5</gain><min>0.25</min>";
+    testing::internal::CaptureStderr();
+    KitRef kit(ParseText(stores, Kit(Instrument(1, Layer(present) + Layer(gone, frames)) +
+                                     Instrument(2, Layer(alsoGone, frames)))));
+    ASSERT_TRUE(kit);
+    kit->setName(stores.UserKit("Missing.tndk"));
+    std::string error;
+    ASSERT_TRUE(kit->SaveKit(&error)) << error;
+    KitRef again(ADrumkit::load(kit->GetFile(), BroadcastMessageId(0), nullptr, nullptr, nullptr, &error));
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(again) << error;
+
+    EXPECT_TRUE(again->LayerHasSample(1, 0));
+    struct Case
+    {
+        int note;
+        int slot;
+        AHardwareFile file;
+    };
+    for (const Case& c : {Case{1, 1, gone}, Case{2, 0, alsoGone}})
+    {
+        SCOPED_TRACE(c.note);
+        boost::shared_ptr<D2Urod::Instrument> instrument = again->InstrumentForNote(c.note, false);
+        ASSERT_TRUE(instrument) << "a pad whose samples are all missing is kept";
+        boost::shared_ptr<D2Urod::InstrumentLayer> layer = instrument->get_layer(c.slot);
+        ASSERT_TRUE(layer);
+        EXPECT_FALSE(layer->get_sample());
+        EXPECT_EQ(layer->file(), c.file);
+        EXPECT_EQ(layer->get_start_frame(), 100);
+        EXPECT_EQ(layer->get_end_frame(), 900);
+        EXPECT_FLOAT_EQ(layer->get_gain(), 0.5f);
+        EXPECT_FLOAT_EQ(layer->get_start_velocity(), 0.25f);
+    }
+    EXPECT_EQ(Written(*again.get()), Written(*kit.get()));
+}
+
+// Samples and kits are read only from regular files inside their store: a link to a file
+// elsewhere is refused, and a FIFO neither hangs the reader nor is read.
+TEST(ADrumkitFile, LinksOutOfTheStoreAndFifosAreNotRead)
+{
+    Stores stores;
+    const AHardwareFile real = stores.Wav("real.wav", 500);
+    const std::string samples = std::filesystem::path(real.GetAbsolutePath()).parent_path().string();
+    const std::string outside = stores.Root() + "/outside.wav";
+    std::filesystem::copy_file(real.GetAbsolutePath(), outside);
+    ASSERT_EQ(::symlink(outside.c_str(), (samples + "/s.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("real.wav", (samples + "/alias.wav").c_str()), 0);
+    ASSERT_TRUE(TestSupport::MakeFifo(samples + "/p.wav"));
+    const std::string folder = real.GetRelativeDirectory() + "/";
+    const AHardwareFile link(folder + "s.wav", stores.User());
+    const AHardwareFile alias(folder + "alias.wav", stores.User());
+    const AHardwareFile fifo(folder + "p.wav", stores.User());
+
+    KitRef kit;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(TestSupport::EndsWithoutWaitingOn(samples + "/p.wav", [&] {
+        kit.reset(ParseText(stores, Kit(Instrument(1, Layer(link)) + Instrument(2, Layer(fifo)) +
+                                        Instrument(3, Layer(alias)))));
+    }));
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(kit);
+    EXPECT_FALSE(kit->LayerHasSample(1, 0));
+    EXPECT_FALSE(kit->LayerHasSample(2, 0));
+    EXPECT_TRUE(kit->LayerHasSample(3, 0));
+    EXPECT_EQ(kit->InstrumentForNote(2, false)->get_layer(0)->file(), fifo) << "kept for a later load";
+
+    // The kit files themselves.
+    const std::string kits = stores.Root() + "/user/drumkits";
+    std::filesystem::create_directories(kits);
+    ASSERT_TRUE(TestSupport::WriteTextFile(stores.Root() + "/elsewhere.tndk", Kit(Instrument(1, Layer(real)))));
+    ASSERT_EQ(::symlink((stores.Root() + "/elsewhere.tndk").c_str(), (kits + "/Linked.tndk").c_str()), 0);
+    ASSERT_TRUE(TestSupport::MakeFifo(kits + "/Fifo.tndk"));
+    for (const char* name : {"Linked.tndk", "Fifo.tndk"})
+    {
+        std::string error;
+        KitRef refused;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(TestSupport::EndsWithoutWaitingOn(kits + "/Fifo.tndk", [&] {
+            refused.reset(ADrumkit::load(stores.UserKit(name), BroadcastMessageId(0), nullptr, nullptr, nullptr, &error));
+        }));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(refused) << name;
+        EXPECT_EQ(error, std::string(name) + " could not be read.");
+    }
+}
+
 TEST(ADrumkitFile, SamplePathsNeverLeaveTheirStore)
 {
     Stores stores;
@@ -654,14 +752,26 @@ TEST(ADrumkitFile, MalformedKitsLoadWhatTheyCan)
              EXPECT_EQ(kit.getInternalName(), "N");
              EXPECT_TRUE(kit.LayerHasSample(25, 0));
          }},
+        // A cut-short file loads what it can, read-only: a save in place would lose the rest.
         {"truncated inside the third instrument", complete.substr(0, complete.find("<name>three")),
          [](ADrumkit& kit) {
              EXPECT_EQ(kit.getInstrumentList()->get_size(), 2u);
              EXPECT_TRUE(kit.LayerHasSample(1, 0));
              EXPECT_TRUE(kit.LayerHasSample(2, 0));
+             EXPECT_TRUE(kit.IsDamaged());
+             EXPECT_FALSE(kit.getWritable());
          }},
         {"truncated inside a tag", complete.substr(0, complete.size() - 10),
-         [](ADrumkit& kit) { EXPECT_EQ(kit.getInstrumentList()->get_size(), 3u); }},
+         [](ADrumkit& kit) {
+             EXPECT_EQ(kit.getInstrumentList()->get_size(), 3u);
+             EXPECT_TRUE(kit.IsDamaged());
+             EXPECT_FALSE(kit.getWritable());
+         }},
+        {"complete", complete,
+         [](ADrumkit& kit) {
+             EXPECT_FALSE(kit.IsDamaged());
+             EXPECT_TRUE(kit.getWritable());
+         }},
     };
     for (Row& row : rows)
     {

@@ -4,9 +4,14 @@
 
 #include "KitModeTestSupport.h"
 
+#include "MessageCounter.h"
+
 #include "firmware/modes/kit/AAuditionKitScreen.h"
 #include "firmware/modes/kit/AEditKitScreen.h"
 #include "firmware/modes/kit/KitPropertyHandlers.h"
+#include "platform/RegularFile.h"
+
+#include <cerrno>
 
 using namespace KitModeTest;
 
@@ -76,6 +81,142 @@ TEST_F(KitModeFiles, AFactoryKitIsSavedAsANamedCopyOnTheUserStore)
     EXPECT_EQ(User(), mode->Kit()->GetFile().GetFilesystem());
     EXPECT_FALSE(mode->IsDirty());
     EXPECT_EQ(sPanProperty.FormattedValue(mode->Kit(), 0, 0), PanOfPad0InFile(UserKitPath("MyKit")));
+}
+
+// The saved copy becomes the current kit as it is: no second read of the file and its
+// samples, and no question left open behind it (the copy it held leaked).
+TEST_F(KitModeFiles, ASavedCopyIsNotReadBackAndLeavesNoDialogBehind)
+{
+    AKitModeController* mode = StartKitMode();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_TRUE(mode->SelectKitPath(FactoryKit()));
+    Pump();
+    ChangeTheKit(mode);
+    const std::string shown = sPanProperty.FormattedValue(mode->Kit(), 0, 0);
+    Post(Save);
+    TypeName("Copied");
+    TestSupport::MessageCounter loads(kMsgKitLoadProgress);
+    // Handled without running the queue: the status stays up until its own event comes.
+    Firmware().DistributeEvent(AFirmwareEvent(FunctionButton, AFirmwareEvent::IntData(kUserStoreKey), 0, nullptr,
+                                              kNoModifiers));
+    EXPECT_EQ("Kit saved successfully.", TopMessage());
+    Pump();
+    DismissNotices();
+    EXPECT_EQ(0, loads.fCount.load()) << "the saved kit was read again from disk";
+    EXPECT_EQ(nullptr, Top<ACategorizedSaveScreen>());
+    EXPECT_EQ(mode->CurrentScreen(), Firmware().TopScreen());
+    ASSERT_NE(nullptr, mode->Kit());
+    EXPECT_EQ(AHardwareFile("drumkits/Copied.tndk", User()), mode->Kit()->GetFile());
+    EXPECT_TRUE(mode->Kit()->getWritable());
+    EXPECT_EQ(1, mode->Kit()->RefCount());
+    EXPECT_FALSE(mode->IsDirty());
+    EXPECT_EQ(shown, sPanProperty.FormattedValue(mode->Kit(), 0, 0));
+    EXPECT_EQ(shown, PanOfPad0InFile(UserKitPath("Copied")));
+}
+
+// Save-as and the save on leaving name a file; one that exists is never replaced unasked.
+TEST_F(KitModeFiles, ANameThatIsTakenIsAskedAboutBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        const char* what;
+        bool leaving;    // the save when kit mode is left, else save-as
+        bool another;    // OK and another name; else the exit key
+    };
+    const Case cases[] = {{"save-as, another name", false, true},
+                          {"save-as, given up", false, false},
+                          {"leaving, another name", true, true},
+                          {"leaving, given up", true, false}};
+    const std::string original = TestSupport::ReadTextFile(UserKitPath("Test"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CloseEverything();
+        std::filesystem::remove(UserKitPath("Other"));
+        AKitModeController* mode = StartKitMode();
+        ASSERT_NE(nullptr, mode);
+        ASSERT_TRUE(mode->SelectKitPath(FactoryKit()));
+        Pump();
+        ChangeTheKit(mode);
+        if (c.leaving)
+        {
+            Firmware().SetMode(AModeController::Song, false);
+            Pump();
+            Yes(); // save the changes: a factory kit asks for a name
+        }
+        else
+        {
+            Post(Save);
+        }
+        ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>());
+        TypeName("Test");
+        SoftKey(kUserStoreKey);
+        EXPECT_EQ("Choose another name. An item with this name already exists.", TopMessage());
+        EXPECT_EQ(original, TestSupport::ReadTextFile(UserKitPath("Test")));
+        if (c.another)
+        {
+            Yes();
+            ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>());
+            EXPECT_EQ("Choose a new name.", Top<ACategorizedSaveScreen>()->Prompt());
+            TypeName("Other");
+            SoftKey(kUserStoreKey);
+        }
+        else
+        {
+            Post(Exit);
+        }
+        DismissNotices();
+        EXPECT_EQ(original, TestSupport::ReadTextFile(UserKitPath("Test")));
+        EXPECT_EQ(c.another, Exists(UserKitPath("Other")));
+        EXPECT_EQ(nullptr, Top<ACategorizedSaveScreen>());
+        if (c.leaving)
+        {
+            EXPECT_EQ(AModeController::Song, Firmware().TopmostModeController()->GetModeType());
+        }
+    }
+}
+
+// A cut-short kit loads what it can, read-only, and says so; saving it asks for a new name so
+// the recoverable original is never overwritten with less.
+TEST_F(KitModeFiles, ACutShortKitOpensReadOnlyAndIsSavedOnlyUnderANewName)
+{
+    const std::string whole = TestSupport::ReadTextFile(UserKitPath("Test"));
+    const std::string::size_type second = whole.find("<instrument>", whole.find("<instrument>") + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string cut = whole.substr(0, second + 40);
+    ASSERT_TRUE(TestSupport::WriteTextFile(UserKitPath("Cut"), cut));
+    AKitModeController* mode = StartKitMode();
+    ASSERT_NE(nullptr, mode);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(mode->SelectKitPath(AHardwareFile("drumkits/Cut.tndk", User())));
+    Pump();
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(TopMessage().find("damaged"), std::string::npos) << TopMessage();
+    DismissNotices();
+    ASSERT_NE(nullptr, mode->Kit());
+    EXPECT_FALSE(mode->Kit()->getWritable());
+    ChangeTheKit(mode);
+    Post(Save);
+    ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>()) << "a save in place would lose the rest of the file";
+    Post(Exit);
+    DismissNotices();
+    EXPECT_EQ(cut, TestSupport::ReadTextFile(UserKitPath("Cut")));
+}
+
+// A failed save says why, not only that it failed.
+TEST_F(KitModeFiles, AFailedSaveSaysWhy)
+{
+    AKitModeController* mode = StartKitMode();
+    ASSERT_NE(nullptr, mode);
+    ChangeTheKit(mode);
+    // Something that is no file now holds the kit's name.
+    std::filesystem::remove(UserKitPath("Test"));
+    std::filesystem::create_directories(UserKitPath("Test") + "/inside");
+    Firmware().DistributeEvent(AFirmwareEvent(Save, nullptr, 0, nullptr, kNoModifiers));
+    EXPECT_EQ("Kit could not be saved.\n" + Platform::ErrorText(EISDIR) + ".", TopMessage());
+    Pump();
+    DismissNotices();
+    EXPECT_TRUE(mode->IsDirty());
 }
 
 TEST_F(KitModeFiles, ANameThatWouldLeaveTheStoreIsRefusedAndNothingIsWritten)

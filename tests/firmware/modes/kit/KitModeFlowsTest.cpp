@@ -11,6 +11,10 @@
 #include "firmware/modes/sample/AAutochopDialog.h"
 #include "firmware/modes/sample/ASampleModeController.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace KitModeTest;
 
 namespace
@@ -337,4 +341,42 @@ TEST_F(KitModeFlows, APatternKeyWhoseSaveFailsLeavesKitModeWorking)
     EXPECT_TRUE(mode->IsDirty());
     EXPECT_EQ(nullptr, mode->GetChildController()); // nothing started, nothing left linked
     EXPECT_TRUE(mode->WantsChildMode(AModeController::Pattern));
+}
+
+// Clearing a layer while its pad sounds: the audio thread renders the pad's notes from the
+// layer slots meanwhile, so the slot is emptied under the engine lock and the layer let go
+// off the audio thread. Run under ThreadSanitizer this loop shows any unguarded change.
+TEST_F(KitModeFlows, ALayerIsClearedSafelyWhileItsPadSounds)
+{
+    AKitModeController* mode = StartEditing();
+    ASSERT_NE(nullptr, mode);
+    ADrumkit* kit = mode->Kit();
+
+    std::atomic<bool> stop{false};
+    std::thread audio([&stop] {
+        float left[256];
+        float right[256];
+        float* outputs[2] = {left, right};
+        while (!stop.load())
+        {
+            Core::PluginDrive(nullptr, outputs, 256);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    int cleared = 0;
+    for (int pad = 0; pad < 12; ++pad)
+    {
+        const boost::shared_ptr<D2Urod::Instrument> instrument = kit->InstrumentForNote(pad, false);
+        if (!instrument || !instrument->ValidLayer(0))
+            continue;
+        SelectPad(pad); // it sounds on while the layer goes
+        Click(-1);      // the layer field
+        Post(Delete);
+        Yes();
+        EXPECT_FALSE(instrument->ValidLayer(0)) << pad;
+        ++cleared;
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT(cleared, 3);
 }

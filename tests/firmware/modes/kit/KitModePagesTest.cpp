@@ -4,7 +4,7 @@
 
 #include "KitModeTestSupport.h"
 
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/lcd/AScreenButton.h"
 #include "firmware/modes/kit/AAuditionKitScreen.h"
 #include "firmware/modes/kit/AEditKitScreen.h"

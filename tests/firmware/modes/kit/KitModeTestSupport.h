@@ -169,7 +169,8 @@ namespace KitModeTest
         {
             Dispatch(AFirmwareEvent(DataStep, new DataInfo(0.0f, delta), 0, nullptr, modifiers));
         }
-        void Cursor(float delta) { Dispatch(AFirmwareEvent(CursorStep, new DataInfo(0.0f, delta), 0, nullptr, kNoModifiers)); }
+        // A cursor step carries its +1 or -1 in the event itself, nothing on the heap.
+        void Cursor(int delta) { Post(CursorStep, delta); }
         void Click(int32_t identifier) { Post(MouseDown, identifier); }
         void Key(int code) { Post(KeyPress, code); }
         // A panel pad: offered on the realtime path, then queued, as the panel does.

@@ -1,7 +1,7 @@
 #include "KitTestSupport.h"
 
-#include "firmware/core/AImplementationException.h"
-#include "firmware/core/APropertyHandlerException.h"
+#include "base/errors/AImplementationException.h"
+#include "base/errors/APropertyHandlerException.h"
 #include "firmware/modes/kit/KitPropertyHandlers.h"
 
 #include <cmath>

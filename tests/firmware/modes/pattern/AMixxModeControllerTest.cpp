@@ -4,8 +4,8 @@
 #include "../../core/ModeTestSupport.h"
 
 #include "desktop/shell/ABlinkable.h"
-#include "desktop/shell/ALedManager.h"
-#include "firmware/core/ATrackParamMessage.h"
+#include "firmware/leds/ALedManager.h"
+#include "base/messages/ATrackParamMessage.h"
 #include "firmware/modes/pattern/AMixxModeController.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 

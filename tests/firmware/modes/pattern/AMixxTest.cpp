@@ -2,7 +2,7 @@
 // unchecked, the index check, and what it does to an engine note.
 
 #include "engine/model/Note.h"
-#include "firmware/core/AImplementationException.h"
+#include "base/errors/AImplementationException.h"
 #include "firmware/modes/pattern/AMixx.h"
 
 #include <boost/make_shared.hpp>

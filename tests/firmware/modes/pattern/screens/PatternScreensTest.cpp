@@ -6,7 +6,7 @@
 #include "firmware/lcd/AScreenButton.h"
 #include "firmware/modes/pattern/screens/AAuditionPatternScreen.h"
 #include "firmware/modes/pattern/screens/AEditPatternScreen.h"
-#include "firmware/storage/AFilesystem.h"
+#include "base/files/AFilesystem.h"
 
 #include "firmware/lcd/AScreenManager.h"
 #include "firmware/midi/ATimeSignature.h"

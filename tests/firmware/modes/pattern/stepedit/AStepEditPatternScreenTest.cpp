@@ -6,7 +6,7 @@
 
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/modes/pattern/stepedit/AStepEditPatternScreen.h"
-#include "firmware/storage/AFilesystem.h"
+#include "base/files/AFilesystem.h"
 
 using namespace PatternScreenTest;
 

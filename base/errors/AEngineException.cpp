@@ -1,0 +1,7 @@
+#include "base/errors/AEngineException.h"
+
+AEngineException::AEngineException(const std::string& sentence)
+    : ATandorException(sentence)
+{
+    AppendToMessage(" Sound engine.");
+}

@@ -1,0 +1,6 @@
+#include "base/errors/AImplementationException.h"
+
+AImplementationException::AImplementationException(const std::string& sentence)
+    : ATandorException(sentence)
+{
+}

@@ -1,0 +1,6 @@
+#include "base/errors/AXmlException.h"
+
+AXmlException::AXmlException(const std::string& sentence)
+    : ATandorException(sentence)
+{
+}

@@ -1,0 +1,6 @@
+#include "base/files/AFileInfo.h"
+
+AFileInfo::AFileInfo(const std::string& name)
+    : fName(name)
+{
+}

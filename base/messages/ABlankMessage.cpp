@@ -1,0 +1,8 @@
+#include "base/messages/ABlankMessage.h"
+
+ABlankMessage::~ABlankMessage() = default;
+
+std::string ABlankMessage::MessageString() const
+{
+    return "Blank message";
+}

@@ -1,0 +1,3 @@
+#include "base/messages/AMessage.h"
+
+AMessage::~AMessage() = default;

@@ -1,0 +1,8 @@
+#include "base/messages/AStringMessage.h"
+
+AStringMessage::~AStringMessage() = default;
+
+std::string AStringMessage::MessageString() const
+{
+    return fStringMessage;
+}

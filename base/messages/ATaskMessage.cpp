@@ -1,0 +1,8 @@
+#include "base/messages/ATaskMessage.h"
+
+ATaskMessage::~ATaskMessage() = default;
+
+std::string ATaskMessage::MessageString() const
+{
+    return std::string();
+}

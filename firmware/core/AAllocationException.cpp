@@ -1,7 +1,0 @@
-#include "firmware/core/AAllocationException.h"
-
-AAllocationException::AAllocationException(const std::string& sentence)
-    : ATandorException(sentence)
-{
-    AppendToMessage(" Not enough resources");
-}

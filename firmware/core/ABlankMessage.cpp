@@ -1,8 +1,0 @@
-#include "firmware/core/ABlankMessage.h"
-
-ABlankMessage::~ABlankMessage() = default;
-
-std::string ABlankMessage::MessageString() const
-{
-    return "Blank message";
-}

@@ -1,7 +1,0 @@
-#include "firmware/core/AEngineException.h"
-
-AEngineException::AEngineException(const std::string& sentence)
-    : ATandorException(sentence)
-{
-    AppendToMessage(" Sound engine.");
-}

@@ -1,8 +1,0 @@
-#include "firmware/core/AErrorMessage.h"
-
-AErrorMessage::~AErrorMessage() = default;
-
-std::string AErrorMessage::MessageString() const
-{
-    return "Error: " + StringMessage();
-}

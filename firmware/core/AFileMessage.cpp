@@ -1,8 +1,0 @@
-#include "firmware/core/AFileMessage.h"
-
-AFileMessage::~AFileMessage() = default;
-
-std::string AFileMessage::MessageString() const
-{
-    return "File message = " + fFile.GetAbsolutePath();
-}

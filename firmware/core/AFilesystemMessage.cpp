@@ -1,8 +1,0 @@
-#include "firmware/core/AFilesystemMessage.h"
-
-AFilesystemMessage::~AFilesystemMessage() = default;
-
-std::string AFilesystemMessage::MessageString() const
-{
-    return "Filesystem message = " + fFilesystem.GetName();
-}

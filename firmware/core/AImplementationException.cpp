@@ -1,6 +1,0 @@
-#include "firmware/core/AImplementationException.h"
-
-AImplementationException::AImplementationException(const std::string& sentence)
-    : ATandorException(sentence)
-{
-}

@@ -1,7 +1,0 @@
-#include "firmware/core/ALedIdCollisionException.h"
-
-ALedIdCollisionException::ALedIdCollisionException(const std::string& sentence)
-    : ATandorException(sentence)
-{
-    AppendToMessage(" Led Manager: Id already exists.");
-}

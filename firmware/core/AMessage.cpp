@@ -1,3 +1,0 @@
-#include "firmware/core/AMessage.h"
-
-AMessage::~AMessage() = default;

@@ -1,7 +1,0 @@
-#include "firmware/core/AMidiSystemException.h"
-
-AMidiSystemException::AMidiSystemException(const std::string& sentence)
-    : ATandorException(sentence)
-{
-    AppendToMessage(" Midi systems.");
-}

@@ -1,8 +1,0 @@
-#include "firmware/core/AStringMessage.h"
-
-AStringMessage::~AStringMessage() = default;
-
-std::string AStringMessage::MessageString() const
-{
-    return fStringMessage;
-}

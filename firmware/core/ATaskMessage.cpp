@@ -1,8 +1,0 @@
-#include "firmware/core/ATaskMessage.h"
-
-ATaskMessage::~ATaskMessage() = default;
-
-std::string ATaskMessage::MessageString() const
-{
-    return std::string();
-}

@@ -1,6 +1,0 @@
-#include "firmware/core/AXmlException.h"
-
-AXmlException::AXmlException(const std::string& sentence)
-    : ATandorException(sentence)
-{
-}

@@ -1,6 +1,0 @@
-#include "firmware/storage/AFileInfo.h"
-
-AFileInfo::AFileInfo(const std::string& name)
-    : fName(name)
-{
-}
