@@ -79,6 +79,13 @@ float AMixx::NormalizedVerbSend() const
     return PercentOfRange(fVerbSend, MinSend(), range);
 }
 
+std::pair<std::string, float> AMixx::NormalizedFilterParam(int index) const
+{
+    static const float range = static_cast<float>(MaxFilterParamValue() - MinFilterParamValue());
+    const std::pair<std::string, int>& param = FilterParam(index);
+    return {param.first, PercentOfRange(param.second, MinFilterParamValue(), range)};
+}
+
 void AMixx::ApplyToNote(boost::shared_ptr<D2Urod::Note>& note) const
 {
     if (!note)

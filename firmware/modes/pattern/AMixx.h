@@ -27,6 +27,8 @@ public:
     static int MinSend() { return 0; }
     static int MaxSend() { return 127; }
     static int DefaultSend() { return 100; }
+    static int MinFilterMode() { return 0; }
+    static int MaxFilterMode() { return 7; }
     static int MinFilterParamValue() { return 0; }
     static int MaxFilterParamValue() { return 127; }
 
@@ -56,6 +58,8 @@ public:
     float NormalizedFreakSend() const;
     float NormalizedDelaySend() const;
     float NormalizedVerbSend() const;
+    // Parameter 0 or 1 as (name, value mapped onto 0 … 1); other indexes throw as FilterParam.
+    std::pair<std::string, float> NormalizedFilterParam(int index) const;
 
     // Scales the note's velocity by the level and its right pan by the pan (the left pan
     // takes the rest of 0.5), sets its track sends 2, 1 and 0 to the freak, delay and reverb

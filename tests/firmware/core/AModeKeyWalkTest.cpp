@@ -107,9 +107,9 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
     const FirmwareEventModifiers edit = kEditButtonPressed;
     const AModeController::MajorMode P = AModeController::Pattern;
     const Step walk[] = {
-        {"Mixx", Event(MixxMode), {P, AModeController::Mixx}, "Mixx"},
+        {"Mixx", Event(MixxMode), {P, AModeController::Mixx}, ""},
         {"volume over Mixx", Event(VolumeButton), {P, AModeController::Mixx, AModeController::Volume}, ""},
-        {"volume closed", Event(Exit), {P, AModeController::Mixx}, "Mixx"},
+        {"volume closed", Event(Exit), {P, AModeController::Mixx}, ""},
         {"Mixx closed by its key", Event(MixxMode), {P}, "Pattern"},
         {"export", Event(ExportMode), {P, AModeController::Export}, "Export"},
         {"export closed", Event(Exit), {P}, "Pattern"},

@@ -193,7 +193,7 @@ TEST(AModeSwitching, MixxInsidePatternModeWorksOnThatPatternMode)
     ASSERT_NE(nullptr, mixx);
     EXPECT_EQ(pattern, mixx->PatternMode());
     EXPECT_EQ(pattern, mixx->GetParentController());
-    EXPECT_EQ("Mixx", LcdTitle());
+    EXPECT_EQ(&mixx->Screen(), Firmware().TopScreen());
     CloseEverything();
 }
 
@@ -275,7 +275,7 @@ TEST(AModeSwitching, TheSystemKeyOpensSystemModeOverTheTopMode)
     // F4 leaves: the mode below shows again.
     Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(3)));
     EXPECT_EQ(std::vector<Mode>({AModeController::Pattern, AModeController::Mixx}), Chain());
-    EXPECT_EQ("Mixx", LcdTitle());
+    EXPECT_EQ(&dynamic_cast<AMixxModeController&>(*mixx).Screen(), Firmware().TopScreen());
     // The exit key leaves too; system mode takes no child.
     Dispatch(Event(SystemMode));
     Dispatch(Event(VolumeButton));

@@ -1,0 +1,3 @@
+#include "firmware/modes/pattern/stepedit/AStepEditHost.h"
+
+AStepEditHost::~AStepEditHost() = default;
