@@ -1,4 +1,5 @@
 #include "desktop/shell/panel/ATandorView.h"
+#include "desktop/settings/ASystemSettingsWindow.h"
 
 #include "desktop/shell/app/AAboutBox.h"
 #include "desktop/shell/panel/ABankView.h"
@@ -896,9 +897,7 @@ void ATandorView::buttonClicked(juce::Button* button)
     else if (button == fExportButton) SendFirmwareEvent(ExportMode, nullptr, kNoModifiers);
     else if (button == fSystemButton)
     {
-        // The desktop settings window belongs to the settings dialog; until it exists the
-        // device's own system mode opens.
-        SendFirmwareEvent(SystemMode, nullptr, kNoModifiers);
+        ASystemSettingsWindow::Open(*this);
         UpdateFileTree();
     }
     else if (button == fLeftPeakButton)

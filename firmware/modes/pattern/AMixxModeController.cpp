@@ -4,7 +4,7 @@
 #include "firmware/core/AFirmware.h"
 #include "base/messages/ATrackParamMessage.h"
 #include "firmware/modes/kit/ADrumkit.h"
-#include "firmware/modes/pattern/APattern.h"
+#include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 
 #include <tinyxml.h>
