@@ -241,12 +241,8 @@ std::string AMixxModeController::CurrentTrackKitName() const
     const APattern* pattern = fPatternMode != nullptr ? fPatternMode->CurrentPattern() : nullptr;
     if (pattern == nullptr)
         return "no pattern";
-    ADrumkit* kit = pattern->KitForTrack(kCurrentTrack);
-    if (kit == nullptr)
-        return "";
-    const std::string name = kit->GetFile().GetFileBaseName();
-    kit->ReleaseRef();
-    return name;
+    // The kit's file names it; nothing is loaded for a name.
+    return pattern->KitPathForTrack(kCurrentTrack).GetFileBaseName();
 }
 
 bool AMixxModeController::HandleFunctionButtonPress(int key)
