@@ -9,8 +9,8 @@
 // (the export renders on one thread), and the peak memory the process reached during the
 // export beyond what it held before the engine and the samples existed, less the samples.
 
-#include "engine/core/Core.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/drivers/DiskWriterDriver.h"
 #include "engine/model/Instrument.h"

@@ -7,18 +7,18 @@
 #include <memory>
 #include <string>
 
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/ADrawCircle.h"
-#include "firmware/lcd/ADrawHorizontalRect.h"
-#include "firmware/lcd/AEditText.h"
-#include "firmware/lcd/AGaugePanel.h"
-#include "firmware/lcd/ALevelMeter.h"
-#include "firmware/lcd/AScreenGauge.h"
-#include "firmware/lcd/AScreenMultilineText.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenTable.h"
-#include "firmware/lcd/AScreenText.h"
-#include "firmware/lcd/AWarningLight.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/display/ADrawCircle.h"
+#include "firmware/lcd/display/ADrawHorizontalRect.h"
+#include "firmware/lcd/controls/AEditText.h"
+#include "firmware/lcd/widgets/AGaugePanel.h"
+#include "firmware/lcd/widgets/ALevelMeter.h"
+#include "firmware/lcd/widgets/AScreenGauge.h"
+#include "firmware/lcd/widgets/AScreenMultilineText.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenTable.h"
+#include "firmware/lcd/widgets/AScreenText.h"
+#include "firmware/lcd/widgets/AWarningLight.h"
 
 namespace
 {

@@ -3,16 +3,16 @@
 // that holds a queueing grid point: the work the audio thread does for the pattern in its
 // busiest buffers. Reports microseconds per buffer and the fraction of the buffer's 11.6 ms.
 
-#include "engine/core/Core.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentList.h"
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/sampler/ADSR.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiOutput.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/model/APattern.h"
 
 #include <benchmark/benchmark.h>

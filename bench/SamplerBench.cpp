@@ -11,7 +11,7 @@
 #include "engine/sampler/AStereoMultiModeFilter.h"
 #include "engine/sampler/LowPassFilter.h"
 #include "engine/samples/ASampleData.h"
-#include "engine/core/EngineTime.h"
+#include "engine/core/realtime/EngineTime.h"
 #include "engine/drivers/NullDriver.h"
 #include "engine/samples/Sample.h"
 #include "engine/sampler/Sampler.h"

@@ -1,7 +1,7 @@
 #include "desktop/settings/ASettingsControls.h"
 
-#include "firmware/core/AFirmware.h"
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 ASystemSettings* ASettingsControls::Settings()

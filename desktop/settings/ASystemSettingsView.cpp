@@ -1,9 +1,9 @@
 #include "desktop/settings/ASystemSettingsView.h"
 
 #include "desktop/settings/ASettingsControls.h"
-#include "engine/core/CoreLevels.h"
+#include "engine/core/facade/CoreLevels.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/modes/system/ASystemSettings.h"

@@ -3,7 +3,7 @@
 #include "desktop/settings/APlugInSystemSettingsView.h"
 #include "desktop/settings/ASettingsControls.h"
 #include "desktop/settings/ASystemSettingsView.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Object.h"
-#include "engine/core/TransportInfo.h"
+#include "engine/core/engine/Object.h"
+#include "engine/core/engine/TransportInfo.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/drivers/DiskWriterDriver.h"
 
 #include "engine/prefs/Preferences.h"
-#include "engine/core/AEngineHost.h"
+#include "engine/core/facade/AEngineHost.h"
 
 #include <algorithm>
 #include <chrono>

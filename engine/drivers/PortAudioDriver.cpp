@@ -1,6 +1,6 @@
 #include "engine/drivers/PortAudioDriver.h"
 
-#include "engine/core/AudioEngine.h"
+#include "engine/core/engine/AudioEngine.h"
 #include "engine/drivers/DiskWriterDriver.h"
 #include "engine/prefs/Preferences.h"
 

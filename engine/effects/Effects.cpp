@@ -1,7 +1,7 @@
 #include "engine/effects/Effects.h"
 
-#include "engine/core/AGlobals.h"
-#include "engine/core/EngineLock.h"
+#include "engine/core/engine/AGlobals.h"
+#include "engine/core/realtime/EngineLock.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/effects/ADynamicLibrary.h"
 #include "engine/effects/BusCrossfade.h"

@@ -1,7 +1,7 @@
 // Building the buses from the plug-in list.
 #include "engine/effects/Effects.h"
 
-#include "engine/core/EngineLock.h"
+#include "engine/core/realtime/EngineLock.h"
 #include "engine/effects/EffectPortTables.h"
 #include "engine/effects/LadspaControlPort.h"
 #include "engine/effects/LadspaFX.h"

@@ -1,6 +1,6 @@
 #include "engine/model/ANoteFactory.h"
 
-#include "engine/core/ARtDiagnostics.h"
+#include "engine/core/realtime/ARtDiagnostics.h"
 
 #include <typeinfo>
 

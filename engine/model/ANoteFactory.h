@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/AObjectPool.h"
+#include "engine/core/realtime/AObjectPool.h"
 #include "engine/model/Note.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/sampler/ADSR.h"
-#include "engine/core/Object.h"
+#include "engine/core/engine/Object.h"
 
 #include <boost/shared_ptr.hpp>
 

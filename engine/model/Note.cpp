@@ -1,6 +1,6 @@
 #include "engine/model/Note.h"
 
-#include "engine/core/AObjectPoolStorage.h"
+#include "engine/core/realtime/AObjectPoolStorage.h"
 #include "engine/samples/Sample.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"

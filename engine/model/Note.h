@@ -3,7 +3,7 @@
 #include "engine/sampler/ADSR.h"
 #include "engine/sampler/AStereoMultiModeFilter.h"
 #include "engine/sampler/LowPassFilter.h"
-#include "engine/core/Object.h"
+#include "engine/core/engine/Object.h"
 #include "engine/model/ARefCountedObject.h"
 
 #include <boost/shared_ptr.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Object.h"
+#include "engine/core/engine/Object.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AFloatMessage.h"
-#include "engine/core/AEngineHost.h"
+#include "engine/core/facade/AEngineHost.h"
 
 #include <rubberband/RubberBandStretcher.h>
 

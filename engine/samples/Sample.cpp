@@ -1,9 +1,9 @@
 #include "engine/samples/Sample.h"
-#include "engine/core/AEngineHost.h"
+#include "engine/core/facade/AEngineHost.h"
 
 #include "engine/samples/ASampleOperation.h"
-#include "engine/core/EngineLock.h"
-#include "engine/core/EventQueue.h"
+#include "engine/core/realtime/EngineLock.h"
+#include "engine/core/engine/EventQueue.h"
 #include "engine/samples/SampleCache.h"
 #include "base/messages/AErrorMessage.h"
 #include "base/errors/AFileException.h"

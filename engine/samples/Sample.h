@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/samples/ASampleData.h"
-#include "engine/core/Object.h"
+#include "engine/core/engine/Object.h"
 #include "base/files/ASampleFile.h"
 
 #include <boost/shared_ptr.hpp>

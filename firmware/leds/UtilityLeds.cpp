@@ -1,6 +1,6 @@
 #include "firmware/leds/UtilityLeds.h"
 
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/leds/ALedManager.h"
 
 #include <string>

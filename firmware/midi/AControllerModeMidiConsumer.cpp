@@ -1,6 +1,6 @@
 #include "firmware/midi/AControllerModeMidiConsumer.h"
 
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiInput.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "firmware/midi/AMetronome.h"
 
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"

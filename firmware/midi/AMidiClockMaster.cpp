@@ -1,6 +1,6 @@
 #include "firmware/midi/AMidiClockMaster.h"
 
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "firmware/midi/AMidiSystem.h"
 #include "firmware/midi/ATempoCalculator.h"
 #include "firmware/midi/Midi.h"

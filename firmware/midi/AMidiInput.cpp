@@ -1,8 +1,8 @@
 #include "firmware/midi/AMidiInput.h"
 
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/errors/AMidiSystemException.h"

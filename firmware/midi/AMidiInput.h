@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AFirmwareEvent.h"
+#include "firmware/core/firmware/AFirmwareEvent.h"
 #include "base/messages/AListener.h"
 #include "firmware/midi/APortTimeClient.h"
 #include "firmware/midi/ASysExBuffer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/AVozozuzuClock.h"
+#include "engine/core/engine/AVozozuzuClock.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "firmware/midi/AMmcMessage.h"
 
-#include "firmware/core/AFirmwareEvent.h"
+#include "firmware/core/firmware/AFirmwareEvent.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "firmware/midi/APortTimeClient.h"
 
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/APortTimer.h"
 
 APortTimeClient::~APortTimeClient()

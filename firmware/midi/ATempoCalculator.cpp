@@ -1,7 +1,7 @@
 #include "firmware/midi/ATempoCalculator.h"
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiSystem.h"
 

@@ -1,10 +1,10 @@
 #include "firmware/midi/ATransport.h"
 
 #include "firmware/leds/ALedManager.h"
-#include "engine/core/Core.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/midi/ABeatClock.h"

@@ -1,7 +1,7 @@
 #include "firmware/midi/Midi.h"
 
-#include "engine/core/Core.h"
-#include "firmware/core/AFirmware.h"
+#include "engine/core/facade/Core.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/APortTimeClient.h"
 #include "firmware/modes/system/ASystemSettings.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/messages/AListener.h"
-#include "firmware/core/AModeController.h"
+#include "firmware/core/framework/AModeController.h"
 #include "firmware/storage/ACategorizedBrowseScreen.h"
 #include "firmware/storage/AFileList.h"
 #include "base/files/AHardwareFile.h"

@@ -1,7 +1,7 @@
 #include "firmware/storage/ACategorizedBrowseScreen.h"
 
 #include "base/util/Utility.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 #include "base/files/AHardwareFile.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "firmware/lcd/AIconAndText.h"
-#include "firmware/lcd/AScreen.h"
-#include "firmware/lcd/AScreenHeaderMixin.h"
-#include "firmware/lcd/AScreenTable.h"
+#include "firmware/lcd/widgets/AIconAndText.h"
+#include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/widgets/AScreenHeaderMixin.h"
+#include "firmware/lcd/widgets/AScreenTable.h"
 #include "firmware/storage/AFileList.h"
 #include "firmware/storage/AFileWidget.h"
 

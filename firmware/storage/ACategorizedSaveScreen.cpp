@@ -1,11 +1,11 @@
 #include "firmware/storage/ACategorizedSaveScreen.h"
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/AEditableObjectNaming.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/framework/AEditableObjectNaming.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/util/Utility.h"
-#include "firmware/lcd/AConfirmationScreen.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/lcd/display/ADisplay.h"
 #include "base/files/AHardwareFile.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

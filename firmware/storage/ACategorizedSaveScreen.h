@@ -1,12 +1,12 @@
 #pragma once
 
-#include "firmware/lcd/AEditText.h"
-#include "firmware/lcd/AImageWidget.h"
-#include "firmware/lcd/AModalDialog.h"
-#include "firmware/lcd/AScreenHeaderMixin.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenText.h"
-#include "firmware/lcd/ASelectionOrder.h"
+#include "firmware/lcd/controls/AEditText.h"
+#include "firmware/lcd/widgets/AImageWidget.h"
+#include "firmware/lcd/screens/AModalDialog.h"
+#include "firmware/lcd/widgets/AScreenHeaderMixin.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenText.h"
+#include "firmware/lcd/widgets/ASelectionOrder.h"
 #include "firmware/storage/AFileList.h"
 #include "firmware/storage/ASaveLocationMixin.h"
 

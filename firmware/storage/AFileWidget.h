@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/lcd/AIconAndText.h"
+#include "firmware/lcd/widgets/AIconAndText.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #include "base/files/AFilesystem.h"
 
 #include "base/files/StorePaths.h"
-#include "firmware/lcd/AImage.h"
+#include "firmware/lcd/display/AImage.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #include "firmware/storage/AHardwareFileManager.h"
 
-#include "engine/core/CorePluginMode.h"
+#include "engine/core/facade/CorePluginMode.h"
 #include "base/xml/XmlFile.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/errors/AFileException.h"
@@ -8,7 +8,7 @@
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AStringMessage.h"
 #include "base/util/Utility.h"
-#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "base/files/ADirectory.h"
 #include "base/files/AFileInfo.h"
 #include "platform/FileTransfer.h"

@@ -2,10 +2,10 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/files/AFilesystemMessage.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AImplementationException.h"
-#include "firmware/lcd/AConfirmationScreen.h"
-#include "firmware/lcd/AScreen.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AScreen.h"
 #include "base/errors/AFileException.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

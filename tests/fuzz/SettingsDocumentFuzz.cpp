@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 
 #include "desktop/shell/app/ADesktopSettings.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "base/files/AHardwareFile.h"
 #include "firmware/storage/ASettingsDocument.h"

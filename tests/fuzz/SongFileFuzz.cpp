@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/core/AGlobals.h"
+#include "engine/core/engine/AGlobals.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/PatternList.h"
 #include "engine/model/Song.h"

@@ -1,6 +1,6 @@
 #include "desktop/shell/app/AAboutBox.h"
 
-#include "firmware/core/About.h"
+#include "firmware/core/firmware/About.h"
 #include "desktop/shell/panel/APanelImages.h"
 
 AAboutBox::AAboutBox() : juce::Component("About Screen")

@@ -1,6 +1,6 @@
 #include "desktop/shell/app/ADesktopSettings.h"
 
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <tinyxml.h>

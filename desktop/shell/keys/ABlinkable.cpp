@@ -1,7 +1,7 @@
 #include "desktop/shell/keys/ABlinkable.h"
 
 #include "firmware/leds/ALedManager.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 
 ABlinkable::ABlinkable(const char* ledName)
 {

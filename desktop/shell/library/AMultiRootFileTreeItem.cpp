@@ -3,7 +3,7 @@
 #include "desktop/shell/app/AFirmwareLink.h"
 #include "desktop/shell/library/AMultiRootFileTreeView.h"
 #include "base/files/AFileMessage.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 
 AMultiRootFileTreeItem::AMultiRootFileTreeItem(AMultiRootFileTreeView& owner, const juce::File& file, bool isDirectory,
                                                FilterPtr filter, juce::int64 fileSize, juce::Time modified)

@@ -2,10 +2,10 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "desktop/shell/library/AStoreFileFilter.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AStringMessage.h"
-#include "firmware/lcd/AImageManager.h"
+#include "firmware/lcd/display/AImageManager.h"
 
 AMultiRootFileTreeView::AMultiRootFileTreeView() : juce::TreeView(juce::String()), fDirectoryThread("directory thread")
 {

@@ -3,9 +3,9 @@
 #include "desktop/shell/keys/AMixButton.h"
 #include "desktop/shell/panel/APanelImages.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/AIntMessage.h"
-#include "firmware/core/HostKeyModifiers.h"
+#include "firmware/core/firmware/HostKeyModifiers.h"
 
 namespace
 {

@@ -4,11 +4,11 @@
 #include "desktop/shell/library/AMultiRootFileTreeView.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/files/AFileMessage.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AImplementationException.h"
-#include "firmware/core/ARectMessage.h"
-#include "firmware/lcd/AScreen.h"
-#include "firmware/lcd/AScreenWidget.h"
+#include "firmware/core/firmware/ARectMessage.h"
+#include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/widgets/AScreenWidget.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/messages/AListener.h"
-#include "firmware/lcd/ARect.h"
+#include "firmware/lcd/display/ARect.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #include "firmware/modes/effects/AAuditionEffectPresetScreen.h"
 
 #include "base/util/Utility.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 namespace
 {

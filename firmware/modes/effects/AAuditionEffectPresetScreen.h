@@ -1,9 +1,9 @@
 #pragma once
 
-#include "firmware/lcd/AScreenMultilineText.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenText.h"
-#include "firmware/lcd/AWidgetGroup.h"
+#include "firmware/lcd/widgets/AScreenMultilineText.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenText.h"
+#include "firmware/lcd/widgets/AWidgetGroup.h"
 #include "firmware/modes/effects/AEffectPresetScreen.h"
 
 // The effects mode's audition screen: the preset and effect names and a small routing picture

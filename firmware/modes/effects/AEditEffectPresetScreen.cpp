@@ -1,7 +1,7 @@
 #include "firmware/modes/effects/AEditEffectPresetScreen.h"
 
 #include "base/util/Utility.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 namespace
 {

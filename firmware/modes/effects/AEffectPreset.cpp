@@ -1,6 +1,6 @@
 #include "firmware/modes/effects/AEffectPreset.h"
 
-#include "engine/core/CorePluginMode.h"
+#include "engine/core/facade/CorePluginMode.h"
 #include "engine/effects/AEffectProperty.h"
 #include "engine/effects/ATempoSyncProperty.h"
 #include "firmware/modes/effects/AEffectManagerAccess.h"

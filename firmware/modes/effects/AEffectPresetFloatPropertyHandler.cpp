@@ -1,7 +1,7 @@
 #include "firmware/modes/effects/AEffectPresetFloatPropertyHandler.h"
 
 #include "engine/effects/AEffectProperty.h"
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 
 #include <cmath>
 

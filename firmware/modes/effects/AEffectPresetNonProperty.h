@@ -1,7 +1,7 @@
 #pragma once
 
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 
 // A soft key of the effects mode that only shows a label and its formatter's text; never
 // selected.

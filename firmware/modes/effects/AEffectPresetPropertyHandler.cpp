@@ -1,7 +1,7 @@
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
 
 #include "engine/effects/AEffectProperty.h"
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 
 #include <climits>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AProperty.h"
+#include "firmware/core/framework/AProperty.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "firmware/modes/effects/AEffectPresetScreen.h"
 
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AScreenHeader.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/widgets/AScreenHeader.h"
 
 const std::string AEffectPresetScreen::kDefaultEffectName = "<empty>";
 

@@ -1,7 +1,7 @@
 #include "firmware/modes/effects/AEffectPresetTempoSyncPropertyHandler.h"
 
 #include "engine/effects/ATempoSyncProperty.h"
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 
 #include <cmath>
 

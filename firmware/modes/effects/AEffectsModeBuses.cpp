@@ -5,7 +5,7 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/modes/effects/AEffectManagerAccess.h"
 #include "firmware/modes/effects/AEffectPresetScreen.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "firmware/core/AEditableObjectController.h"
+#include "firmware/core/framework/AEditableObjectController.h"
 #include "base/messages/AListener.h"
-#include "firmware/lcd/AScreenControlListener.h"
+#include "firmware/lcd/controls/AScreenControlListener.h"
 #include "firmware/modes/effects/AEffectPreset.h"
 #include "firmware/storage/AFileList.h"
 #include "base/files/AHardwareFile.h"

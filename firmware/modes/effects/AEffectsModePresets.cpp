@@ -4,9 +4,9 @@
 #include "firmware/modes/effects/AEffectsModeController.h"
 
 #include "base/errors/AAllocationException.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AImplementationException.h"
-#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "engine/effects/AEffectProperty.h"
 #include "firmware/modes/effects/AEffectPresetFile.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"

@@ -1,9 +1,9 @@
 #include "firmware/modes/pattern/AMixxModeController.h"
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/ATrackParamMessage.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 

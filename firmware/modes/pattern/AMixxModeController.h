@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/core/AModeController.h"
-#include "firmware/lcd/AScreenControlListener.h"
+#include "firmware/core/framework/AModeController.h"
+#include "firmware/lcd/controls/AScreenControlListener.h"
 #include "firmware/modes/pattern/AMixx.h"
 #include "firmware/modes/pattern/screens/AMixxScreen.h"
 

@@ -1,9 +1,9 @@
 #include "firmware/modes/pattern/ANoteHolder.h"
 
 #include "firmware/leds/ALedManager.h"
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "engine/model/Instrument.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 
 #include <exception>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "firmware/modes/pattern/APatternModeController.h"
 
-#include "firmware/core/AFirmware.h"
-#include "firmware/modes/kit/ADrumkit.h"
-#include "firmware/modes/kit/AKitModeController.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/kit/mode/AKitModeController.h"
 #include "firmware/modes/pattern/model/APattern.h"
 
 APatternModeController::APatternModeController(const AHardwareFile*, AModeController* parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/core/AModeController.h"
-#include "firmware/core/AModeTitleScreen.h"
+#include "firmware/core/framework/AModeController.h"
+#include "firmware/core/framework/AModeTitleScreen.h"
 
 #include <memory>
 

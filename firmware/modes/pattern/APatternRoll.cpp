@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/APatternRoll.h"
 
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "firmware/midi/ATransport.h"
 #include "firmware/modes/pattern/ARollingNoteHandler.h"
 #include "firmware/modes/pattern/model/APattern.h"

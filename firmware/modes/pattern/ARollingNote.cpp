@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/ARollingNote.h"
 
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 
 ARollingNote::ARollingNote(const AMidiInput::MidiEventData& midiData, int periodMs)
     : fPeriod(periodMs > 0 ? periodMs : 1), fMidiData(midiData)

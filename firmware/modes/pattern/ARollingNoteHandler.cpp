@@ -1,7 +1,7 @@
 #include "firmware/modes/pattern/ARollingNoteHandler.h"
 
 #include "firmware/leds/ALedManager.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/modes/pattern/ARollingNote.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/MixxParameters.h"
+#include "engine/core/facade/MixxParameters.h"
 
 class AMixx;
 

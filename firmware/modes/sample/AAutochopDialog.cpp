@@ -1,12 +1,12 @@
 #include "firmware/modes/sample/AAutochopDialog.h"
 
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "engine/sampler/ADSR.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/lcd/AConfirmationScreen.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/lcd/display/ADisplay.h"
 #include "firmware/modes/sample/ABeatDetector.h"
 
 #include <exception>

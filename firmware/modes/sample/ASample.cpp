@@ -1,6 +1,6 @@
 #include "firmware/modes/sample/ASample.h"
 
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "engine/samples/AAmplifyOperation.h"
 #include "engine/samples/AAutoTrimOperation.h"
 #include "engine/samples/ANormalizeOperation.h"
@@ -9,7 +9,7 @@
 #include "engine/samples/ATrimOperation.h"
 #include "engine/samples/Sample.h"
 #include "base/errors/AFileException.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/util/Utility.h"
 #include "firmware/modes/sample/properties/SampleProperties.h"
 #include "firmware/modes/system/ASystemSettings.h"

@@ -6,14 +6,14 @@
 #include "engine/model/InstrumentLayer.h"
 #include "engine/samples/Sample.h"
 #include "base/errors/AAllocationException.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AImplementationException.h"
-#include "firmware/lcd/AConfirmationScreen.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/sample/AAutochopDialog.h"
 #include "firmware/modes/sample/AutochopData.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
-#include "firmware/core/AEditableObjectNaming.h"
+#include "firmware/core/framework/AEditableObjectNaming.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <exception>

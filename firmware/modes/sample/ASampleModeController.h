@@ -1,10 +1,10 @@
 #pragma once
 
-#include "firmware/core/AEditableObjectController.h"
+#include "firmware/core/framework/AEditableObjectController.h"
 #include "base/messages/AListener.h"
-#include "firmware/core/ASoftKeyLayout.h"
-#include "firmware/lcd/AScreen.h"
-#include "firmware/lcd/AScreenControlListener.h"
+#include "firmware/core/framework/ASoftKeyLayout.h"
+#include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/controls/AScreenControlListener.h"
 #include "firmware/midi/APortTimeClient.h"
 #include "firmware/modes/sample/ASample.h"
 #include "firmware/storage/AFileList.h"

@@ -2,7 +2,7 @@
 #include "firmware/modes/sample/ASampleModeController.h"
 
 #include "engine/samples/Sample.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/util/Utility.h"
 #include "firmware/modes/sample/AWaveDisplay.h"
 #include "firmware/modes/sample/properties/ASampleSoftKeyFunction.h"

@@ -1,7 +1,7 @@
 // Sample mode's destructive edits, trim, undo and the refresh after every change.
 #include "firmware/modes/sample/ASampleModeController.h"
 
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "base/errors/AFileException.h"

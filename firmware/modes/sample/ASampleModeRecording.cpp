@@ -3,8 +3,8 @@
 #include "firmware/modes/sample/ASampleModeController.h"
 
 #include "firmware/leds/ALedManager.h"
-#include "engine/core/Core.h"
-#include "firmware/core/AFirmware.h"
+#include "engine/core/facade/Core.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/util/Utility.h"
 #include "firmware/modes/sample/screens/ASampleScreen.h"
 #include "firmware/modes/system/ASystemSettings.h"

@@ -1,6 +1,6 @@
 #include "firmware/modes/sample/AWaveDisplay.h"
 
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/samples/Sample.h"
-#include "firmware/lcd/AScreenControl.h"
+#include "firmware/lcd/controls/AScreenControl.h"
 
 #include <boost/shared_ptr.hpp>
 #include <juce_core/juce_core.h>

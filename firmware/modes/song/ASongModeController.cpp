@@ -1,6 +1,6 @@
 #include "firmware/modes/song/ASongModeController.h"
 
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 
 ASongModeController::ASongModeController(AModeController* parent) : AModeController(Song, parent), fScreen("Song")
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/core/AModeController.h"
-#include "firmware/core/AModeTitleScreen.h"
+#include "firmware/core/framework/AModeController.h"
+#include "firmware/core/framework/AModeTitleScreen.h"
 
 // Song mode. So far the mode's frame: it shows its title, lights its LED, opens its export
 // child and leaves cleanly; the song, its entries and its pages join this class.

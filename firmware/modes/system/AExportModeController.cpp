@@ -1,7 +1,7 @@
 #include "firmware/modes/system/AExportModeController.h"
 
 #include "firmware/leds/ALedManager.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 
 AExportModeController::AExportModeController(MajorMode parentMode, AModeController* parent)
     : AModeController(Export, parent), fExportedMode(parentMode), fScreen("Export")

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/core/AModeController.h"
-#include "firmware/core/AModeTitleScreen.h"
+#include "firmware/core/framework/AModeController.h"
+#include "firmware/core/framework/AModeTitleScreen.h"
 
 // Export mode, always a child of the mode whose pattern or song it exports. So far the mode's
 // frame: it shows its title, lights its LED and closes on the exit key; the export itself and

@@ -1,7 +1,7 @@
 #include "firmware/modes/system/ASystemModeController.h"
 
-#include "firmware/core/AFirmware.h"
-#include "firmware/lcd/AAboutScreen.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/screens/AAboutScreen.h"
 #include "firmware/modes/system/properties/ASystemNonProperty.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

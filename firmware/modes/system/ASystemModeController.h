@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/AModeController.h"
+#include "firmware/core/framework/AModeController.h"
 #include "firmware/modes/system/ASystemScreen.h"
 #include "firmware/modes/system/ASystemSettings.h"
 

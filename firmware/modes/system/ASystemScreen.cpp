@@ -1,6 +1,6 @@
 #include "firmware/modes/system/ASystemScreen.h"
 
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 namespace

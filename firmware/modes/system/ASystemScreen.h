@@ -1,10 +1,10 @@
 #pragma once
 
-#include "firmware/lcd/APropertyWidget.h"
-#include "firmware/lcd/AScreen.h"
-#include "firmware/lcd/AScreenHeaderMixin.h"
-#include "firmware/lcd/AScreenTable.h"
-#include "firmware/lcd/AScreenText.h"
+#include "firmware/lcd/controls/APropertyWidget.h"
+#include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/widgets/AScreenHeaderMixin.h"
+#include "firmware/lcd/widgets/AScreenTable.h"
+#include "firmware/lcd/widgets/AScreenText.h"
 
 #include <string>
 

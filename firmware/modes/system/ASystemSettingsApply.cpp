@@ -3,9 +3,9 @@
 
 #include "firmware/modes/system/ASystemSettings.h"
 
-#include "engine/core/Core.h"
-#include "engine/core/CoreLevels.h"
-#include "firmware/core/AFirmware.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/facade/CoreLevels.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/modes/system/ADeviceScriptRunner.h"

@@ -3,8 +3,8 @@
 
 #include "firmware/modes/system/ASystemSettings.h"
 
-#include "engine/core/CoreLevels.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/facade/CoreLevels.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "base/xml/LocalFileMng.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

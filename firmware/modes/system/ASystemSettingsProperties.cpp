@@ -3,7 +3,7 @@
 
 #include "firmware/modes/system/ASystemSettings.h"
 
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/modes/system/properties/ASystemPropertyHandler.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "firmware/modes/system/AVolumeModeController.h"
 
-#include "engine/core/CoreLevels.h"
+#include "engine/core/facade/CoreLevels.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/BroadcastMessageId.h"
 #include "firmware/midi/APortTimer.h"
 #include "firmware/modes/system/ASystemSettings.h"

@@ -1,7 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "desktop/settings/ASystemSettingsView.h"
-#include "engine/core/CoreLevels.h"
+#include "engine/core/facade/CoreLevels.h"
 #include "base/messages/ABroadcaster.h"
 
 #include <thread>

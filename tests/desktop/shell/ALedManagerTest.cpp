@@ -1,6 +1,6 @@
 #include "desktop/shell/keys/ABlinkable.h"
 #include "firmware/leds/ALedManager.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/ALedIdCollisionException.h"
 #include "base/util/Utility.h"
 #include "firmware/leds/UtilityLeds.h"

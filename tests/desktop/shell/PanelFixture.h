@@ -2,12 +2,12 @@
 
 #include "TempHome.h"
 #include "firmware/leds/ALedManager.h"
-#include "engine/core/CorePluginMode.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/core/AFirmwareEvent.h"
-#include "firmware/core/AFirmwareEventHandler.h"
-#include "firmware/core/HostKeyModifiers.h"
-#include "firmware/lcd/AScreen.h"
+#include "engine/core/facade/CorePluginMode.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/firmware/AFirmwareEventHandler.h"
+#include "firmware/core/firmware/HostKeyModifiers.h"
+#include "firmware/lcd/screens/AScreen.h"
 #include "platform/PlatformPaths.h"
 
 #include <gtest/gtest.h>

@@ -8,11 +8,11 @@
 #include "desktop/shell/library/AStoreFileFilter.h"
 #include "desktop/shell/panel/ATandorBackground.h"
 #include "desktop/shell/keys/ATextButton.h"
-#include "firmware/core/About.h"
+#include "firmware/core/firmware/About.h"
 #include "desktop/shell/app/Version.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/APlazmModeMessage.h"
-#include "firmware/core/ARectMessage.h"
+#include "firmware/core/firmware/ARectMessage.h"
 #include "base/messages/AStringMessage.h"
 #include "base/util/Utility.h"
 

@@ -4,7 +4,7 @@
 #include "desktop/shell/panel/ATandorView.h"
 #include "desktop/shell/panel/ASimLCD.h"
 #include "desktop/shell/app/ATandorWindow.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "platform/PlatformPaths.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/core/AZozorMetronome.h"
+#include "engine/core/engine/AZozorMetronome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "EngineFixture.h"
 
-#include "engine/core/AGlobals.h"
-#include "engine/core/AudioEngine.h"
-#include "engine/core/Core.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/AGlobals.h"
+#include "engine/core/engine/AudioEngine.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/model/Song.h"
 #include "engine/sampler/Sampler.h"

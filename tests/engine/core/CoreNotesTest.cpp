@@ -3,17 +3,17 @@
 #include "TempHome.h"
 #include "WaveFiles.h"
 
-#include "engine/core/AGlobals.h"
-#include "engine/core/AudioEngine.h"
-#include "engine/core/Core.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/AGlobals.h"
+#include "engine/core/engine/AudioEngine.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/InstrumentList.h"
 #include "engine/model/Note.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/model/AControlEvent.h"
 #include "firmware/modes/pattern/AMixx.h"
 #include "firmware/modes/pattern/MixxParametersOf.h"
-#include "firmware/modes/kit/CoreKit.h"
+#include "firmware/modes/kit/model/CoreKit.h"
 #include "platform/PlatformPaths.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "engine/core/CorePluginMode.h"
+#include "engine/core/facade/CorePluginMode.h"
 #include "engine/prefs/Preferences.h"
 #include "platform/PlatformPaths.h"
 

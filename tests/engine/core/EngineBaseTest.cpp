@@ -1,9 +1,9 @@
-#include "engine/core/AMutex.h"
-#include "engine/core/AScopedLock.h"
-#include "engine/core/D2Exception.h"
-#include "engine/core/Object.h"
-#include "engine/core/Sequencer.h"
-#include "engine/core/TransportInfo.h"
+#include "engine/core/realtime/AMutex.h"
+#include "engine/core/realtime/AScopedLock.h"
+#include "engine/core/engine/D2Exception.h"
+#include "engine/core/engine/Object.h"
+#include "engine/core/engine/Sequencer.h"
+#include "engine/core/engine/TransportInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,18 @@
 #include "EngineFixture.h"
 
-#include "engine/core/AGlobals.h"
-#include "engine/core/AudioEngine.h"
+#include "engine/core/engine/AEngineWorker.h"
+#include "engine/core/engine/AGlobals.h"
+#include "engine/core/engine/AudioEngine.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/sampler/Sampler.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Note.h"
 #include "engine/model/Pattern.h"
 #include "engine/model/PatternList.h"
 #include "engine/model/Song.h"
 #include "engine/sampler/ADSR.h"
-#include "engine/core/ANoteMessage.h"
+#include "engine/core/engine/ANoteMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -210,16 +211,13 @@ TEST_F(ProcessCycleTest, TheFrameCounterWrapIsPrintedButNotByTheAudioThread)
     Output()->m_transport.m_nFrames = 4294967295u - 100u;
     testing::internal::CaptureStdout();
     Drive(512);
-    // The engine's worker prints the line a few milliseconds later.
-    std::string printed;
-    for (int i = 0; i < 400 && printed.empty(); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        // Taking the captured text ends the capture; start it again while waiting.
-        printed = testing::internal::GetCapturedStdout();
-        if (printed.empty())
-            testing::internal::CaptureStdout();
-    }
+    // The engine's worker prints the line a few milliseconds later; a round of our own
+    // prints it now unless the worker already has. Either way it lands in the capture,
+    // which stays open throughout (a worker caught between taking the line and writing it
+    // is given a moment).
+    D2Urod::AEngineWorker::RunOnce();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "frame counter overflow: wrapping 4294967195 to 411\n");
     EXPECT_EQ(411u, Output()->m_transport.m_nFrames.load());
 }

@@ -2,14 +2,14 @@
 // printing: the block pool of share counts, the lock-free ring, the release queue, the
 // engine event queue's audio side, the noted diagnostics and the engine lock's holder name.
 
-#include "engine/core/ARtAllocator.h"
-#include "engine/core/ARtBlockPool.h"
-#include "engine/core/ARtDiagnostics.h"
-#include "engine/core/ARtIntMessage.h"
-#include "engine/core/ARtReleaseQueue.h"
-#include "engine/core/ARtRing.h"
-#include "engine/core/AudioEngine.h"
-#include "engine/core/EventQueue.h"
+#include "engine/core/realtime/ARtAllocator.h"
+#include "engine/core/realtime/ARtBlockPool.h"
+#include "engine/core/realtime/ARtDiagnostics.h"
+#include "engine/core/realtime/ARtIntMessage.h"
+#include "engine/core/realtime/ARtReleaseQueue.h"
+#include "engine/core/realtime/ARtRing.h"
+#include "engine/core/engine/AudioEngine.h"
+#include "engine/core/engine/EventQueue.h"
 #include "base/messages/AIntMessage.h"
 
 #include <gtest/gtest.h>

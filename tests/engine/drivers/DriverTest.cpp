@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "engine/core/AGlobals.h"
+#include "engine/core/engine/AGlobals.h"
 #include "engine/drivers/APluginDriver.h"
 #include "engine/drivers/AlsaAudioDriver.h"
 #include "engine/drivers/AudioOutput.h"
@@ -10,7 +10,7 @@
 #include "engine/drivers/JackOutput.h"
 #include "engine/drivers/NullDriver.h"
 #include "engine/drivers/OssDriver.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
 

@@ -2,10 +2,10 @@
 
 #include "TempHome.h"
 
-#include "engine/core/AGlobals.h"
+#include "engine/core/engine/AGlobals.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/drivers/PortAudioDriver.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
 

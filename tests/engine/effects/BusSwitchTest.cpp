@@ -3,9 +3,9 @@
 #include "EffectsTestSupport.h"
 #include "EngineFixture.h"
 
-#include "engine/core/AudioEngine.h"
-#include "engine/core/EngineLock.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/AudioEngine.h"
+#include "engine/core/realtime/EngineLock.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/effects/AEffectManager.h"
 #include "engine/effects/Effects.h"
 #include "engine/effects/LadspaFX.h"

@@ -2,8 +2,8 @@
 
 #include "EngineFixture.h"
 
-#include "engine/core/AudioEngine.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/AudioEngine.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/effects/AEffectManager.h"
 #include "engine/effects/Effects.h"
 #include "engine/model/Song.h"

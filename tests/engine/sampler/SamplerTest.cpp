@@ -1,7 +1,7 @@
 #include "SamplerTestSupport.h"
 
-#include "engine/core/AControlEvent.h"
-#include "engine/core/AudioEngine.h"
+#include "engine/core/engine/AControlEvent.h"
+#include "engine/core/engine/AudioEngine.h"
 
 #include <future>
 #include <thread>

@@ -4,8 +4,8 @@
 
 #include "EngineFixture.h"
 
-#include "engine/core/AudioEngine.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/AudioEngine.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/Note.h"

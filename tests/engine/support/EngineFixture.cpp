@@ -2,10 +2,10 @@
 
 #include "TempHome.h"
 
-#include "engine/core/AGlobals.h"
-#include "engine/core/ARtIntMessage.h"
+#include "engine/core/engine/AGlobals.h"
+#include "engine/core/realtime/ARtIntMessage.h"
 #include "engine/drivers/AudioOutput.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
 #include "base/messages/AIntMessage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/EventQueue.h"
+#include "engine/core/engine/EventQueue.h"
 
 #include <gtest/gtest.h>
 

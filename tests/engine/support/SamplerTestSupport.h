@@ -4,11 +4,11 @@
 
 #include "engine/sampler/ADSR.h"
 #include "engine/samples/ASampleData.h"
-#include "engine/core/EngineTime.h"
+#include "engine/core/realtime/EngineTime.h"
 #include "engine/drivers/NullDriver.h"
 #include "engine/samples/Sample.h"
 #include "engine/sampler/Sampler.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/Note.h"

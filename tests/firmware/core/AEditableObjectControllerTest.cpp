@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "firmware/core/AExitPromptScreen.h"
-#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/core/firmware/AExitPromptScreen.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 
 using namespace EditableTest;

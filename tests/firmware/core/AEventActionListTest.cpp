@@ -1,7 +1,7 @@
-#include "firmware/core/ADeleteChildOnDeactivateEventAction.h"
-#include "firmware/core/AEventAction.h"
-#include "firmware/core/AEventActionList.h"
-#include "firmware/core/AModeController.h"
+#include "firmware/core/firmware/ADeleteChildOnDeactivateEventAction.h"
+#include "firmware/core/firmware/AEventAction.h"
+#include "firmware/core/firmware/AEventActionList.h"
+#include "firmware/core/framework/AModeController.h"
 #include "base/errors/AImplementationException.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "firmware/core/AFirmwareEventQueue.h"
+#include "firmware/core/firmware/AFirmwareEventQueue.h"
 
 #include "base/files/AFileMessage.h"
 

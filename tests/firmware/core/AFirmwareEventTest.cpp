@@ -1,4 +1,4 @@
-#include "firmware/core/AFirmwareEvent.h"
+#include "firmware/core/firmware/AFirmwareEvent.h"
 
 #include "base/files/AFileMessage.h"
 #include "base/messages/AFloatMessage.h"

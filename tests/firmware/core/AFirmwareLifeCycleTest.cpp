@@ -4,9 +4,9 @@
 #include "EffectBusSupport.h"
 #include "FirmwareLifeCycleSupport.h"
 
-#include "firmware/core/AUndoManager.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AImageManager.h"
+#include "firmware/core/framework/AUndoManager.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/display/AImageManager.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AIntMessage.h"
 #include "base/messages/AListener.h"
-#include "firmware/core/AModeController.h"
-#include "firmware/lcd/AScreen.h"
+#include "firmware/core/framework/AModeController.h"
+#include "firmware/lcd/screens/AScreen.h"
 
 #include <gtest/gtest.h>
 

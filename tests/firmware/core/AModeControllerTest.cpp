@@ -2,7 +2,7 @@
 
 #include "ModeTestSupport.h"
 
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 
 #include <gtest/gtest.h>

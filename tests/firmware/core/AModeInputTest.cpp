@@ -3,9 +3,9 @@
 
 #include "ModeTestSupport.h"
 
-#include "engine/core/CorePluginMode.h"
-#include "firmware/core/AHostKeyboard.h"
-#include "firmware/lcd/AScreenWidget.h"
+#include "engine/core/facade/CorePluginMode.h"
+#include "firmware/core/firmware/AHostKeyboard.h"
+#include "firmware/lcd/widgets/AScreenWidget.h"
 
 #include <gtest/gtest.h>
 

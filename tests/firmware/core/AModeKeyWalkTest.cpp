@@ -5,11 +5,11 @@
 
 #include "TempHome.h"
 
-#include "firmware/core/AEventAction.h"
+#include "firmware/core/firmware/AEventAction.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
-#include "engine/core/CorePluginMode.h"
+#include "engine/core/facade/CorePluginMode.h"
 #include "base/xml/XmlFile.h"
 #include "platform/PlatformPaths.h"
 

@@ -4,8 +4,8 @@
 #include "ModeTestSupport.h"
 
 #include "base/errors/AAllocationException.h"
-#include "firmware/lcd/AAboutScreen.h"
-#include "firmware/lcd/AWaitScreen.h"
+#include "firmware/lcd/screens/AAboutScreen.h"
+#include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/modes/pattern/AMixxModeController.h"
 #include "firmware/modes/pattern/APatternModeController.h"

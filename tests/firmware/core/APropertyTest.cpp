@@ -1,4 +1,4 @@
-#include "firmware/core/AProperty.h"
+#include "firmware/core/framework/AProperty.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "EditableObjectTestSupport.h"
 
-#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 
 using namespace EditableTest;

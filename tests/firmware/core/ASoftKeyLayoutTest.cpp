@@ -1,4 +1,4 @@
-#include "firmware/core/ASoftKeyLayout.h"
+#include "firmware/core/framework/ASoftKeyLayout.h"
 
 #include <gtest/gtest.h>
 

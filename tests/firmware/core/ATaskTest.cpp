@@ -1,4 +1,4 @@
-#include "firmware/core/ATask.h"
+#include "firmware/core/firmware/ATask.h"
 
 #include "base/messages/AListener.h"
 

@@ -1,5 +1,5 @@
-#include "firmware/core/ACommand.h"
-#include "firmware/core/AUndoManager.h"
+#include "firmware/core/framework/ACommand.h"
+#include "firmware/core/framework/AUndoManager.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 // dispatching firmware events on the test thread, and the screens draw into a real LCD image.
 
 #include "../storage/StoreFixture.h"
-#include "firmware/core/AEditableObjectController.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/core/AModeTitleScreen.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/core/framework/AEditableObjectController.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/framework/AModeTitleScreen.h"
+#include "firmware/lcd/display/ADisplay.h"
 #include "firmware/storage/ABrowseModeController.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/AtomicFile.h"

@@ -6,7 +6,7 @@
 
 #include "TempHome.h"
 
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/effects/AEffectManager.h"
 #include "engine/effects/Effects.h"
 #include "engine/prefs/Preferences.h"

@@ -7,7 +7,7 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/errors/AEngineException.h"
-#include "firmware/core/AFirmwareParts.h"
+#include "firmware/core/firmware/AFirmwareParts.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/messages/AListener.h"
 #include "firmware/midi/AControllerModeMidiConsumer.h"

@@ -2,10 +2,10 @@
 
 // Stand-in modes and helpers for the tests of the firmware object and the mode framework.
 
-#include "firmware/core/AFirmware.h"
-#include "firmware/core/AModeController.h"
-#include "firmware/core/AModeTitleScreen.h"
-#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/framework/AModeController.h"
+#include "firmware/core/framework/AModeTitleScreen.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
 
 #include <set>
 #include <string>

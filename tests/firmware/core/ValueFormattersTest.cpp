@@ -1,4 +1,4 @@
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "firmware/lcd/AAboutScreen.h"
+#include "firmware/lcd/screens/AAboutScreen.h"
 
 #include "../storage/StoreFixture.h"
-#include "firmware/core/About.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/core/AFirmwareEvent.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/core/firmware/About.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 #include <gtest/gtest.h>
 

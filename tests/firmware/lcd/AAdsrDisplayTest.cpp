@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/AAdsrDisplay.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/widgets/AAdsrDisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::DirtyRectRecorder;

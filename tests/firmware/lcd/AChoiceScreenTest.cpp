@@ -3,8 +3,8 @@
 #include <string>
 
 #include "DialogTestSupport.h"
-#include "firmware/lcd/AChoiceScreen.h"
-#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AChoiceScreen.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
 
 using namespace ScreenTest;
 

@@ -4,7 +4,7 @@
 
 #include "DialogTestSupport.h"
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
 
 using namespace ScreenTest;
 using WidgetTest::AllOf;

@@ -5,8 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AImage.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/display/AImage.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AEditText.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/controls/AEditText.h"
 
 using WidgetTest::DirtyRectRecorder;
 

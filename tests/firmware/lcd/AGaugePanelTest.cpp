@@ -3,8 +3,8 @@
 #include <string>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AGaugePanel.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/widgets/AGaugePanel.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::IsColour;

@@ -7,7 +7,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "TandorBinaryData.h"
-#include "firmware/lcd/AImageManager.h"
+#include "firmware/lcd/display/AImageManager.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "TandorBinaryData.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/lcd/AImage.h"
-#include "firmware/lcd/AImageManager.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/display/AImage.h"
+#include "firmware/lcd/display/AImageManager.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "WidgetTestSupport.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AImage.h"
-#include "firmware/lcd/AImageManager.h"
-#include "firmware/lcd/AImageWidget.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/display/AImage.h"
+#include "firmware/lcd/display/AImageManager.h"
+#include "firmware/lcd/widgets/AImageWidget.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::DifferingPixels;

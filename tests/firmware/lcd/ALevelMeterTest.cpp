@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/ALevelMeter.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/widgets/ALevelMeter.h"
 
 using WidgetTest::AllOf;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AMiniPad.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/widgets/AMiniPad.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::CountOf;

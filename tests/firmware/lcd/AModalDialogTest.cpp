@@ -5,9 +5,9 @@
 
 #include "DialogTestSupport.h"
 #include "base/messages/AFloatMessage.h"
-#include "firmware/lcd/AAlertDialog.h"
-#include "firmware/lcd/AConfirmationScreen.h"
-#include "firmware/lcd/AModalDialog.h"
+#include "firmware/lcd/screens/AAlertDialog.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AModalDialog.h"
 
 using namespace ScreenTest;
 

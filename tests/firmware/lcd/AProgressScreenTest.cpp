@@ -9,7 +9,7 @@
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
-#include "firmware/lcd/AProgressScreen.h"
+#include "firmware/lcd/screens/AProgressScreen.h"
 
 using namespace ScreenTest;
 using WidgetTest::AllOf;

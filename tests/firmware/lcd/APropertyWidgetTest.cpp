@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/APropertyWidget.h"
-#include "firmware/lcd/AScreenPropertyInfo.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/controls/APropertyWidget.h"
+#include "firmware/lcd/controls/AScreenPropertyInfo.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::ControlListenerRecorder;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AScreenButton.h"
-#include "firmware/lcd/AScreenControl.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenToggle.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/controls/AScreenButton.h"
+#include "firmware/lcd/controls/AScreenControl.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/controls/AScreenToggle.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::ControlListenerRecorder;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AScreenDial.h"
-#include "firmware/lcd/AScreenNumericControl.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/controls/AScreenDial.h"
+#include "firmware/lcd/controls/AScreenNumericControl.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::CountOf;

@@ -1,4 +1,4 @@
-#include "firmware/lcd/AScreenFilesystem.h"
+#include "firmware/lcd/widgets/AScreenFilesystem.h"
 
 #include "../storage/StoreFixture.h"
 

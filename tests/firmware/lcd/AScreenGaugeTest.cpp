@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AScreenGauge.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/widgets/AScreenGauge.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::ControlListenerRecorder;

@@ -1,11 +1,11 @@
-#include "firmware/lcd/AScreenHeaderMixin.h"
+#include "firmware/lcd/widgets/AScreenHeaderMixin.h"
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ScreenTestSupport.h"
-#include "firmware/lcd/AScreenManager.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 using ScreenTest::Event;
 using ScreenTest::ForceRedrawCounter;

@@ -7,11 +7,11 @@
 
 #include "WidgetTestSupport.h"
 #include "base/errors/AImplementationException.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AIconAndText.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenTable.h"
-#include "firmware/lcd/AScreenText.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/widgets/AIconAndText.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenTable.h"
+#include "firmware/lcd/widgets/AScreenText.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::DirtyRectRecorder;

@@ -2,8 +2,8 @@
 
 #include "ScreenTestSupport.h"
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AScreen.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/screens/AScreen.h"
 
 using ScreenTest::TestScreen;
 using WidgetTest::AllOf;

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AIconAndText.h"
-#include "firmware/lcd/AScreenMultilineText.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenText.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/widgets/AIconAndText.h"
+#include "firmware/lcd/widgets/AScreenMultilineText.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenText.h"
 
 using WidgetTest::DifferingPixels;
 using WidgetTest::DirtyRectRecorder;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AScreenThresholdWidget.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/controls/AScreenThresholdWidget.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::CountOf;

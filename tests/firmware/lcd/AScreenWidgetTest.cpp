@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenWidget.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenWidget.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::CountOf;

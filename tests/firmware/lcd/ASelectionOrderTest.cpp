@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/ASelectionOrder.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/ASelectionOrder.h"
 
 namespace
 {

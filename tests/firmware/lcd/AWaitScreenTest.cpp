@@ -3,8 +3,8 @@
 #include <string>
 
 #include "DialogTestSupport.h"
-#include "firmware/lcd/AConfirmationScreen.h"
-#include "firmware/lcd/AWaitScreen.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AWaitScreen.h"
 
 using namespace ScreenTest;
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "WidgetTestSupport.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AWidgetGroup.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AWidgetGroup.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::DirtyRectRecorder;

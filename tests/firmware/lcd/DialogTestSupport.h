@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ScreenTestSupport.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/lcd/AScreenManager.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 namespace ScreenTest
 {

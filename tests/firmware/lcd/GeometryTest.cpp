@@ -4,10 +4,10 @@
 #include <tuple>
 #include <vector>
 
-#include "firmware/lcd/APoint.h"
-#include "firmware/lcd/ARange.h"
-#include "firmware/lcd/ARect.h"
-#include "firmware/lcd/ASize.h"
+#include "firmware/lcd/display/APoint.h"
+#include "firmware/lcd/display/ARange.h"
+#include "firmware/lcd/display/ARect.h"
+#include "firmware/lcd/display/ASize.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 
 #include "MessageCounter.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/AFirmwareEvent.h"
-#include "firmware/core/AFirmwareEventHandler.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AScreen.h"
+#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/firmware/AFirmwareEventHandler.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/screens/AScreen.h"
 
 namespace ScreenTest
 {

@@ -7,10 +7,10 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AListener.h"
-#include "firmware/core/ARectMessage.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/ARect.h"
-#include "firmware/lcd/AScreenControlListener.h"
+#include "firmware/core/firmware/ARectMessage.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/display/ARect.h"
+#include "firmware/lcd/controls/AScreenControlListener.h"
 
 namespace WidgetTest
 {

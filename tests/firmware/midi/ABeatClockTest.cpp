@@ -4,7 +4,7 @@
 
 #include "MessageCounter.h"
 #include "RealtimeCounter.h"
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"

@@ -3,7 +3,7 @@
 
 #include "MidiTestSupport.h"
 
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AControllerModeMidiConsumer.h"
 #include "firmware/midi/AMidiInput.h"
 

@@ -1,19 +1,19 @@
 // The firmware's event thread, dispatch and realtime path.
 
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 
 #include "EngineFixture.h"
 #include "MessageCounter.h"
 
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/AEventAction.h"
+#include "firmware/core/firmware/AEventAction.h"
 #include "base/files/AFileMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AListener.h"
-#include "firmware/core/AModeController.h"
-#include "firmware/lcd/AConfirmationScreen.h"
-#include "firmware/lcd/AScreen.h"
+#include "firmware/core/framework/AModeController.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AScreen.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 
 #include <gtest/gtest.h>

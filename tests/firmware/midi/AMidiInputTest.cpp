@@ -4,9 +4,9 @@
 #include "MidiTestSupport.h"
 
 #include "MessageCounter.h"
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/AFloatMessage.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiInputConsumer.h"

@@ -4,8 +4,8 @@
 
 #include "MidiTestSupport.h"
 
-#include "engine/core/Core.h"
-#include "firmware/core/AFirmware.h"
+#include "engine/core/facade/Core.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiRealtimeConsumer.h"
 

@@ -1,15 +1,15 @@
-#include "firmware/core/AVozozuzuEventBroadcaster.h"
+#include "firmware/core/firmware/AVozozuzuEventBroadcaster.h"
 
 #include "ManualPortTimer.h"
-#include "engine/core/EventQueue.h"
+#include "engine/core/engine/EventQueue.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AErrorMessage.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "base/messages/AListener.h"
-#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/EventQueue.h"
+#include "engine/core/engine/EventQueue.h"
 
 #include "base/messages/AIntMessage.h"
 

@@ -1,7 +1,7 @@
 #include "MidiTestSupport.h"
 
-#include "engine/core/Core.h"
-#include "firmware/core/AFirmware.h"
+#include "engine/core/facade/Core.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/AFloatMessage.h"
 #include "firmware/midi/AMidiInput.h"
 

@@ -4,9 +4,9 @@
 #include "InMemoryMidiSystem.h"
 #include "ManualPortTimer.h"
 
-#include "firmware/core/AFirmwareEvent.h"
-#include "firmware/core/AFirmwareEventHandler.h"
-#include "firmware/lcd/AScreen.h"
+#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/firmware/AFirmwareEventHandler.h"
+#include "firmware/lcd/screens/AScreen.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/modes/system/ASystemSettings.h"

@@ -3,7 +3,7 @@
 
 #include "EngineFixture.h"
 
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
 

@@ -4,8 +4,8 @@
 #include "../core/EditableObjectTestSupport.h"
 #include "../../engine/support/WaveFiles.h"
 
-#include "engine/core/AudioEngine.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/AudioEngine.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/Instrument.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/sampler/Sampler.h"
@@ -14,7 +14,7 @@
 #include "firmware/modes/sample/ASampleModeController.h"
 
 #include "base/files/AFileMessage.h"
-#include "firmware/lcd/AScreenHeader.h"
+#include "firmware/lcd/widgets/AScreenHeader.h"
 #include "firmware/storage/ABrowseModeController.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "StoreFixture.h"
 #include "TempHome.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/lcd/AImage.h"
-#include "firmware/lcd/AImageManager.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/display/AImage.h"
+#include "firmware/lcd/display/AImageManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 
 #include "StoreFixture.h"
 #include "TempHome.h"
-#include "engine/core/CorePluginMode.h"
+#include "engine/core/facade/CorePluginMode.h"
 #include "base/xml/LocalFileMng.h"
 #include "base/xml/XmlFile.h"
 #include "firmware/modes/system/ASystemSettings.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/lcd/AConfirmationScreen.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "base/files/StorePaths.h"
 

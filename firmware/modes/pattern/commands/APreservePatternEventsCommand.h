@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/ACommand.h"
+#include "firmware/core/framework/ACommand.h"
 #include "firmware/modes/pattern/model/ATrack.h"
 
 class APattern;

@@ -1,8 +1,8 @@
 #include "firmware/modes/pattern/model/AControlEvent.h"
 
-#include "engine/core/AControlEvent.h"
-#include "engine/core/Core.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/AControlEvent.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/engine/Vozozuzu.h"
 
 void AControlEvent::print(std::ostream& stream) const
 {

@@ -1,12 +1,12 @@
 #include "firmware/modes/pattern/model/ANoteEvent.h"
 
-#include "engine/core/ARtAllocator.h"
-#include "engine/core/Core.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/realtime/ARtAllocator.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/model/Note.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 
 ANoteEvent::ANoteEvent(uint32_t note, float velocity, int32_t tick, int32_t sequencerTick, uint32_t sampleOffset,
                        int32_t duration)

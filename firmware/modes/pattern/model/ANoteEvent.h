@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/lcd/ARange.h"
+#include "firmware/lcd/display/ARange.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -2,17 +2,17 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/midi/ABeatClock.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/file/APatternFile.h"
 #include "firmware/modes/pattern/properties/APatternPropertyHandler.h"
 #include "firmware/modes/pattern/properties/PatternPropertyHandlers.h"
 #include "firmware/modes/system/ASystemSettings.h"
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 
 #include <tinyxml.h>
 

@@ -4,8 +4,8 @@
 
 #include "firmware/modes/pattern/model/APattern.h"
 
-#include "engine/core/Core.h"
-#include "firmware/core/AFirmware.h"
+#include "engine/core/facade/Core.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/ATransport.h"

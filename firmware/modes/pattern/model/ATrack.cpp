@@ -2,13 +2,13 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/core/AFirmwareEvent.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/firmware/AFirmwareEvent.h"
 #include "base/messages/ATrackParamMessage.h"
-#include "firmware/lcd/AWaitScreen.h"
+#include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATimeSignature.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/model/APattern.h"
 
 #include <climits>

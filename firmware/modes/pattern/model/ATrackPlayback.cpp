@@ -5,14 +5,14 @@
 
 #include "firmware/modes/pattern/model/ATrack.h"
 
-#include "engine/core/AControlEvent.h"
-#include "engine/core/ARtAllocator.h"
-#include "engine/core/Core.h"
+#include "engine/core/engine/AControlEvent.h"
+#include "engine/core/realtime/ARtAllocator.h"
+#include "engine/core/facade/Core.h"
 #include "engine/model/Note.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/AMidiSystem.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/screens/AAuditionPatternScreen.h"
 
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 #include "firmware/modes/pattern/screens/ADrawingLock.h"
 #include "base/files/AFilesystem.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "firmware/lcd/AImageWidget.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenText.h"
-#include "firmware/lcd/AWidgetGroup.h"
+#include "firmware/lcd/widgets/AImageWidget.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenText.h"
+#include "firmware/lcd/widgets/AWidgetGroup.h"
 #include "firmware/modes/pattern/screens/APatternScreen.h"
 
 // Pattern mode's playing screen, " AUDITION PATTERN": the pattern name large across the display,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/lcd/AScreenManager.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 // Holds the screen stack's lock for its scope. The LCD paint draws the top screen under that
 // lock, so a screen text changed off the firmware thread (the beat and the play position arrive

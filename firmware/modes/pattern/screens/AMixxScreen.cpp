@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/screens/AMixxScreen.h"
 
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 #include "firmware/modes/pattern/AMixx.h"
 
 #include <algorithm>

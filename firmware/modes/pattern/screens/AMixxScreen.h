@@ -1,11 +1,11 @@
 #pragma once
 
-#include "firmware/lcd/AScreen.h"
-#include "firmware/lcd/AScreenGauge.h"
-#include "firmware/lcd/AScreenHeaderMixin.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenText.h"
-#include "firmware/lcd/AWidgetGroup.h"
+#include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/widgets/AScreenGauge.h"
+#include "firmware/lcd/widgets/AScreenHeaderMixin.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenText.h"
+#include "firmware/lcd/widgets/AWidgetGroup.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "firmware/modes/pattern/screens/APatternScreen.h"
 
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AScreenText.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/widgets/AScreenText.h"
 
 const ASize APatternScreen::kBeatClockTotalsSize{32, 18};
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "firmware/lcd/AScreen.h"
-#include "firmware/lcd/AScreenHeaderMixin.h"
-#include "firmware/lcd/ASize.h"
+#include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/widgets/AScreenHeaderMixin.h"
+#include "firmware/lcd/display/ASize.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/stepedit/ANoteCell.h"
 
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 ANoteCell::ANoteCell() : AScreenWidget(ARect(0, 0, 10, 10))
 {

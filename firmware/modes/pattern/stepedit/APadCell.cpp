@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/stepedit/APadCell.h"
 
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 APadCell::APadCell() : APadCell(ARect(0, 0, 10, 10), nullptr)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/lcd/AScreenWidget.h"
+#include "firmware/lcd/widgets/AScreenWidget.h"
 
 #include <string>
 

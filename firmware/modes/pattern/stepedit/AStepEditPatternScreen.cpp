@@ -1,8 +1,8 @@
 #include "firmware/modes/pattern/stepedit/AStepEditPatternScreen.h"
 
 #include "base/errors/AImplementationException.h"
-#include "firmware/core/ValueFormatters.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/core/framework/ValueFormatters.h"
+#include "firmware/lcd/display/ADisplay.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/modes/pattern/screens/ADrawingLock.h"
 #include "firmware/modes/pattern/stepedit/AErrorDiffusionGenerator.h"

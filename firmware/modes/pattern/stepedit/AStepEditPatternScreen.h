@@ -1,11 +1,11 @@
 #pragma once
 
-#include "firmware/lcd/AImageWidget.h"
-#include "firmware/lcd/AScreenGauge.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenTable.h"
-#include "firmware/lcd/AScreenText.h"
-#include "firmware/lcd/AWidgetGroup.h"
+#include "firmware/lcd/widgets/AImageWidget.h"
+#include "firmware/lcd/widgets/AScreenGauge.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenTable.h"
+#include "firmware/lcd/widgets/AScreenText.h"
+#include "firmware/lcd/widgets/AWidgetGroup.h"
 #include "firmware/modes/pattern/screens/APatternScreen.h"
 #include "firmware/modes/pattern/stepedit/ANoteCell.h"
 #include "firmware/modes/pattern/stepedit/APadCell.h"

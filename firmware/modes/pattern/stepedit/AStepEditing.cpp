@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/stepedit/AStepEditing.h"
 
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/modes/pattern/stepedit/AStepEditHost.h"
 #include "firmware/modes/pattern/stepedit/AStepEditPatternScreen.h"
 

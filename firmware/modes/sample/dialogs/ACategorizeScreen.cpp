@@ -1,6 +1,6 @@
 #include "firmware/modes/sample/dialogs/ACategorizeScreen.h"
 
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 ACategorizeScreen::ACategorizeScreen()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "firmware/lcd/AModalDialog.h"
-#include "firmware/lcd/AScreenMultilineText.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenText.h"
+#include "firmware/lcd/screens/AModalDialog.h"
+#include "firmware/lcd/widgets/AScreenMultilineText.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenText.h"
 #include "firmware/storage/AFileList.h"
 
 #include <memory>

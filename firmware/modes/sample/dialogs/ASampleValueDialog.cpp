@@ -1,7 +1,7 @@
 #include "firmware/modes/sample/dialogs/ASampleValueDialog.h"
 
-#include "firmware/core/AFirmware.h"
-#include "firmware/lcd/AScreenButton.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/controls/AScreenButton.h"
 
 #include <cmath>
 

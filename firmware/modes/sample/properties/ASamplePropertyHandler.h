@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/core/AProperty.h"
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/AProperty.h"
+#include "firmware/core/framework/ValueFormatters.h"
 
 #include <string>
 

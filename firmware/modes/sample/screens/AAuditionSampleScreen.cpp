@@ -1,7 +1,7 @@
 #include "firmware/modes/sample/screens/AAuditionSampleScreen.h"
 
 #include "base/util/Utility.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 AAuditionSampleScreen::AAuditionSampleScreen()
     : fSampleName(ARect(0, 29, 500, 45), "no sample", kJustifyLeft, this),

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "firmware/lcd/AImageWidget.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenText.h"
-#include "firmware/lcd/AWidgetGroup.h"
+#include "firmware/lcd/widgets/AImageWidget.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenText.h"
+#include "firmware/lcd/widgets/AWidgetGroup.h"
 #include "firmware/modes/sample/screens/ASampleScreen.h"
 
 // Sample mode's first screen: the sample's name and its group with the group's icon; the name

@@ -1,7 +1,7 @@
 #include "firmware/modes/sample/screens/AEditSampleScreen.h"
 
 #include "base/util/Utility.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 AEditSampleScreen::AEditSampleScreen()
     : fSampleName(ARect(80, 0, 376, 29), "no sample", kJustifyLeft, this),

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "firmware/lcd/AImageWidget.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenText.h"
+#include "firmware/lcd/widgets/AImageWidget.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenText.h"
 #include "firmware/modes/sample/AWaveDisplay.h"
 #include "firmware/modes/sample/screens/ASampleScreen.h"
 

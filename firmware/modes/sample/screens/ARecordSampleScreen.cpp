@@ -1,6 +1,6 @@
 #include "firmware/modes/sample/screens/ARecordSampleScreen.h"
 
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 namespace
 {

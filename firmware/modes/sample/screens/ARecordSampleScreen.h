@@ -1,10 +1,10 @@
 #pragma once
 
-#include "firmware/lcd/ALevelMeter.h"
-#include "firmware/lcd/AScreenGauge.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenText.h"
-#include "firmware/lcd/AWidgetGroup.h"
+#include "firmware/lcd/widgets/ALevelMeter.h"
+#include "firmware/lcd/widgets/AScreenGauge.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenText.h"
+#include "firmware/lcd/widgets/AWidgetGroup.h"
 #include "firmware/modes/sample/screens/ASampleScreen.h"
 
 class AScreenControlListener;

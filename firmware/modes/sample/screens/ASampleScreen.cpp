@@ -1,8 +1,8 @@
 #include "firmware/modes/sample/screens/ASampleScreen.h"
 
 #include "engine/samples/Sample.h"
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenText.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenText.h"
 
 ASampleScreen::ASampleScreen() : AScreen(), AScreenHeaderMixin(500, this)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/lcd/AScreen.h"
-#include "firmware/lcd/AScreenHeaderMixin.h"
+#include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/widgets/AScreenHeaderMixin.h"
 
 #include <boost/shared_ptr.hpp>
 

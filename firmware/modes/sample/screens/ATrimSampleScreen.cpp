@@ -1,6 +1,6 @@
 #include "firmware/modes/sample/screens/ATrimSampleScreen.h"
 
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/display/ADisplay.h"
 
 ATrimSampleScreen::ATrimSampleScreen()
     : fSampleName(ARect(80, 0, 376, 29), "no sample", kJustifyLeft, this),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/lcd/AScreenRect.h"
-#include "firmware/lcd/AScreenText.h"
+#include "firmware/lcd/widgets/AScreenRect.h"
+#include "firmware/lcd/widgets/AScreenText.h"
 #include "firmware/modes/sample/AWaveDisplay.h"
 #include "firmware/modes/sample/screens/ASampleScreen.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/modes/system/properties/AVolumeProperty.h"
 
 // A volume-mode row over a float setting shown as a whole number (the input pan). Absolute

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/modes/system/properties/AVolumeProperty.h"
 
 // A volume-mode row over an integer setting (line level, input configuration, sends).

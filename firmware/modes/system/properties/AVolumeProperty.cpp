@@ -1,7 +1,7 @@
 #include "firmware/modes/system/properties/AVolumeProperty.h"
 
 #include "base/util/Utility.h"
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "firmware/modes/system/properties/VolumeProperties.h"
 
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/modes/system/properties/AFloatVolumeProperty.h"
 #include "firmware/modes/system/properties/AIntVolumeProperty.h"

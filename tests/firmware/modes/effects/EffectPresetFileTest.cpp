@@ -4,7 +4,7 @@
 #include "FakeEffectManager.h"
 
 #include "../../storage/StoreFixture.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/modes/effects/AEffectPreset.h"
 #include "firmware/modes/effects/AEffectPresetFile.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"

@@ -3,7 +3,7 @@
 #include "FakeEffectManager.h"
 
 #include "engine/effects/ATempoSyncProperty.h"
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/modes/effects/AEffectPresetFloatPropertyHandler.h"
 #include "firmware/modes/effects/AEffectPresetNonProperty.h"
 #include "firmware/modes/effects/AEffectPresetSoftKeyFunction.h"

@@ -6,7 +6,7 @@
 // on real plug-ins. The freak slot's effect can be swapped among the extra effects; a swap
 // deletes the slot's properties as the real manager does.
 
-#include "engine/core/CorePluginMode.h"
+#include "engine/core/facade/CorePluginMode.h"
 #include "engine/effects/AEffectProperty.h"
 #include "engine/effects/LadspaControlPort.h"
 #include "firmware/modes/effects/AEffectManagerAccess.h"

@@ -6,9 +6,9 @@
 
 #include "MessageCounter.h"
 
-#include "firmware/modes/kit/AAuditionKitScreen.h"
-#include "firmware/modes/kit/AEditKitScreen.h"
-#include "firmware/modes/kit/KitPropertyHandlers.h"
+#include "firmware/modes/kit/mode/AAuditionKitScreen.h"
+#include "firmware/modes/kit/mode/AEditKitScreen.h"
+#include "firmware/modes/kit/properties/KitPropertyHandlers.h"
 #include "platform/RegularFile.h"
 
 #include <cerrno>

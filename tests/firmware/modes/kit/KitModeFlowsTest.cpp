@@ -4,8 +4,8 @@
 
 #include "KitModeTestSupport.h"
 
-#include "firmware/modes/kit/AKeyspanKitScreen.h"
-#include "firmware/modes/kit/KitPropertyHandlers.h"
+#include "firmware/modes/kit/mode/AKeyspanKitScreen.h"
+#include "firmware/modes/kit/properties/KitPropertyHandlers.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/sample/AAutochopDialog.h"

@@ -3,14 +3,14 @@
 
 #include "KitModeTestSupport.h"
 
-#include "engine/core/CorePluginMode.h"
-#include "firmware/modes/kit/AAuditionKitScreen.h"
-#include "firmware/modes/kit/AEditKitScreen.h"
+#include "engine/core/facade/CorePluginMode.h"
+#include "firmware/modes/kit/mode/AAuditionKitScreen.h"
+#include "firmware/modes/kit/mode/AEditKitScreen.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
-#include "firmware/modes/kit/KitPropertyHandlers.h"
-#include "firmware/lcd/AScreenButton.h"
-#include "firmware/lcd/AScreenHeader.h"
+#include "firmware/modes/kit/properties/KitPropertyHandlers.h"
+#include "firmware/lcd/controls/AScreenButton.h"
+#include "firmware/lcd/widgets/AScreenHeader.h"
 
 using namespace KitModeTest;
 

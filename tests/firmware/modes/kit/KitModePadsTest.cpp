@@ -4,10 +4,10 @@
 
 #include "KitModeTestSupport.h"
 
-#include "firmware/modes/kit/AAuditionKitScreen.h"
-#include "firmware/modes/kit/AEditKitScreen.h"
-#include "firmware/modes/kit/AKeyspanKitScreen.h"
-#include "firmware/lcd/AScreenButton.h"
+#include "firmware/modes/kit/mode/AAuditionKitScreen.h"
+#include "firmware/modes/kit/mode/AEditKitScreen.h"
+#include "firmware/modes/kit/mode/AKeyspanKitScreen.h"
+#include "firmware/lcd/controls/AScreenButton.h"
 
 using namespace KitModeTest;
 

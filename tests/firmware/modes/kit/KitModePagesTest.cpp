@@ -5,10 +5,10 @@
 #include "KitModeTestSupport.h"
 
 #include "base/errors/AImplementationException.h"
-#include "firmware/lcd/AScreenButton.h"
-#include "firmware/modes/kit/AAuditionKitScreen.h"
-#include "firmware/modes/kit/AEditKitScreen.h"
-#include "firmware/modes/kit/KitPropertyHandlers.h"
+#include "firmware/lcd/controls/AScreenButton.h"
+#include "firmware/modes/kit/mode/AAuditionKitScreen.h"
+#include "firmware/modes/kit/mode/AEditKitScreen.h"
+#include "firmware/modes/kit/properties/KitPropertyHandlers.h"
 
 #include <iostream>
 

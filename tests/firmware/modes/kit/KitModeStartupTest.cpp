@@ -4,16 +4,16 @@
 
 #include "TempHome.h"
 
-#include "engine/core/AudioEngine.h"
-#include "engine/core/Core.h"
-#include "engine/core/CorePluginMode.h"
+#include "engine/core/engine/AudioEngine.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/facade/CorePluginMode.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/sampler/Sampler.h"
-#include "firmware/core/AEventAction.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/modes/kit/ADrumkit.h"
-#include "firmware/modes/kit/AKitModeController.h"
+#include "firmware/core/firmware/AEventAction.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/kit/mode/AKitModeController.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"
 

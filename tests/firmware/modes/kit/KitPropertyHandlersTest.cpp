@@ -2,7 +2,7 @@
 
 #include "base/errors/AImplementationException.h"
 #include "base/errors/APropertyHandlerException.h"
-#include "firmware/modes/kit/KitPropertyHandlers.h"
+#include "firmware/modes/kit/properties/KitPropertyHandlers.h"
 
 #include <cmath>
 #include <cstring>

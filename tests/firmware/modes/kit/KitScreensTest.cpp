@@ -4,14 +4,14 @@
 
 #include "TempHome.h"
 
-#include "firmware/core/AFirmware.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AImageManager.h"
-#include "firmware/lcd/AScreenHeader.h"
-#include "firmware/lcd/AScreenButton.h"
-#include "firmware/modes/kit/AAuditionKitScreen.h"
-#include "firmware/modes/kit/AEditKitScreen.h"
-#include "firmware/modes/kit/AKeyspanKitScreen.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/display/AImageManager.h"
+#include "firmware/lcd/widgets/AScreenHeader.h"
+#include "firmware/lcd/controls/AScreenButton.h"
+#include "firmware/modes/kit/mode/AAuditionKitScreen.h"
+#include "firmware/modes/kit/mode/AEditKitScreen.h"
+#include "firmware/modes/kit/mode/AKeyspanKitScreen.h"
 
 #include <gtest/gtest.h>
 

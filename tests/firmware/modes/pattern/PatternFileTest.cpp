@@ -4,11 +4,11 @@
 
 #include "TempHome.h"
 
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "engine/model/InstrumentList.h"
 #include "base/xml/XmlFile.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/file/APatternFile.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/system/ASystemSettings.h"

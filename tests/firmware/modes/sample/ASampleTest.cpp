@@ -1,6 +1,6 @@
 #include "SampleTestSupport.h"
 
-#include "engine/core/Core.h"
+#include "engine/core/facade/Core.h"
 #include "base/errors/AFileException.h"
 
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/sample/AAutochopDialog.h"
 #include "firmware/modes/sample/screens/ASampleScreen.h"
 

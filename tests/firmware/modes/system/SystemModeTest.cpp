@@ -3,11 +3,11 @@
 
 #include "SystemTestSupport.h"
 
-#include "engine/core/CoreLevels.h"
-#include "engine/core/CoreTransport.h"
+#include "engine/core/facade/CoreLevels.h"
+#include "engine/core/facade/CoreTransport.h"
 
-#include "firmware/lcd/AAboutScreen.h"
-#include "firmware/lcd/ADisplay.h"
+#include "firmware/lcd/screens/AAboutScreen.h"
+#include "firmware/lcd/display/ADisplay.h"
 #include "firmware/modes/system/ASystemModeController.h"
 #include "platform/AtomicFile.h"
 

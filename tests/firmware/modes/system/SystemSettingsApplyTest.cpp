@@ -4,7 +4,7 @@
 #include "RealtimeCounter.h"
 #include "SystemTestSupport.h"
 
-#include "engine/core/CoreLevels.h"
+#include "engine/core/facade/CoreLevels.h"
 
 #include <algorithm>
 

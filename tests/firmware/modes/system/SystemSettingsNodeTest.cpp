@@ -3,7 +3,7 @@
 
 #include "SystemTestSupport.h"
 
-#include "engine/core/CoreLevels.h"
+#include "engine/core/facade/CoreLevels.h"
 #include "firmware/modes/system/properties/ASystemPropertyHandler.h"
 
 #include <functional>

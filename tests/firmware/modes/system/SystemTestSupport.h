@@ -10,9 +10,9 @@
 #include "ModeTestSupport.h"
 #include "TempHome.h"
 
-#include "engine/core/CorePluginMode.h"
-#include "firmware/core/AFirmware.h"
-#include "firmware/lcd/AImageManager.h"
+#include "engine/core/facade/CorePluginMode.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/display/AImageManager.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/modes/system/ADeviceScriptRunner.h"

@@ -6,7 +6,7 @@
 #include "ManualPortTimer.h"
 #include "MessageCounter.h"
 
-#include "engine/core/CoreLevels.h"
+#include "engine/core/facade/CoreLevels.h"
 #include "firmware/modes/system/AVolumeModeController.h"
 
 using ModeTest::Dispatch;

@@ -6,15 +6,15 @@
 #include "RealtimeCounter.h"
 #include "SamplerTestSupport.h"
 
-#include "engine/core/AGlobals.h"
-#include "engine/core/ARtReleaseQueue.h"
-#include "engine/core/Core.h"
-#include "engine/core/Vozozuzu.h"
+#include "engine/core/engine/AGlobals.h"
+#include "engine/core/realtime/ARtReleaseQueue.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/InstrumentList.h"
-#include "firmware/core/AFirmware.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiSystem.h"
 #include "firmware/midi/ATransport.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/model/APattern.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "PatternTestSupport.h"
 
 #include "engine/model/InstrumentList.h"
-#include "firmware/modes/kit/ADrumkit.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/model/APattern.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "PatternScreenTestSupport.h"
 
-#include "firmware/lcd/AScreenControlListener.h"
+#include "firmware/lcd/controls/AScreenControlListener.h"
 #include "firmware/modes/pattern/screens/AMixxScreen.h"
 
 #include <functional>

@@ -3,11 +3,11 @@
 // Shared by the pattern screens' tests: the image manager the screens' icons come from, pixel
 // checks on an off-screen display, and pictures of the screens written beside the test program.
 
-#include "firmware/core/AFirmware.h"
-#include "firmware/lcd/ADisplay.h"
-#include "firmware/lcd/AImageManager.h"
-#include "firmware/lcd/ARect.h"
-#include "firmware/lcd/AScreen.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/display/AImageManager.h"
+#include "firmware/lcd/display/ARect.h"
+#include "firmware/lcd/screens/AScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 
 #include "PatternScreenTestSupport.h"
 
-#include "firmware/lcd/AScreenButton.h"
+#include "firmware/lcd/controls/AScreenButton.h"
 #include "firmware/modes/pattern/screens/AAuditionPatternScreen.h"
 #include "firmware/modes/pattern/screens/AEditPatternScreen.h"
 #include "base/files/AFilesystem.h"
 
-#include "firmware/lcd/AScreenManager.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/modes/pattern/stepedit/AStepEditPatternScreen.h"
 

@@ -3,9 +3,9 @@
 #include "EngineFixture.h"
 #include "TempHome.h"
 
-#include "engine/core/CorePluginMode.h"
+#include "engine/core/facade/CorePluginMode.h"
 #include "base/errors/APropertyHandlerException.h"
-#include "firmware/core/ValueFormatters.h"
+#include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/modes/system/properties/AConstIntSystemProperty.h"
 #include "firmware/modes/system/properties/ASystemNonProperty.h"

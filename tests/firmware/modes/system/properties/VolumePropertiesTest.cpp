@@ -4,8 +4,8 @@
 #include "EngineFixture.h"
 #include "TempHome.h"
 
-#include "engine/core/CorePluginMode.h"
-#include "firmware/core/AFirmware.h"
+#include "engine/core/facade/CorePluginMode.h"
+#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/modes/system/properties/ANonVolumeProperty.h"
 #include "firmware/modes/system/properties/VolumeProperties.h"

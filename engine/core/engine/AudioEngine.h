@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/core/engine/Object.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace D2Urod
+{
+    class AGlobals;
+    class Sampler;
+
+    // Holder of the sampler and of the engine lock: a recursive mutex that also records,
+    // by name, who took it last. The engine's operations that change shared engine data
+    // take it; the audio thread only ever tries it.
+    class AudioEngine : public Object
+    {
+    public:
+        static constexpr int kLockerNameSize = 256;
+
+        // The one instance, created on first use.
+        static AudioEngine* get_instance();
+        // Deletes the instance (with the effects, the sequencer and the sampler).
+        static void delete_instance();
+
+        ~AudioEngine() override;
+
+        // Blocking and recursive. When another thread holds the lock, the wait is reported
+        // on standard output (never from the audio thread).
+        void lock(const char* name);
+        // Takes one more level when the lock is free or already held by this thread.
+        bool try_lock(const char* name);
+        // Releases one level and forgets the holder's name.
+        void unlock();
+        // Whether the name of the last taker equals `name`.
+        bool IsLockedBy(const char* name);
+        // The name of the last taker; empty after unlock.
+        std::string LockerName();
+
+        // The sampler, created on first use.
+        Sampler* get_sampler();
+
+        // Records the engine state and builds the effect buses.
+        void SetGlobals(AGlobals* globals);
+        AGlobals* GetGlobals() const { return m_pGlobals; }
+
+        // Whether the calling thread is inside an audio cycle. The cycle marks its thread
+        // so that nothing it calls prints or waits.
+        static bool IsAudioThread();
+
+        // Marks the calling thread as running an audio cycle for the scope's life, and has
+        // the processor flush denormal numbers to zero meanwhile (restored at the end).
+        class AudioThreadScope
+        {
+        public:
+            AudioThreadScope();
+            ~AudioThreadScope();
+            AudioThreadScope(const AudioThreadScope&) = delete;
+            AudioThreadScope& operator=(const AudioThreadScope&) = delete;
+
+        private:
+            bool fWasAudioThread;
+            unsigned fFloatMode;
+        };
+
+    private:
+        AudioEngine();
+
+        // Only the holder of the engine lock writes the name; readers on other threads copy
+        // it without a lock and retry when a write ran meanwhile (the turn count was odd or
+        // changed).
+        void SetLockerName(const char* name);
+        void CopyLockerName(char* into) const;
+
+        std::atomic<Sampler*> m_pSampler{nullptr};
+        std::mutex m_samplerMutex;
+        pthread_mutex_t m_engineMutex;
+        std::atomic<uint32_t> m_nLockerTurn{0};
+        std::atomic<char> m_sLocker[kLockerNameSize];
+        AGlobals* m_pGlobals = nullptr;
+    };
+}

@@ -1,3 +1,0 @@
-#include "firmware/core/ACancelableTask.h"
-
-ACancelableTask::~ACancelableTask() = default;

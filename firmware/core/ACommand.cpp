@@ -1,8 +1,0 @@
-#include "firmware/core/ACommand.h"
-
-ACommand::~ACommand() = default;
-
-void ACommand::Undo()
-{
-    fUndone = !fUndone;
-}

@@ -1,0 +1,3 @@
+#include "firmware/core/firmware/ACancelableTask.h"
+
+ACancelableTask::~ACancelableTask() = default;

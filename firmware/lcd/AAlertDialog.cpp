@@ -1,8 +1,0 @@
-#include "firmware/lcd/AAlertDialog.h"
-
-AAlertDialog::AAlertDialog()
-{
-    SetZOrder(kAlertPlane);
-}
-
-AAlertDialog::~AAlertDialog() = default;

@@ -1,7 +1,0 @@
-#include "firmware/lcd/AScreenControlListener.h"
-
-AScreenControlListener::~AScreenControlListener() = default;
-
-void AScreenControlListener::ScreenControlChanged(float, float, std::string)
-{
-}

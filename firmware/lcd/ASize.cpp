@@ -1,8 +1,0 @@
-#include "firmware/lcd/ASize.h"
-
-ASize& ASize::operator+=(int n)
-{
-    fWidth += n;
-    fHeight += n;
-    return *this;
-}

@@ -1,0 +1,8 @@
+#include "firmware/lcd/display/ASize.h"
+
+ASize& ASize::operator+=(int n)
+{
+    fWidth += n;
+    fHeight += n;
+    return *this;
+}

@@ -1,0 +1,8 @@
+#include "firmware/lcd/screens/AAlertDialog.h"
+
+AAlertDialog::AAlertDialog()
+{
+    SetZOrder(kAlertPlane);
+}
+
+AAlertDialog::~AAlertDialog() = default;

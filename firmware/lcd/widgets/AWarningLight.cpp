@@ -1,0 +1,63 @@
+#include "firmware/lcd/widgets/AWarningLight.h"
+
+#include "base/messages/ABroadcaster.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/midi/APortTimer.h"
+
+AWarningLight::AWarningLight(const ARect& bounds, BroadcastMessageId message, AScreenWidget* parent)
+    : AScreenWidget(bounds, parent, kDisplayColorNavy, kDisplayColorBlack, kDisplayColorWhite),
+      fMessage(message)
+{
+    SetErase(true);
+    ABroadcaster::AddListenerForMessage(message, this);
+}
+
+AWarningLight::~AWarningLight()
+{
+    Disconnect();
+}
+
+void AWarningLight::Disconnect()
+{
+    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+        timer->RemoveTimerClient(this);
+    ABroadcaster::RemoveListener(this);
+}
+
+void AWarningLight::TurnOn()
+{
+    fOn = true;
+    SetDirty();
+    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+        timer->AddTimerClient(this, fLightTime);
+}
+
+void AWarningLight::TurnOff()
+{
+    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+        timer->RemoveTimerClient(this);
+    SetDirty();
+    fOn = false;
+}
+
+bool AWarningLight::IsOn() const
+{
+    return fOn;
+}
+
+void AWarningLight::ListenerMessage(const AListener::MessageInfo& info)
+{
+    if (info.fId == fMessage && !fOn)
+        TurnOn();
+}
+
+void AWarningLight::PortTimerFired(int)
+{
+    TurnOff();
+    ForceRedraw();
+}
+
+void AWarningLight::ForceRedraw() const
+{
+    AFirmware::getInstance()->ForceRedraw(false);
+}
