@@ -147,9 +147,8 @@ bool ASettingsDocument::ReplaceElement(const std::string& name, const TiXmlEleme
     if (TiXmlElement* root = fDocument->RootElement())
     {
         TiXmlElement* old = root->FirstChildElement(name.c_str());
-        // The same settings again: the file on disk already holds them (unless it is gone).
-        std::error_code missing;
-        if (!fUnsaved && Text(old) == Text(element) && std::filesystem::exists(fPath, missing))
+        // The same settings again: the file on disk already holds them.
+        if (!fUnsaved && Text(old) == Text(element))
             return true;
         if (old != nullptr)
             root->RemoveChild(old);

@@ -50,7 +50,8 @@ TEST_F(SystemSettingsWindow, EscapeAndTheCloseButtonWriteTheDocumentAndClose)
         dummy.setBounds(0, 0, 800, 600);
         juce::Component::SafePointer<ASystemSettingsWindow> window(ASystemSettingsWindow::Open(dummy));
         ASSERT_TRUE(window->isVisible());
-        Settings().SetDefaultPpq(480);
+        // A value the document does not hold yet, so the close has something to write.
+        Settings().SetDefaultPpq(escape ? 240 : 480);
         if (escape)
             static_cast<juce::Component&>(*window).keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
         else
@@ -59,7 +60,7 @@ TEST_F(SystemSettingsWindow, EscapeAndTheCloseButtonWriteTheDocumentAndClose)
         EXPECT_EQ(nullptr, window.getComponent());
         const std::string document = Document();
         EXPECT_NE(std::string::npos, document.find("<SystemSettings>")) << document;
-        EXPECT_NE(std::string::npos, document.find("<Ppq>480</Ppq>")) << document;
+        EXPECT_NE(std::string::npos, document.find(escape ? "<Ppq>240</Ppq>" : "<Ppq>480</Ppq>")) << document;
     }
 }
 
