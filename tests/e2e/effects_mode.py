@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_program import RATE, main, settings_document  # noqa: E402
 from e2e_support import Failure, log, wait_until  # noqa: E402
-from first_sound import Run as PadRun  # noqa: E402
+from e2e_pads import PadRun  # noqa: E402
 
 TOTAL_TIME = 240
 FREAK_KEY = (929, 86, 75, 34)    # the FREAK bus key: x, y, width, height in the view
