@@ -66,3 +66,11 @@ bool ASongModeController::ActivateExportChild(AModeController* child)
     child->Activate();
     return true;
 }
+
+void ASongModeController::SetPatternForCurrentSlot(APattern*)
+{
+}
+
+void ASongModeController::SetPatternFileForCurrentSlot(const AHardwareFile&)
+{
+}

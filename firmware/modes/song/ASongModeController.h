@@ -3,6 +3,9 @@
 #include "firmware/core/framework/AModeController.h"
 #include "firmware/core/framework/AModeTitleScreen.h"
 
+class AHardwareFile;
+class APattern;
+
 // Song mode. So far the mode's frame: it shows its title, lights its LED, opens its export
 // child and leaves cleanly; the song, its entries and its pages join this class.
 class ASongModeController : public AModeController
@@ -23,6 +26,10 @@ public:
     // Export and the framework's children.
     bool WantsChildMode(MajorMode mode) override;
     bool ActivateExportChild(AModeController* child) override;
+
+    // Pattern mode's quick song: the pattern (or the pattern file) goes into the current entry.
+    void SetPatternForCurrentSlot(APattern* pattern);
+    void SetPatternFileForCurrentSlot(const AHardwareFile& file);
 
 private:
     AModeTitleScreen fScreen;

@@ -8,6 +8,12 @@ AExportModeController::AExportModeController(MajorMode parentMode, AModeControll
 {
 }
 
+void AExportModeController::SetExportedMode(MajorMode mode, AModeController* controller)
+{
+    fExportedMode = mode;
+    fExportedController = controller;
+}
+
 AExportModeController::~AExportModeController()
 {
     AFirmware::getInstance()->PopScreen(&fScreen);

@@ -25,8 +25,12 @@ public:
     void FinishDeactivate() override;
 
     MajorMode ExportedMode() const { return fExportedMode; }
+    // Which mode and which controller the export reads its object from.
+    void SetExportedMode(MajorMode mode, AModeController* controller);
+    AModeController* ExportedController() const { return fExportedController; }
 
 private:
     MajorMode fExportedMode;
+    AModeController* fExportedController = nullptr;
     AModeTitleScreen fScreen;
 };
