@@ -6,6 +6,8 @@
 
 #include "KitModeTestSupport.h"
 
+#include "firmware/core/framework/AUndoManager.h"
+#include "firmware/midi/ABeatClock.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/screens/AAuditionPatternScreen.h"
@@ -27,6 +29,10 @@ namespace PatternModeTest
         void SetUp() override
         {
             KitModeFixture::SetUp();
+            fBeatClock.reset(new ABeatClock());
+            AFirmware::fBeatClockSingleton = fBeatClock.get();
+            fUndo.reset(new AUndoManager());
+            AFirmware::fUndoManagerSingleton = fUndo.get();
             const std::string target = AHardwareFile("patterns/OneBar.tnpt", User()).GetAbsolutePath();
             std::filesystem::create_directories(std::filesystem::path(target).parent_path());
             std::filesystem::copy_file(std::string(TANDOR_E2E_FIXTURES) + "/OneBar.tnpt", target,
@@ -37,6 +43,15 @@ namespace PatternModeTest
                 list->Refresh();
                 delete list;
             }
+        }
+
+        void TearDown() override
+        {
+            KitModeFixture::TearDown();
+            AFirmware::fBeatClockSingleton = nullptr;
+            AFirmware::fUndoManagerSingleton = nullptr;
+            fBeatClock.reset();
+            fUndo.reset();
         }
 
         AHardwareFile OneBar() const { return AHardwareFile("patterns/OneBar.tnpt", User()); }
@@ -71,6 +86,9 @@ namespace PatternModeTest
         {
             Post(type, button, modifiers);
         }
+
+        std::unique_ptr<ABeatClock> fBeatClock;
+        std::unique_ptr<AUndoManager> fUndo;
 
         static std::string ReadFile(const std::string& path)
         {
