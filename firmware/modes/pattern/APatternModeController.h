@@ -262,6 +262,9 @@ public:
     void HandleTempoButton();
     void DisplayCurrentTime();
     ATransport& Transport() { return fTransport; }
+    // The transport plays the pattern (null: nothing); without a beat clock there is no
+    // transport to play it.
+    void UseMedia(APattern* pattern);
     bool SendsMidiStart() const { return fSendMidiStart; }
 
     // ---- Recording (APatternModeRecording.cpp) ----

@@ -183,8 +183,10 @@ void AEditableObjectController<APattern>::CurrentObjectChanged(APattern* pattern
     if (pattern != nullptr)
     {
         pattern->SetLive(true);
-        controller.Transport().SetMedia(pattern);
-        controller.AssignKit(pattern->Loaded() ? pattern->KitForTrack(controller.TrackIndex()) : nullptr);
+        controller.UseMedia(pattern);
+        const int track = controller.TrackIndex();
+        const bool ready = pattern->Loaded() || pattern->Track(track).IsKitLoaded();
+        controller.AssignKit(ready ? pattern->KitForTrack(track) : nullptr);
     }
     else
         controller.AssignKit(nullptr);
@@ -282,6 +284,8 @@ bool APatternModeController::PrepareToChangePatterns()
     bool resume = fTransport.Started();
     if (fTransport.Recording())
     {
+        // What was recorded stays in the pattern being left.
+        ExecuteRecordingCaches();
         ClearRecordingCaches();
         resume = false;
     }
@@ -298,7 +302,7 @@ void APatternModeController::FinishChangingPattern(bool resume)
     APattern* pattern = Pattern();
     if (pattern == nullptr)
         return;
-    fTransport.SetMedia(pattern);
+    UseMedia(pattern);
     if (resume)
     {
         pattern->ForceKitsToLoad();
@@ -325,7 +329,9 @@ void APatternModeController::AssignPattern(APattern* pattern)
     if (pattern == nullptr)
         AssignKit(nullptr);
     // The new kit is looked up before the lock: a kit not yet loaded is read here.
-    ADrumkit* kit = pattern != nullptr && pattern->Loaded() ? pattern->KitForTrack(TrackIndex()) : nullptr;
+    ADrumkit* kit = nullptr;
+    if (pattern != nullptr && (pattern->Loaded() || pattern->Track(TrackIndex()).IsKitLoaded()))
+        kit = pattern->KitForTrack(TrackIndex());
     APattern* previous = nullptr;
     {
         const juce::ScopedLock lock(fPatternLock);
@@ -333,7 +339,7 @@ void APatternModeController::AssignPattern(APattern* pattern)
         if (previous == pattern)
             previous = nullptr;
         fObject = pattern;
-        fTransport.SetMedia(pattern);
+        UseMedia(pattern);
         if (pattern != nullptr)
         {
             ApplyPpq(*pattern);
@@ -417,7 +423,7 @@ void APatternModeController::CurrentPatternChanged()
     if ((Editing() || fTransport.Started()) && pattern != nullptr)
     {
         if (fTransport.GetMedia() != pattern)
-            fTransport.SetMedia(pattern);
+            UseMedia(pattern);
         SetTrack(TrackIndex());
     }
     else
@@ -480,7 +486,7 @@ bool APatternModeController::HandleRename()
         }
         pattern = Pattern();
         if (pattern != nullptr)
-            fTransport.SetMedia(pattern);
+            UseMedia(pattern);
     }
     if (pattern == nullptr)
         return false;
@@ -502,7 +508,7 @@ bool APatternModeController::HandleInsertCopyPattern()
             HandleLoad(fPatternList->CurrentFile());
         }
         if (Pattern() != nullptr)
-            fTransport.SetMedia(Pattern());
+            UseMedia(Pattern());
     }
     if (Pattern() == nullptr)
         return false;

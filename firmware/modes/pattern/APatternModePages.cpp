@@ -108,7 +108,8 @@ void APatternModeController::HandleAudition()
     {
         fEditing = false;
         SetScreenByIndex(kAuditionScreen);
-        fTransport.Record(false);
+        if (fTransport.Recording())
+            fTransport.Record(false);
         fCurrentLayout = &fAuditionLayout;
         fScreenPropertyInfo = kAuditionScreenPropertyInfo;
         fScreenPropertyInfoCount = static_cast<int>(std::size(kAuditionScreenPropertyInfo));

@@ -133,7 +133,7 @@ bool APatternModeController::HandleDelete()
             const SwapGuard guard(*this);
             HandleLoad(fPatternList->CurrentFile());
         }
-        fTransport.SetMedia(Pattern());
+        UseMedia(Pattern());
         pattern = Pattern();
     }
     if (pattern == nullptr)

@@ -34,6 +34,13 @@ namespace
     }
 }
 
+void APatternModeController::UseMedia(APattern* pattern)
+{
+    if (pattern != nullptr && fBeatClock == nullptr)
+        return;
+    fTransport.SetMedia(pattern);
+}
+
 bool APatternModeController::HandlePlay()
 {
     if (fTransport.Started())
@@ -65,7 +72,7 @@ void APatternModeController::ReadyPlayback()
     if (pattern == nullptr)
         return;
     if (fTransport.GetMedia() != pattern)
-        fTransport.SetMedia(pattern);
+        UseMedia(pattern);
     const long position = fTransport.Position();
     for (int track = 0; track < APattern::kNumTracks; ++track)
     {
