@@ -283,7 +283,7 @@ bool AMixxModeController::SetMixxProperty(const DataInfo* info, bool relative)
 void AMixxModeController::ScreenControlChanged(float value, float delta, std::string identifier)
 {
     const APatternPropertyHandler* handler = ControlHandler(identifier);
-    if (handler == nullptr)
+    if (handler == nullptr || Pattern() == nullptr)
         return;
     const float range = static_cast<float>(handler->Range());
     const DataInfo info(range * value, (range + 1.0f) * delta);
