@@ -3,7 +3,7 @@
 
 Starts the program in pattern mode on a one-bar pattern (the fixture OneBar.tnpt, put where
 pattern mode looks first: patterns/NewPattern.tnpt on the user store), records its JACK output
-and starts playback with the panel's Play key. Once the pattern's notes have sounded for two
+and starts playback with the space bar. Once the pattern's notes have sounded for two
 bars, a click on the panel's Mixx key opens Mixx mode, whose screen (the grey-blue panel of
 six level columns) the LCD then shows. A click on the LCD's first soft key selects "Level";
 the data-down key lowers track 1's level from 100 to 40. The notes recorded from then on must
@@ -31,8 +31,6 @@ TOTAL_TIME = 240
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "OneBar.tnpt")
 MIXX_KEY = (901, 401, 62, 42)     # the panel's Mixx key: x, y, width, height in the view
 EXIT_KEY = (391, 329, 74, 34)
-PLAY_KEY = (226 + 135, 363 + 38, 64, 64)  # Play inside the transport block
-STOP_KEY = (226 + 71, 363 + 39, 64, 72)
 SOFT_KEY_X = [79, 193, 307, 421]  # the centres of F1 to F4 on the LCD
 SOFT_KEY_Y = 228
 STEEL_BLUE = (77, 101, 134)       # the Mixx screen's panel behind its six columns
@@ -79,7 +77,7 @@ def scenario(test):
     test.wait_for_mode("pattern", timeout=60)
     time.sleep(1.0)
 
-    test.click_key(PLAY_KEY)
+    test.key("space")
     onset = test.wait_for_onset(0, 10.0)
     if onset is None:
         raise Failure("the pattern made no sound after Play")
@@ -112,7 +110,7 @@ def scenario(test):
     before = test.lcd()
     test.click_key(EXIT_KEY)
     test.wait_for_lcd_change(before, timeout=10, what="pattern mode's screen after Exit")
-    test.click_key(STOP_KEY)
+    test.key("space")
     test.quit()
     test.stop_capture()
 

@@ -385,7 +385,7 @@ void AMixxModeController::UpdatePropertyInfo(const APatternPropertyHandler* hand
     // No Mixx key is a plain function: every one shows its value.
     fScreen.SetFButtonLabelOnly(false, key);
     fScreen.SetFButtonLabel(handler != nullptr ? handler->fName : "", key);
-    fScreen.SetFButtonValue(FormattedValue(handler), key);
+    fScreen.SetFButtonValue(handler == &sEmptyHandler ? std::string() : FormattedValue(handler), key);
     UpdateFunctionButtonDial(handler, slot);
 }
 
