@@ -163,6 +163,13 @@ TEST_F(MixxEditing, TheTrackNumberAndTheTrackButtonsPickTheTrackShown)
     EXPECT_EQ("20", Screen().FButton(AScreen::kFButton1)->Value());
     Step(1.0f);
     EXPECT_EQ(0, fMixx->TrackIndex());
+    // Whatever the step brought, the track moves by one, or by ten with the shift key.
+    Step(4.0f, kShiftKeyPressed);
+    EXPECT_EQ(10, fMixx->TrackIndex());
+    Step(7.0f);
+    EXPECT_EQ(11, fMixx->TrackIndex());
+    Dispatch(Event(Track, AFirmwareEvent::IntData(1)));
+    Dispatch(Event(Track, AFirmwareEvent::IntData(9)));
 
     const struct
     {
