@@ -6,25 +6,49 @@
 #include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
+#include "firmware/modes/pattern/screens/ADrawingLock.h"
 
 #include <tinyxml.h>
 
+#include <exception>
+#include <map>
 #include <memory>
 
 namespace
 {
-    // The track pattern mode works on; pattern mode does not choose another one yet.
-    constexpr int kCurrentTrack = 0;
+    // A slot that holds no handler: no name, no value, not selectable.
+    const APatternPropertyHandler sEmptyHandler("", 0, 0, AProperty::kLevelUnits, EmptyFormatter, nullptr, nullptr,
+                                                false);
+
+    bool IsSelectable(const APatternPropertyHandler* handler)
+    {
+        return handler != nullptr && handler->Selectable();
+    }
+
+    // Negative property indexes the screen selects itself: -1 the track number.
+    typedef void (AMixxScreen::*Selector)(bool);
+    const std::map<int, Selector> kPropertySelecterMap = {{-1, &AMixxScreen::SelectTrackId}};
+
+    constexpr int kKeysPerPage = 4;
+    constexpr int kTrackButtonsPerHalf = 8;
+    constexpr int kNineToSixteenButton = 9;
 }
 
 AMixxModeController::AMixxModeController(APatternModeController* pattern)
-    : AModeController(Mixx, nullptr), fPatternMode(pattern)
+    : AModeController(Mixx, nullptr), fLayout(&sEmptyHandler), fPatternMode(pattern)
 {
+    LayoutPages();
 }
 
 AMixxModeController::~AMixxModeController()
 {
     AFirmware::getInstance()->PopScreen(&fScreen);
+}
+
+void AMixxModeController::LayoutPages()
+{
+    if (fPatternMode != nullptr && Pattern() != nullptr)
+        fLayout.AppendHandlers(APattern::MixxPropertiesBegin(), APattern::MixxPropertiesEnd());
 }
 
 void AMixxModeController::Activate()
@@ -43,6 +67,9 @@ void AMixxModeController::Activate()
         if (APattern* pattern = fPatternMode->CurrentPattern())
             fScreen.SetHeaderLocation(pattern->Name().GetFilesystem());
     AFirmware::getInstance()->PushScreen(&fScreen, this);
+    // A pattern that pattern mode read after this mode was made still gets its pages.
+    if (fLayout.HandlerCount() == 0)
+        LayoutPages();
     SelectPagePropertyAtIndex(kTrackNumberIdentifier);
     fCurrentPage = 0;
     CurrentTrackChanged();
@@ -147,8 +174,10 @@ bool AMixxModeController::HandleEventImpl(const AFirmwareEvent& event)
     case InsertCopy:
         return true;
     case Track:
-        // Pattern mode does not pick tracks yet: the key goes on to it.
-        return false;
+        if (!HandleTrackButton(event))
+            return false;
+        CurrentTrackChanged();
+        return true;
     case TrackVolume:
     case TrackPan:
     case TrackFreq:
@@ -171,12 +200,24 @@ bool AMixxModeController::SelectPagePropertyAtIndex(int index)
         return false;
     if (index >= 0)
     {
-        // No soft key holds a property yet: the selection stays where it is.
-        return false;
+        int found = 0;
+        if (fSelectedPropertyIndex > index)
+            found = fLayout.FindPreviousSoftKeyIf(index, IsSelectable, fCurrentPage);
+        else
+        {
+            found = fLayout.FindNextSoftKeyIf(index, IsSelectable, fCurrentPage);
+            if (found > 3)
+                return false;
+        }
+        // Nothing selectable below: the keys are all deselected and the index says so.
+        fScreen.SelectFButton(static_cast<AScreen::FButtonIndex>(found));
+        fSelectedPropertyIndex = found;
+        return true;
     }
-    if (index != kTrackNumberIdentifier)
+    const auto selector = kPropertySelecterMap.find(index);
+    if (selector == kPropertySelecterMap.end())
         return false;
-    fScreen.SelectTrackId(true);
+    (fScreen.*(selector->second))(true);
     fSelectedPropertyIndex = index;
     return true;
 }
@@ -191,25 +232,90 @@ int AMixxModeController::SelectedPropertyIndex() const
     return fSelectedPropertyIndex;
 }
 
+const APatternPropertyHandler* AMixxModeController::SelectedPropertyHandler() const
+{
+    if (fSelectedPropertyIndex < 0)
+        return nullptr;
+    return fLayout.HandlerAt(fCurrentPage, static_cast<unsigned long>(fSelectedPropertyIndex));
+}
+
 void AMixxModeController::ScaleDataStepEventInfo(DataInfo* info, uint32_t modifiers, uint32_t when, bool& relative)
 {
     if (fSelectedPropertyIndex < 0)
+    {
         AModeController::ScaleDataStepEventInfo(info, modifiers, when, relative, AProperty::kStepUnits, 0.0f, true);
+        return;
+    }
+    if (const APatternPropertyHandler* handler = SelectedPropertyHandler())
+        AModeController::ScaleDataStepEventInfo(info, modifiers, when, relative, handler->GetPropertyUnits(), 0.0f,
+                                                true);
 }
 
-bool AMixxModeController::SetSelectedProperty(const DataInfo*, bool, bool)
+bool AMixxModeController::SetSelectedProperty(const DataInfo* info, bool relative, bool)
 {
-    // The track number: pattern mode does not change tracks yet, so it stays on track 1.
+    bool answer = true;
     if (fSelectedPropertyIndex >= 0)
+        answer = SetMixxProperty(info, relative);
+    else if (fSelectedPropertyIndex == kTrackNumberIdentifier && fPatternMode != nullptr)
+        SetCurrentTrack(CalculateNewIndex(TrackIndex(), APattern::NumTracks(), info, relative, true));
+    if (answer)
+        DisplaySelectedTrackInfo();
+    return answer;
+}
+
+bool AMixxModeController::SetMixxProperty(const DataInfo* info, bool relative)
+{
+    const APatternPropertyHandler* handler = SelectedPropertyHandler();
+    if (handler == nullptr)
+        return true;
+    try
+    {
+        SetPropertyValue(handler, info, relative);
+        UpdatePropertyInfo(handler, fSelectedPropertyIndex);
+    }
+    catch (const std::exception&)
+    {
         return false;
-    DisplaySelectedTrackInfo();
+    }
     return true;
 }
 
-void AMixxModeController::ScreenControlChanged(float, float, std::string)
+void AMixxModeController::ScreenControlChanged(float value, float delta, std::string identifier)
 {
-    // No Mixx property of the pattern answers to a control's name yet: nothing changes and no
-    // redraw is posted.
+    const APatternPropertyHandler* handler = ControlHandler(identifier);
+    if (handler == nullptr || Pattern() == nullptr)
+        return;
+    const float range = static_cast<float>(handler->Range());
+    const DataInfo info(range * value, (range + 1.0f) * delta);
+    // The drag arrives on the GUI thread, while the LCD may be drawn on the firmware thread:
+    // the controls change under the lock the drawing holds.
+    const ADrawingLock lock;
+    try
+    {
+        SetPropertyValue(handler, &info, true);
+    }
+    catch (const std::exception&)
+    {
+        // No pattern or no such track: the drag changes nothing.
+        return;
+    }
+    DisplaySelectedTrackInfo();
+    AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+}
+
+const APatternPropertyHandler* AMixxModeController::ControlHandler(const std::string& identifier) const
+{
+    const auto named = APattern::MixxPropertyNamed(identifier);
+    if (named != APattern::MixxPropertiesEnd())
+        return *named;
+    // The second filter parameter's control carries the current track's name for it ("Q" or
+    // "Gain"), while the one shared handler is named after the track whose filter was set last.
+    if (Pattern() == nullptr)
+        return nullptr;
+    const std::string secondName = CurrentTrackMixx().FilterParam(1).first;
+    if (identifier != secondName && identifier != "FilterParam2")
+        return nullptr;
+    return *(APattern::MixxPropertiesEnd() - 1);
 }
 
 void AMixxModeController::CurrentTrackChanged()
@@ -221,8 +327,8 @@ bool AMixxModeController::DisplaySelectedTrackInfo()
 {
     if (fPatternMode == nullptr)
         return false;
-    const AMixx strip;
-    fScreen.SetTrackInfo(std::to_string(kCurrentTrack + 1), CurrentTrackKitName());
+    const AMixx strip = CurrentTrackMixx();
+    fScreen.SetTrackInfo(std::to_string(TrackIndex() + 1), CurrentTrackKitName());
     fScreen.SetTrackLevel(strip.NormalizedLevel());
     fScreen.SetTrackPan(static_cast<float>(strip.Pan()));
     fScreen.SetFreakSend(strip.NormalizedFreakSend());
@@ -233,30 +339,231 @@ bool AMixxModeController::DisplaySelectedTrackInfo()
     fScreen.SetFilterParamLabels(first.first, second.first);
     fScreen.SetFilterParamOneValue(first.second);
     fScreen.SetFilterParamTwoValue(second.second);
+    ShowPage(fCurrentPage);
     return true;
 }
 
-std::string AMixxModeController::CurrentTrackKitName() const
+void AMixxModeController::ShowPage(int page)
 {
-    const APattern* pattern = fPatternMode != nullptr ? fPatternMode->CurrentPattern() : nullptr;
-    if (pattern == nullptr)
-        return "no pattern";
-    // The kit's file names it; nothing is loaded for a name.
-    return pattern->KitPathForTrack(kCurrentTrack).GetFileBaseName();
+    if (page >= 0 && static_cast<unsigned long>(page) < fLayout.PageCount())
+        fCurrentPage = page;
+    for (int slot = 0; slot < kKeysPerPage; ++slot)
+        UpdatePropertyInfo(fLayout.HandlerAt(fCurrentPage, static_cast<unsigned long>(slot)), slot);
+    if (fSelectedPropertyIndex < 0)
+        return;
+    if (IsSelectable(fLayout.HandlerAt(fCurrentPage, static_cast<unsigned long>(fSelectedPropertyIndex))))
+        return;
+    fSelectedPropertyIndex = fLayout.FindPreviousSoftKeyIf(fSelectedPropertyIndex, IsSelectable, fCurrentPage);
+    if (fSelectedPropertyIndex >= kKeysPerPage)
+        fSelectedPropertyIndex = 0;
+    fScreen.SelectFButton(static_cast<AScreen::FButtonIndex>(fSelectedPropertyIndex));
+}
+
+void AMixxModeController::NextPage()
+{
+    // Without pages (no pattern when the mode was made) there is nowhere to turn to.
+    const int pages = static_cast<int>(fLayout.PageCount());
+    if (pages == 0)
+        return;
+    ShowPage((fCurrentPage + 1) % pages);
+}
+
+void AMixxModeController::PreviousPage()
+{
+    const int pages = static_cast<int>(fLayout.PageCount());
+    if (pages == 0)
+        return;
+    if (fCurrentPage == 0)
+        fCurrentPage = pages;
+    ShowPage((fCurrentPage - 1) % pages);
+}
+
+void AMixxModeController::UpdatePropertyInfo(const APatternPropertyHandler* handler, int slot)
+{
+    const AScreen::FButtonIndex key = static_cast<AScreen::FButtonIndex>(slot);
+    fScreen.SetFButtonWantsSelection(IsSelectable(handler), key);
+    // No Mixx key is a plain function: every one shows its value.
+    fScreen.SetFButtonLabelOnly(false, key);
+    fScreen.SetFButtonLabel(handler != nullptr ? handler->fName : "", key);
+    fScreen.SetFButtonValue(handler == &sEmptyHandler ? std::string() : FormattedValue(handler), key);
+    UpdateFunctionButtonDial(handler, slot);
+}
+
+void AMixxModeController::UpdateFunctionButtonDial(const APatternPropertyHandler* handler, int slot)
+{
+    if (handler == nullptr)
+        return;
+    const AScreen::FButtonIndex key = static_cast<AScreen::FButtonIndex>(slot);
+    float percentage = 0.0f;
+    APattern* pattern = Pattern();
+    if (handler != &sEmptyHandler && pattern != nullptr && handler->Range() != 0)
+    {
+        try
+        {
+            percentage = static_cast<float>(handler->Value(pattern, TrackIndex()) - handler->Minimum()) /
+                         static_cast<float>(handler->Range());
+        }
+        catch (const std::exception&)
+        {
+            percentage = 0.0f;
+        }
+    }
+    fScreen.SetFButtonPercentage(percentage, key);
 }
 
 bool AMixxModeController::HandleFunctionButtonPress(int key)
 {
-    // With no soft-key pages the arrows have no page to turn to.
-    if (key == AScreen::kNextArrowIdentifier || key == AScreen::kPreviousArrowIdentifier)
-        return true;
-    SelectPagePropertyAtIndex(key);
+    if (key == AScreen::kNextArrowIdentifier)
+        NextPage();
+    else if (key == AScreen::kPreviousArrowIdentifier)
+        PreviousPage();
+    else
+        SelectPagePropertyAtIndex(key);
     return true;
 }
 
 bool AMixxModeController::HandleTrackParamEvent(const AFirmwareEvent& event)
 {
-    // The message is this mode's from here on; no property answers to its name yet.
+    // The message is this mode's from here on, and freed however the handling ends.
     std::unique_ptr<ATrackParamMessage> message(static_cast<ATrackParamMessage*>(event.Data()));
+    if (!message || Pattern() == nullptr)
+        return true;
+    std::string name;
+    switch (event.Type())
+    {
+    case TrackVolume:
+        name = "Level";
+        break;
+    case TrackPan:
+        name = "Pan";
+        break;
+    case TrackFreq:
+        name = "Freq";
+        break;
+    default:
+        name = APattern::MixxFilterParamTwoName();
+        break;
+    }
+    if (HandleTrackParamEvent(*message, name) || message->TrackIndex() == TrackIndex())
+        RefreshTrackParamControl(event.Type());
     return true;
+}
+
+bool AMixxModeController::HandleTrackParamEvent(const ATrackParamMessage& message, const std::string& name)
+{
+    const auto found = APattern::MixxPropertyNamed(name);
+    if (found == APattern::MixxPropertiesEnd())
+        return false;
+    const APatternPropertyHandler* handler = *found;
+    APattern* pattern = Pattern();
+    const int target = handler->Interpolate(message.Value());
+    {
+        const ADrawingLock lock;
+        const int delta = target - handler->Value(pattern, message.TrackIndex());
+        handler->SetValue(pattern, message.TrackIndex(), true, static_cast<float>(delta), false);
+    }
+    const long position = found - APattern::MixxPropertiesBegin();
+    if (position / kKeysPerPage != fCurrentPage)
+        return false;
+    UpdatePropertyInfo(handler, static_cast<int>(position % kKeysPerPage));
+    return true;
+}
+
+void AMixxModeController::RefreshTrackParamControl(FirmwareEventType type)
+{
+    // The controls show the current track's strip on either page.
+    const AMixx strip = CurrentTrackMixx();
+    switch (type)
+    {
+    case TrackVolume:
+        fScreen.SetTrackLevel(strip.NormalizedLevel());
+        break;
+    case TrackPan:
+        fScreen.SetTrackPan(static_cast<float>(strip.Pan()));
+        break;
+    case TrackFreq:
+        fScreen.SetFilterParamOneValue(strip.NormalizedFilterParam(0).second);
+        break;
+    default:
+        fScreen.SetFilterParamTwoValue(strip.NormalizedFilterParam(1).second);
+        break;
+    }
+}
+
+bool AMixxModeController::HandleTrackButton(const AFirmwareEvent& event)
+{
+    if (fPatternMode == nullptr)
+        return false;
+    // Mute, solo and erase, and the thru button, stay pattern mode's.
+    const int button = event.IntValue();
+    if (event.HasModifier(kMuteButtonPressed | kSoloButtonPressed | kDeleteButtonPressed))
+        return false;
+    if (button == kNineToSixteenButton)
+    {
+        fTrackButtonOffset = fTrackButtonOffset == 0 ? kTrackButtonsPerHalf : 0;
+        SetCurrentTrack(fTrackButtonOffset + TrackIndex() % kTrackButtonsPerHalf);
+        return true;
+    }
+    if (button < 1 || button > kTrackButtonsPerHalf)
+        return false;
+    SetCurrentTrack(fTrackButtonOffset + button - 1);
+    return true;
+}
+
+// ---- What pattern mode keeps for the whole mode ----
+// The current track stays here until pattern mode keeps it; everything else is read from the
+// pattern pattern mode holds. Strips change under the screen stack's lock: live notes are
+// offered to the modes under it, so a note never copies a half-changed strip.
+
+APattern* AMixxModeController::Pattern() const
+{
+    return fPatternMode != nullptr ? fPatternMode->CurrentPattern() : nullptr;
+}
+
+int AMixxModeController::TrackIndex() const
+{
+    return fTrack;
+}
+
+void AMixxModeController::SetCurrentTrack(int track)
+{
+    if (track < 0 || track >= APattern::NumTracks())
+        return;
+    fTrack = track;
+    fTrackButtonOffset = track < kTrackButtonsPerHalf ? 0 : kTrackButtonsPerHalf;
+}
+
+AMixx AMixxModeController::CurrentTrackMixx() const
+{
+    AMixx strip;
+    if (const APattern* pattern = Pattern())
+        strip = pattern->MixxForTrack(TrackIndex());
+    return strip;
+}
+
+std::string AMixxModeController::CurrentTrackKitName() const
+{
+    const APattern* pattern = Pattern();
+    if (pattern == nullptr)
+        return "no pattern";
+    if (pattern->KitPathForTrack(TrackIndex()).GetFileName().empty())
+        return "<no kit>";
+    // The kit's file names it; nothing is loaded for a name.
+    return pattern->KitPathForTrack(TrackIndex()).GetFileBaseName();
+}
+
+std::string AMixxModeController::FormattedValue(const APatternPropertyHandler* handler) const
+{
+    if (handler == nullptr)
+        return "";
+    return handler->FormattedValue(Pattern(), TrackIndex());
+}
+
+void AMixxModeController::SetPropertyValue(const APatternPropertyHandler* handler, const DataInfo* info,
+                                           bool relative) const
+{
+    if (handler == nullptr || info == nullptr)
+        return;
+    const ADrawingLock lock;
+    handler->SetValue(Pattern(), TrackIndex(), relative, info->delta, true);
 }

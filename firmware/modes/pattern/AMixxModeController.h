@@ -2,22 +2,25 @@
 
 #include "firmware/core/framework/AModeController.h"
 #include "firmware/lcd/controls/AScreenControlListener.h"
+#include "firmware/core/framework/ASoftKeyLayout.h"
 #include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/pattern/properties/APatternPropertyHandler.h"
 #include "firmware/modes/pattern/screens/AMixxScreen.h"
 
 #include <string>
 
+class APattern;
 class APatternModeController;
 class ATrackParamMessage;
 
-// Mixx mode: the mixer strip of pattern mode's current track, always pattern mode's child. It
-// shows the track's strip on its screen, selects the track number or a soft key, passes kit and
-// song requests on to pattern mode, writes its state, and closes on the exit or Mixx key.
+// Mixx mode: the mixer strip of pattern mode's current track, always pattern mode's child. Its
+// screen shows the track's strip; the soft keys page through the pattern's eight Mixx
+// properties, the data wheel edits the selected one or, with the track number selected, picks
+// the track; the track buttons pick the track; a drag on a control edits its property; the
+// track-parameter events set any track's value from outside. Every edit goes through the
+// pattern's Mixx property handlers, which keep the ranges. Kit and song requests go on to pattern
+// mode; it writes its state and closes on the exit or Mixx key.
 // Drags on its controls arrive on the GUI thread; everything else runs on the firmware thread.
-//
-// Pattern mode does not yet hand out the current track, its strip or the pattern's Mixx
-// property handlers: until it does, the strip shown is the default one of track 1, the soft-key
-// pages are empty, and drags and track-parameter events find no property to change.
 class AMixxModeController : public AModeController, public AScreenControlListener
 {
 public:
@@ -59,21 +62,53 @@ public:
     // A drag on one of the screen's controls (GUI thread).
     void ScreenControlChanged(float value, float delta, std::string identifier) override;
 
+    typedef ASoftKeyLayout<APatternPropertyHandler, 4> Layout;
+
     APatternModeController* PatternMode() const { return fPatternMode; }
     void CurrentTrackChanged();
     AMixxScreen& Screen() { return fScreen; }
     int CurrentPage() const { return fCurrentPage; }
+    unsigned long PageCount() const { return fLayout.PageCount(); }
+    // The handler of the selected soft key; null with the track number selected.
+    const APatternPropertyHandler* SelectedPropertyHandler() const;
+    // The track the strip shown belongs to, 0 to 15.
+    int TrackIndex() const;
 
 private:
+    void LayoutPages();
     bool DisplaySelectedTrackInfo();
-    std::string CurrentTrackKitName() const;
+    void ShowPage(int page);
+    void NextPage();
+    void PreviousPage();
+    void UpdatePropertyInfo(const APatternPropertyHandler* handler, int slot);
+    void UpdateFunctionButtonDial(const APatternPropertyHandler* handler, int slot);
     bool HandleFunctionButtonPress(int key);
+    bool SetMixxProperty(const DataInfo* info, bool relative);
     // Consumes and frees the event's message whatever happens.
     bool HandleTrackParamEvent(const AFirmwareEvent& event);
+    bool HandleTrackParamEvent(const ATrackParamMessage& message, const std::string& name);
+    void RefreshTrackParamControl(FirmwareEventType type);
+    bool HandleTrackButton(const AFirmwareEvent& event);
     bool HandleExit();
+    // The handler a control's identifier string names: a Mixx property's name, or the current
+    // name of either track's second filter parameter. Null for none.
+    const APatternPropertyHandler* ControlHandler(const std::string& identifier) const;
+
+    // What Mixx mode asks of pattern mode.
+    APattern* Pattern() const;
+    void SetCurrentTrack(int track);
+    AMixx CurrentTrackMixx() const;
+    std::string CurrentTrackKitName() const;
+    std::string FormattedValue(const APatternPropertyHandler* handler) const;
+    void SetPropertyValue(const APatternPropertyHandler* handler, const DataInfo* info, bool relative) const;
 
     int fSelectedPropertyIndex = -1;
     int fCurrentPage = 0;
+    Layout fLayout;
     APatternModeController* fPatternMode;
     AMixxScreen fScreen;
+    // The current track and the track buttons' half (0 for 1-8, 8 for 9-16), until pattern mode
+    // keeps them.
+    int fTrack = 0;
+    int fTrackButtonOffset = 0;
 };

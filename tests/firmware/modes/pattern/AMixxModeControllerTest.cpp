@@ -93,7 +93,7 @@ TEST_F(MixxMode, ItTakesItsOwnKeysAndPassesTheRestOn)
         FirmwareEventType type;
         bool handled;
     } rows[] = {{Delete, true}, {Edit, true}, {InsertCopy, true}, {DataButton, true},
-                {Track, false}, {Play, false}, {BankUp, false}};
+                {Track, true}, {Play, false}, {BankUp, false}};
     for (const auto& row : rows)
         EXPECT_EQ(row.handled, fMixx->HandleEventImpl(Event(row.type, AFirmwareEvent::IntData(1)))) << row.type;
     EXPECT_FALSE(fMixx->HandleRealtimeEvent(Event(PadPress)));
