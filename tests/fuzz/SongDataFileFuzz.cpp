@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < count; ++i)
         song.GetPatternByIndex(i)->GetRepeatCount();
     song.LengthInTicks(false);
-    song.StepCurrentPattern(count);
-    song.StepCurrentPattern(-count);
+    song.SetPatternByIndex(count - 1);
+    song.GetPatternByOffset(-count);
     TiXmlElement element(ASong::RootNodeName());
     song.WriteState(element);
     ASong back(&element);
