@@ -103,8 +103,9 @@ void ASongModeController::Activate()
     }
     else
     {
-        if (Song() == nullptr)
-            SetSongByIndex(fSongIndex);
+        // A remembered song that cannot be read leaves the new song in its place.
+        if (Song() == nullptr && !SetSongByIndex(fSongIndex) && fSongIndex != -1)
+            SetSongByIndex(-1);
         HandleExit();
         if (Song() != nullptr)
             Song()->LoadData();

@@ -64,7 +64,9 @@ bool ASong::APatternEntry::LoadPattern()
 
 bool ASong::APatternEntry::IsValid() const
 {
-    return fPatternFile != AHardwareFile();
+    // The end entry read back from a file names the factory store with an empty path: no
+    // pattern either.
+    return fPatternFile != AHardwareFile() && !fPatternFile.GetRelativePath().empty();
 }
 
 void ASong::APatternEntry::SetRepeatCount(int count)
