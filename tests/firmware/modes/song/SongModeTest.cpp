@@ -234,6 +234,53 @@ namespace
         EXPECT_EQ("", AuditionCell(1, 3));
     }
 
+    TEST_F(SongModeTest, SeeksFindTheEntryAndRepeatInTicksAndFrames)
+    {
+        const AHardwareFile a = UserPattern("A", {0});
+        const AHardwareFile b = UserPattern("B", {0});
+        UserSong("Seek", {SongTest::FileEntry(a, 2), SongTest::FileEntry(b, 1)});
+        ASongModeController* mode = Start();
+        ASong* song = mode->Song();
+        ASSERT_EQ(3 * SongTest::kBarTicks, song->LengthInTicks(false));
+        const float bar = static_cast<float>(SongTest::kBarTicks * SongTest::kFramesPerTick);
+        const struct
+        {
+            const char* name;
+            float ticks;
+            unsigned frames;
+            int entry;
+            int repeat;
+        } cases[] = {
+            {"first tick", 1.0f, 0, 0, 1},
+            {"second repeat", SongTest::kBarTicks + 100.0f, 0, 0, 2},
+            {"second entry", 2 * SongTest::kBarTicks + 5.5f, 0, 1, 1},
+            {"the song's length", 3 * SongTest::kBarTicks, 0, 2, 1},
+            {"beyond", 9 * SongTest::kBarTicks, 0, 2, 1},
+            {"frames in the second repeat", 0.0f, static_cast<unsigned>(bar * 1.5f), 0, 2},
+            {"frames in the second entry", 0.0f, static_cast<unsigned>(bar * 2.25f), 1, 1},
+            {"frames beyond", 0.0f, static_cast<unsigned>(bar * 4.0f), 2, 1},
+        };
+        for (const auto& c : cases)
+        {
+            if (c.frames != 0)
+                mode->HandleSeekToSample(c.frames, false);
+            else
+                mode->HandleSeekToTick(c.ticks, false);
+            EXPECT_EQ(c.entry, song->GetCurrentPatternIndex()) << c.name;
+            EXPECT_EQ(c.repeat, song->GetCurrentPattern()->GetCurrentRepeat()) << c.name;
+            EXPECT_FALSE(mode->Transport().Started()) << c.name;
+        }
+        // Stepping: forward stops at the end entry, backward at the first entry.
+        Post(SeekToBeginning);
+        EXPECT_EQ(0, song->GetCurrentPatternIndex());
+        for (int i = 0; i < 4; ++i)
+            Post(SeekForward);
+        EXPECT_EQ(2, song->GetCurrentPatternIndex());
+        for (int i = 0; i < 4; ++i)
+            Post(SeekBackward);
+        EXPECT_EQ(0, song->GetCurrentPatternIndex());
+    }
+
     TEST_F(SongModeTest, AnEntryWithoutAPatternCannotOpenPatternMode)
     {
         ASongModeController* mode = Start();
