@@ -1,0 +1,365 @@
+// Song mode through the firmware: its screens and soft keys, editing entries and their
+// repeats, playing with its MIDI realtime messages, refusals and prompts, the song files, the
+// "SongModeController" node and the saved mode state across a restart.
+
+#include "EditableObjectTestSupport.h"
+#include "MidiTestSupport.h"
+#include "SongTestSupport.h"
+
+#include "base/files/AFileMessage.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AIntMessage.h"
+#include "base/xml/XmlFile.h"
+#include "firmware/modes/pattern/file/APatternFile.h"
+#include "firmware/modes/song/ASongModeController.h"
+#include "firmware/modes/song/screens/AAuditionSongScreen.h"
+#include "firmware/modes/song/screens/AEditSongScreen.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace EditableTest;
+
+namespace
+{
+    // The engine, beat clock, settings and MIDI output of the MIDI tests, without their event
+    // log on the screen stack.
+    class Harness : public MidiTest::Fixture
+    {
+    public:
+        void TestBody() override {}
+        void Up()
+        {
+            SetUp();
+            fEvents.reset();
+            fMidi.AddDevice("Out", false, true);
+            fOutput->Open("Out");
+            fMidi.SetTime(1000);
+            fSettings.SetMidiClockOut(ASystemSettings::kClockOutMidiClock);
+        }
+        void Down() { TearDown(); }
+        // The status bytes sent so far.
+        std::vector<int> Statuses()
+        {
+            fOutput->QueueRender(1000000);
+            std::vector<int> statuses;
+            for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
+                statuses.push_back(static_cast<int>(message.message & 0xFF));
+            fMidi.ClearSent();
+            return statuses;
+        }
+    };
+
+    class SongModeTest : public EditableFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditableFixture::SetUp();
+            fHarness.Up();
+            StoreTest::MakeFolder(Factory() + "/songs");
+            std::filesystem::copy_file(std::string(TANDOR_SOURCE_FACTORY_DIR) + "/songs/NewSong.tnsn",
+                                       Factory() + "/songs/NewSong.tnsn");
+        }
+        void TearDown() override
+        {
+            CloseEverything();
+            fHarness.Down();
+            EditableFixture::TearDown();
+        }
+
+        // A pattern file patterns/<name>.tnpt on the user store: one bar, kicks at the ticks.
+        AHardwareFile UserPattern(const std::string& name, std::initializer_list<int32_t> ticks)
+        {
+            APattern pattern = SongTest::OneBar(name, ticks);
+            const AHardwareFile file("patterns/" + name + ".tnpt", User());
+            EXPECT_TRUE(APatternFile::SaveToFile(&pattern, file));
+            return file;
+        }
+        // A song file songs/<name>.tnsn on the user store with the entries given.
+        AHardwareFile UserSong(const std::string& name, std::initializer_list<ASong::APatternEntry> entries)
+        {
+            const AHardwareFile file("songs/" + name + ".tnsn", User());
+            ASong song(file);
+            SongTest::Fill(song, entries);
+            EXPECT_TRUE(song.Save(false));
+            return file;
+        }
+        ASongModeController* Start()
+        {
+            auto* mode = new ASongModeController(nullptr);
+            mode->Activate();
+            Pump();
+            Draw();
+            return mode;
+        }
+        ASongModeController* Mode() { return dynamic_cast<ASongModeController*>(Firmware().TopmostModeController()); }
+        std::vector<std::string> Labels()
+        {
+            auto* screen = dynamic_cast<AScreen*>(Firmware().TopScreen());
+            std::vector<std::string> labels;
+            for (int key = 0; key < 4; ++key)
+                labels.push_back(screen != nullptr ? screen->FButtonLabel(AScreen::FButtonIndex(key)) : "?");
+            return labels;
+        }
+        std::string EditCell(unsigned long row, unsigned long column)
+        {
+            AEditSongScreen* screen = Top<AEditSongScreen>();
+            return screen != nullptr ? screen->PatternTable().CellAt(row, column)->Text() : "(no edit screen)";
+        }
+        std::string AuditionCell(unsigned long row, unsigned long column)
+        {
+            AAuditionSongScreen* screen = Top<AAuditionSongScreen>();
+            return screen != nullptr ? screen->PatternTable().CellAt(row, column)->Text() : "(no audition screen)";
+        }
+        void Leave()
+        {
+            CloseEverything();
+        }
+        std::string LastSongPath()
+        {
+            TiXmlDocument document;
+            std::string error;
+            if (!XmlFile::Load(Manager().SettingsFileLocation(), document, error))
+                return "(no settings)";
+            const TiXmlElement* node = document.RootElement()->FirstChildElement("SongModeController");
+            const TiXmlElement* last = node != nullptr ? node->FirstChildElement("LastSong") : nullptr;
+            const TiXmlElement* path = last != nullptr ? last->FirstChildElement("FilePath") : nullptr;
+            return path != nullptr && path->GetText() != nullptr ? path->GetText() : "(none)";
+        }
+
+        Harness fHarness;
+    };
+
+    TEST_F(SongModeTest, WithoutSongsTheNewSongIsAuditioned)
+    {
+        ASongModeController* mode = Start();
+        ASSERT_NE(nullptr, Top<AAuditionSongScreen>());
+        EXPECT_EQ((std::vector<std::string>{"File", "Edit", "New", "Browse"}), Labels());
+        EXPECT_EQ("NewSong", Top<AAuditionSongScreen>()->SongName().Text());
+        EXPECT_EQ(">> Start", AuditionCell(0, 1));
+        EXPECT_EQ(">> End", AuditionCell(1, 1));
+        EXPECT_EQ(-1, mode->SongIndex());
+        EXPECT_EQ(ASongModeController::kSongNameIndex, mode->SelectedPropertyIndex());
+        EXPECT_FALSE(mode->Song()->Writable());
+        EXPECT_FALSE(mode->Song()->IsDirty());
+        // Cursor moves alternate between the song name and the soft keys.
+        Post(CursorStep, 1);
+        EXPECT_EQ(0, mode->SelectedPropertyIndex());
+        Post(CursorStep, -1);
+        EXPECT_EQ(ASongModeController::kSongNameIndex, mode->SelectedPropertyIndex());
+        // Play on a song of its end entry alone is taken and plays nothing.
+        Post(Play);
+        EXPECT_FALSE(mode->Transport().Started());
+    }
+
+    TEST_F(SongModeTest, EditingEntriesAndTheirRepeats)
+    {
+        const AHardwareFile groove = UserPattern("Groove", {0, 96});
+        ASongModeController* mode = Start();
+        Post(Edit);
+        ASSERT_NE(nullptr, Top<AEditSongScreen>());
+        EXPECT_EQ((std::vector<std::string>{"Start", "End", "Add", "Delete"}), Labels());
+        EXPECT_EQ(-17, mode->SelectedPropertyIndex());
+        EXPECT_EQ("< New >", EditCell(0, 1));
+        // A file given to the "< New >" row makes it an entry and adds a new end.
+        Dispatch(AFirmwareEvent(ChangeFile, new AFileMessage(groove), 0, nullptr, kNoModifiers));
+        Draw();
+        EXPECT_EQ("1", EditCell(0, 0));
+        EXPECT_EQ("Groove", EditCell(0, 1));
+        EXPECT_EQ("1", EditCell(0, 2));
+        EXPECT_EQ("< New >", EditCell(1, 1));
+        EXPECT_TRUE(mode->Song()->IsDirty());
+        // The repeat wheel: 1 to 99, ten at a time with shift.
+        Post(CursorStep, 1);
+        EXPECT_EQ(-16, mode->SelectedPropertyIndex());
+        const struct
+        {
+            float delta;
+            FirmwareEventModifiers modifiers;
+            const char* repeat;
+        } steps[] = {{1, kNoModifiers, "2"},      {1, kShiftKeyPressed, "12"}, {-1, kCursorDialPressed, "2"},
+                     {-1, kShiftKeyPressed, "1"}, {-1, kNoModifiers, "1"}};
+        for (const auto& step : steps)
+        {
+            PostData(DataStep, step.delta, step.modifiers);
+            EXPECT_EQ(step.repeat, EditCell(0, 2)) << step.delta << " " << step.modifiers;
+        }
+        for (int i = 0; i < 11; ++i)
+            PostData(DataStep, 1, kShiftKeyPressed);
+        EXPECT_EQ("99", EditCell(0, 2));
+        // INSERT/COPY on the part cell copies, a second press pastes before the selection.
+        Post(CursorStep, -2);
+        EXPECT_EQ(-18, mode->SelectedPropertyIndex());
+        Post(InsertCopy);
+        EXPECT_TRUE(mode->HasCopiedEntry());
+        Post(InsertCopy);
+        EXPECT_EQ("Groove", EditCell(0, 1));
+        EXPECT_EQ("Groove", EditCell(1, 1));
+        EXPECT_EQ("< New >", EditCell(2, 1));
+        EXPECT_EQ(3, mode->Song()->GetPatternCount());
+        // F4 deletes the selected entry; the end entry stays.
+        SoftKey(3);
+        SoftKey(3);
+        SoftKey(3);
+        EXPECT_EQ(1, mode->Song()->GetPatternCount());
+        EXPECT_EQ("< New >", EditCell(0, 1));
+    }
+
+    TEST_F(SongModeTest, PlayAndStopSendMidiRealtime)
+    {
+        const AHardwareFile one = UserPattern("One", {0});
+        UserSong("Short", {SongTest::FileEntry(one, 1)});
+        ASongModeController* mode = Start();
+        EXPECT_EQ("Short", Top<AAuditionSongScreen>()->SongName().Text());
+        fHarness.Statuses();
+        Post(Stop);
+        EXPECT_EQ((std::vector<int>{0xFC}), fHarness.Statuses());
+        Post(Play);
+        EXPECT_TRUE(mode->Transport().Started());
+        EXPECT_EQ((std::vector<int>{0xFA}), fHarness.Statuses());
+        // Each beat shows the entry's current repeat while playing.
+        ABroadcaster::BroadcastMessage(kMsgBeat, AEnvelope(new AIntMessage(1)));
+        EXPECT_EQ("1", AuditionCell(1, 3));
+        Post(Play);
+        EXPECT_TRUE(mode->Transport().Started());
+        Post(Stop);
+        EXPECT_FALSE(mode->Transport().Started());
+        EXPECT_EQ((std::vector<int>{0xFC}), fHarness.Statuses());
+        EXPECT_EQ("", AuditionCell(1, 3));
+    }
+
+    TEST_F(SongModeTest, SeeksFindTheEntryAndRepeatInTicksAndFrames)
+    {
+        const AHardwareFile a = UserPattern("A", {0});
+        const AHardwareFile b = UserPattern("B", {0});
+        UserSong("Seek", {SongTest::FileEntry(a, 2), SongTest::FileEntry(b, 1)});
+        ASongModeController* mode = Start();
+        ASong* song = mode->Song();
+        ASSERT_EQ(3 * SongTest::kBarTicks, song->LengthInTicks(false));
+        const float bar = static_cast<float>(SongTest::kBarTicks * SongTest::kFramesPerTick);
+        const struct
+        {
+            const char* name;
+            float ticks;
+            unsigned frames;
+            int entry;
+            int repeat;
+        } cases[] = {
+            {"first tick", 1.0f, 0, 0, 1},
+            {"second repeat", SongTest::kBarTicks + 100.0f, 0, 0, 2},
+            {"second entry", 2 * SongTest::kBarTicks + 5.5f, 0, 1, 1},
+            {"the song's length", 3 * SongTest::kBarTicks, 0, 2, 1},
+            {"beyond", 9 * SongTest::kBarTicks, 0, 2, 1},
+            {"frames in the second repeat", 0.0f, static_cast<unsigned>(bar * 1.5f), 0, 2},
+            {"frames in the second entry", 0.0f, static_cast<unsigned>(bar * 2.25f), 1, 1},
+            {"frames beyond", 0.0f, static_cast<unsigned>(bar * 4.0f), 2, 1},
+        };
+        for (const auto& c : cases)
+        {
+            if (c.frames != 0)
+                mode->HandleSeekToSample(c.frames, false);
+            else
+                mode->HandleSeekToTick(c.ticks, false);
+            EXPECT_EQ(c.entry, song->GetCurrentPatternIndex()) << c.name;
+            EXPECT_EQ(c.repeat, song->GetCurrentPattern()->GetCurrentRepeat()) << c.name;
+            EXPECT_FALSE(mode->Transport().Started()) << c.name;
+        }
+        // Stepping: forward stops at the end entry, backward at the first entry.
+        Post(SeekToBeginning);
+        EXPECT_EQ(0, song->GetCurrentPatternIndex());
+        for (int i = 0; i < 4; ++i)
+            Post(SeekForward);
+        EXPECT_EQ(2, song->GetCurrentPatternIndex());
+        for (int i = 0; i < 4; ++i)
+            Post(SeekBackward);
+        EXPECT_EQ(0, song->GetCurrentPatternIndex());
+    }
+
+    TEST_F(SongModeTest, AnEntryWithoutAPatternCannotOpenPatternMode)
+    {
+        ASongModeController* mode = Start();
+        EXPECT_FALSE(mode->WantsChildMode(AModeController::Pattern));
+        EXPECT_EQ("The selected entry does not have a pattern.\n\nSeek to another pattern or set the pattern for this "
+                  "entry, then try again.\n",
+                  TopMessage());
+        EXPECT_TRUE(mode->WantsChildMode(AModeController::Export));
+    }
+
+    TEST_F(SongModeTest, SavingTheNewSongAsksForANameAndIsRememberedAcrossARestart)
+    {
+        const AHardwareFile one = UserPattern("One", {0});
+        ASongModeController* mode = Start();
+        Post(Edit);
+        mode->SetPatternFileForCurrentSlot(one);
+        Post(Save);
+        EXPECT_EQ("Enter a name for the new song.", SavePrompt());
+        TypeName("Mine");
+        SoftKey(0);
+        Pump();
+        ASSERT_TRUE(std::filesystem::exists(UserPath() + "/songs/Mine.tnsn"));
+        EXPECT_EQ("Mine", mode->Song()->File().GetFileBaseName());
+        EXPECT_FALSE(mode->Song()->IsDirty());
+        Leave();
+        EXPECT_EQ("songs/Mine.tnsn", LastSongPath());
+        mode = Start();
+        EXPECT_EQ("Mine", Top<AAuditionSongScreen>()->SongName().Text());
+        EXPECT_EQ("One", AuditionCell(1, 1));
+        EXPECT_EQ(0, mode->SongIndex());
+    }
+
+    TEST_F(SongModeTest, ADamagedSongIsRefusedWithAMessage)
+    {
+        StoreTest::Touch(UserPath() + "/songs/Broken.tnsn", "<SongData><PatternArray/></SongData>");
+        ASongModeController* mode = Start();
+        EXPECT_NE(std::string::npos, TopMessage().find("This song could not be read."));
+        // The new song stands in.
+        ASSERT_NE(nullptr, mode->Song());
+        EXPECT_EQ("NewSong", mode->Song()->File().GetFileBaseName());
+    }
+
+    TEST_F(SongModeTest, FileKeysAreHandledOnceSongModeActed)
+    {
+        ASongModeController* mode = Start();
+        for (FirmwareEventType type : {Rename, New, UserDataPathChange})
+        {
+            EXPECT_TRUE(mode->HandleEvent(AFirmwareEvent(type, nullptr, 0, nullptr, kNoModifiers)))
+                << AFirmwareEvent::TypeString(type);
+            CloseEverything();
+            mode = Start();
+        }
+    }
+
+    TEST_F(SongModeTest, TheModeStateComesBackCleanAndReadOnly)
+    {
+        const AHardwareFile one = UserPattern("One", {0, 192});
+        const AHardwareFile gone("patterns/Gone.tnpt", User());
+        UserSong("Kept", {SongTest::FileEntry(one, 3), SongTest::FileEntry(gone, 2)});
+        ASongModeController* mode = Start();
+        TiXmlElement state("State");
+        mode->WriteState(state);
+        Leave();
+        // The pattern file goes away: the state still holds its contents.
+        std::filesystem::remove(UserPath() + "/patterns/One.tnpt");
+        mode = Start();
+        const TiXmlElement* modeElement = state.FirstChildElement("Mode");
+        ASSERT_NE(nullptr, modeElement);
+        EXPECT_STREQ("Song", modeElement->Attribute("name"));
+        ASSERT_TRUE(mode->ApplyModeState(*modeElement));
+        ASong* song = mode->Song();
+        EXPECT_EQ("Onex3,Gonex2,x1", SongTest::Names(*song));
+        EXPECT_TRUE(song->GetPatternByIndex(0)->IsLoaded());
+        EXPECT_EQ(2u, song->GetPatternByIndex(0)->GetPattern().Track(0).NoteEventCount());
+        EXPECT_FALSE(song->GetPatternByIndex(1)->IsLoaded());
+        EXPECT_FALSE(song->IsDirty());
+        EXPECT_FALSE(song->Writable());
+        // The pattern that cannot be loaded is shown in red and stays in the song.
+        Draw();
+        EXPECT_EQ(kDisplayColorRed, Top<AAuditionSongScreen>()->PatternTable().CellAt(2, 1)->TextColor());
+    }
+}

@@ -1,0 +1,185 @@
+// The song's entries and position: inserting, deleting, the end entry, loading the entries'
+// patterns, copies, flags and the positioning operations.
+
+#include "MidiTestSupport.h"
+#include "SongTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace SongTest;
+
+namespace
+{
+class SongModelTest : public MidiTest::Fixture
+{
+protected:
+    // A new song of entries A, B, C (each naming a missing file) and the end entry; A current.
+    ASong& MakeSong()
+    {
+        fSong = std::make_unique<ASong>(AHardwareFile("songs/S.tnsn", ""));
+        Fill(*fSong, {FileEntry(File("A")), FileEntry(File("B")), FileEntry(File("C"))});
+        fSong->SetClean();
+        return *fSong;
+    }
+    static AHardwareFile File(const std::string& name) { return AHardwareFile("patterns/" + name + ".tnpt", ""); }
+    static std::string CurrentName(ASong& song) { return song.GetCurrentPattern()->GetPatternFile().GetFileBaseName(); }
+
+    std::unique_ptr<ASong> fSong;
+};
+
+TEST_F(SongModelTest, InsertingBeforeAndAfterTheCurrentEntry)
+{
+    const struct
+    {
+        int offset;
+        const char* names;
+        const char* current;
+    } cases[] = {{0, "Ax1,Newx1,Bx1,Cx1,x1", "New"},
+                 {1, "Ax1,Bx1,Newx1,Cx1,x1", "B"},
+                 {-1, "Newx1,Ax1,Bx1,Cx1,x1", "New"},
+                 {-9, "Newx1,Ax1,Bx1,Cx1,x1", "New"},
+                 {9, "Ax1,Bx1,Cx1,x1,Newx1", "B"}};
+    for (const auto& c : cases)
+    {
+        ASong& song = MakeSong();
+        song.StepCurrentPattern(1);
+        EXPECT_TRUE(song.InsertPatternBeforeOffset(c.offset, FileEntry(File("New"))));
+        EXPECT_EQ(c.names, Names(song)) << c.offset;
+        EXPECT_EQ(c.current, CurrentName(song)) << c.offset;
+        EXPECT_TRUE(song.IsDirty()) << c.offset;
+    }
+}
+
+TEST_F(SongModelTest, DeletingNeverTakesTheEndEntry)
+{
+    const struct
+    {
+        int offset;
+        bool deleted;
+        const char* names;
+        const char* current;
+    } cases[] = {{0, true, "Ax1,Cx1,x1", "C"},  {1, true, "Ax1,Bx1,x1", "B"}, {-1, true, "Bx1,Cx1,x1", "B"},
+                 {2, false, "Ax1,Bx1,Cx1,x1", "B"}, {-2, false, "Ax1,Bx1,Cx1,x1", "B"}};
+    for (const auto& c : cases)
+    {
+        ASong& song = MakeSong();
+        song.StepCurrentPattern(1);
+        EXPECT_EQ(c.deleted, song.DeletePatternAtOffset(c.offset)) << c.offset;
+        EXPECT_EQ(c.names, Names(song)) << c.offset;
+        EXPECT_EQ(c.current, CurrentName(song)) << c.offset;
+        EXPECT_EQ(c.deleted, song.IsDirty()) << c.offset;
+    }
+}
+
+TEST_F(SongModelTest, PositioningStopsAtTheEnds)
+{
+    ASong& song = MakeSong();
+    song.StepCurrentPattern(-3);
+    EXPECT_EQ(0, song.GetCurrentPatternIndex());
+    song.StepCurrentPattern(2);
+    EXPECT_EQ(2, song.GetCurrentPatternIndex());
+    song.StepCurrentPattern(9);
+    EXPECT_EQ(3, song.GetCurrentPatternIndex());
+    EXPECT_FALSE(song.CurrentPatternIsValid());
+    song.ResetCurrentPattern();
+    EXPECT_EQ(0, song.GetCurrentPatternIndex());
+    song.GoToEndPattern();
+    EXPECT_EQ(3, song.GetCurrentPatternIndex());
+    // Indices count entries with a pattern; one beyond the entries means the first.
+    for (const auto& c : {std::pair<int, int>{2, 2}, {0, 0}, {4, 0}, {3, 0}})
+    {
+        song.SetPatternByIndex(c.first);
+        EXPECT_EQ(c.second, song.GetCurrentPatternIndex()) << c.first;
+    }
+    EXPECT_EQ(nullptr, song.GetPatternByIndex(4));
+    EXPECT_EQ(nullptr, song.GetPatternByOffset(-1));
+    EXPECT_EQ("B", song.GetPatternByOffset(1)->GetPatternFile().GetFileBaseName());
+    // A seek to the beginning keeps the entry and restarts its passes.
+    song.StepCurrentPattern(2);
+    song.GetCurrentPattern()->IncrementRepeat();
+    song.OnSeekToBeginning();
+    EXPECT_EQ(2, song.GetCurrentPatternIndex());
+    EXPECT_EQ(1, song.GetCurrentPattern()->GetCurrentRepeat());
+}
+
+TEST_F(SongModelTest, LoadingKeepsEntriesThatCannotLoadAndOneEndEntry)
+{
+    ASong& song = MakeSong();
+    song.StepCurrentPattern(1);
+    song.LoadData();
+    EXPECT_EQ("Ax1,Bx1,Cx1,x1", Names(song));
+    EXPECT_EQ("B", CurrentName(song));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(song.GetPatternByIndex(i)->IsLoaded());
+    // The end entry current stays current; giving it a file appends a new one.
+    song.GoToEndPattern();
+    song.LoadData();
+    EXPECT_EQ(3, song.GetCurrentPatternIndex());
+    song.GetCurrentPattern()->SetPatternFile(File("D"));
+    song.AddEndPattern();
+    EXPECT_EQ("Ax1,Bx1,Cx1,Dx1,x1", Names(song));
+    // A song of its end entry alone.
+    ASong empty(AHardwareFile("songs/E.tnsn", ""));
+    empty.LoadData();
+    EXPECT_EQ("x1", Names(empty));
+    EXPECT_EQ(0, empty.GetCurrentPatternIndex());
+}
+
+TEST_F(SongModelTest, ACopyKeepsEverythingAndTheCurrentEntry)
+{
+    ASong& song = MakeSong();
+    song.GetPatternByIndex(1)->SetRepeatCount(4);
+    song.SetPresetForBus("delay", File("Echo"));
+    song.StepCurrentPattern(2);
+    song.GetCurrentPattern()->IncrementRepeat();
+    const ASong copy(song);
+    ASong& same = const_cast<ASong&>(copy);
+    EXPECT_EQ("Ax1,Bx4,Cx1,x1", Names(same));
+    EXPECT_EQ(2, same.GetCurrentPatternIndex());
+    EXPECT_EQ(1, same.GetCurrentPattern()->GetCurrentRepeat());
+    EXPECT_EQ(song.Presets(), same.Presets());
+    EXPECT_TRUE(same.IsDirty());
+    EXPECT_FALSE(same.MediaHasLooped());
+    EXPECT_EQ(song.File(), same.File());
+}
+
+TEST_F(SongModelTest, OnlyChangesMakeTheSongDirty)
+{
+    ASong& song = MakeSong();
+    song.SetWritable(true);
+    EXPECT_FALSE(song.IsDirty());
+    song.SetWritable(false);
+    EXPECT_TRUE(song.IsDirty());
+    song.SetClean();
+    song.SetPresetForBus("reverb", File("Hall"));
+    EXPECT_TRUE(song.IsDirty());
+}
+
+TEST_F(SongModelTest, EntriesCopyAndCountTheirPasses)
+{
+    ASong::APatternEntry entry;
+    EXPECT_FALSE(entry.IsValid());
+    EXPECT_TRUE(entry.IsEndEntry());
+    EXPECT_EQ(1, entry.GetRepeatCount());
+    entry.SetPatternFile(File("A"));
+    entry.SetRepeatCount(5);
+    entry.IncrementRepeat();
+    EXPECT_TRUE(entry.IsValid());
+    ASong::APatternEntry copy(entry);
+    EXPECT_EQ(2, copy.GetCurrentRepeat());
+    copy.SetRepeatCount(200);
+    EXPECT_EQ(200, copy.GetRepeatCount());
+    EXPECT_EQ(1, copy.GetCurrentRepeat());
+    // A missing file does not load and the entry says so.
+    EXPECT_FALSE(copy.LoadPattern());
+    EXPECT_FALSE(copy.IsLoaded());
+    APattern pattern = OneBar("P", {0});
+    copy.SetPattern(&pattern);
+    EXPECT_TRUE(copy.IsLoaded());
+    EXPECT_EQ("P", copy.GetPatternFile().GetFileBaseName());
+    copy.SetPatternFile(File("Q"));
+    EXPECT_FALSE(copy.IsLoaded());
+}
+}
