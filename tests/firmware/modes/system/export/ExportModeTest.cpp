@@ -263,3 +263,16 @@ TEST_F(ExportMode, OnlyAPatternExportAsksForPatternMode)
     AExportModeController pattern(AModeController::Pattern, fParent);
     EXPECT_EQ(nullptr, pattern.PatternController()); // a stand-in, not pattern mode's controller
 }
+
+TEST_F(ExportMode, ARunWithNothingToWriteShowsNoProgress)
+{
+    // An empty pattern in Tracks mode: no file to write, and no division by that count.
+    AExportModeController* mode = Open();
+    mode->SetExportMode(AExportModeController::kExportModeTracks);
+    mode->UpdateNumberOfExports();
+    EXPECT_EQ(0, mode->NumberOfExports());
+    EXPECT_EQ(0.0f, mode->PercentComplete());
+    mode->DisplayProgressStatus();
+    EXPECT_EQ(0.0f, mode->Screen().ProgressBar().FloatValue());
+    EXPECT_EQ("", mode->Screen().ProgressText().Text());
+}
