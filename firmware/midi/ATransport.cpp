@@ -338,7 +338,10 @@ void ATransport::ListenerMessage(const MessageInfo& info)
                 const int ms = static_cast<int>(60000.0f / Core::Bpm() / 2.0f);
                 LightLed(indicator == 0 ? "Play" : "Tempo", true, ms);
             }
-            if ((fBeatClock->CurrentTimeAsTicks() >= media->LengthInTicks(true) || media->MediaHasLooped()) &&
+            // Beats of an offline render are read after it ended, several at once: only the
+            // first ends the export (a later one would cut the next export short).
+            if (fStarted.load() &&
+                (fBeatClock->CurrentTimeAsTicks() >= media->LengthInTicks(true) || media->MediaHasLooped()) &&
                 media->GetTerminateExportOnLoop())
             {
                 Stop(false);

@@ -21,33 +21,25 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_program import ProgramRun, main  # noqa: E402
-from e2e_support import Failure, log, run as run_command, wait_until  # noqa: E402
+from e2e_settings import escape_in, open_settings, settings_windows, window_size  # noqa: E402
+from e2e_support import Failure, log, wait_until  # noqa: E402
 
-SYSTEM_KEY = (762, 329, 75, 34)  # the panel's system button: x, y, width, height in the view
-WINDOW_NAME = "SystemSettings"
 NODES = "\t<SystemSettings>\n\t\t<Ppq>480</Ppq>\n\t</SystemSettings>\n"
 TOTAL_TIME = 200
 
 
 class Run(ProgramRun):
     def settings_windows(self):
-        code, out = run_command(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % WINDOW_NAME],
-                                self.env, 5)
-        return out.split() if code == 0 else []
+        return settings_windows(self)
 
     def open_settings(self):
-        self.click_view(SYSTEM_KEY[0] + SYSTEM_KEY[2] // 2, SYSTEM_KEY[1] + SYSTEM_KEY[3] // 2)
-        return wait_until(lambda: (self.settings_windows() or [None])[0], 10, "the settings window", 0.2)
+        return open_settings(self)
 
     def size_of(self, window):
-        code, out = run_command(["xdotool", "getwindowgeometry", "--shell", window], self.env, 5)
-        geometry = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0))
+        return window_size(self, window)
 
     def escape_in(self, window):
-        run_command(["xdotool", "windowfocus", "--sync", window], self.env, 5)
-        time.sleep(0.2)
-        run_command(["xdotool", "key", "--clearmodifiers", "Escape"], self.env, 5)
+        escape_in(self, window)
 
 
 def scenario(run):

@@ -1,0 +1,3 @@
+#include "firmware/modes/system/export/AExportTarget.h"
+
+AExportTarget::~AExportTarget() = default;

@@ -1,0 +1,85 @@
+#include "firmware/modes/system/export/APatternExportTarget.h"
+
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/midi/ATransport.h"
+#include "firmware/modes/pattern/model/APattern.h"
+
+#include <utility>
+
+APatternExportTarget::APatternExportTarget(std::function<APattern*()> pattern) : fPattern(std::move(pattern))
+{
+}
+
+ATransportMedia* APatternExportTarget::Media()
+{
+    return fPattern ? fPattern() : nullptr;
+}
+
+AHardwareFile APatternExportTarget::ObjectFile()
+{
+    APattern* pattern = fPattern ? fPattern() : nullptr;
+    return pattern != nullptr ? pattern->Path() : AHardwareFile();
+}
+
+bool APatternExportTarget::ObjectIsEmpty()
+{
+    APattern* pattern = fPattern ? fPattern() : nullptr;
+    return pattern == nullptr || !pattern->PatternHasEvents();
+}
+
+float APatternExportTarget::LengthInFrames()
+{
+    APattern* pattern = fPattern ? fPattern() : nullptr;
+    return pattern != nullptr ? pattern->LengthInFrames(false) : 0.0f;
+}
+
+void APatternExportTarget::SetTerminateExportOnLoop(bool terminate)
+{
+    if (APattern* pattern = fPattern ? fPattern() : nullptr)
+        pattern->SetTerminateExportOnLoop(terminate);
+}
+
+void APatternExportTarget::LoadMediaSamples()
+{
+    if (APattern* pattern = fPattern ? fPattern() : nullptr)
+        pattern->ForceKitsToLoad();
+}
+
+void APatternExportTarget::SoloTrack(int track, bool solo)
+{
+    if (APattern* pattern = fPattern ? fPattern() : nullptr)
+        pattern->SoloTrack(track, solo);
+}
+
+void APatternExportTarget::UnsoloAllNotes()
+{
+    if (APattern* pattern = fPattern ? fPattern() : nullptr)
+        pattern->UnsoloAllNoteEvents();
+}
+
+void APatternExportTarget::SoloNote(int track, int note, bool solo)
+{
+    if (APattern* pattern = fPattern ? fPattern() : nullptr)
+        pattern->SoloNoteEventsOnTrack(track, static_cast<unsigned long>(note), solo);
+}
+
+void APatternExportTarget::HandlePlay()
+{
+    APattern* pattern = fPattern ? fPattern() : nullptr;
+    ATransport* transport = AFirmware::GetCurrentTransport();
+    if (pattern == nullptr || transport == nullptr)
+        return;
+    if (transport->GetMedia() != pattern)
+        transport->SetMedia(pattern);
+    transport->Start(false);
+}
+
+void APatternExportTarget::ControllerStop()
+{
+    ATransport* transport = AFirmware::GetCurrentTransport();
+    if (transport == nullptr)
+        return;
+    if (transport->Recording())
+        transport->Record(false);
+    transport->Stop(false);
+}
