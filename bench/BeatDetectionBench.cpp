@@ -5,6 +5,7 @@
 
 #include "engine/samples/ASampleData.h"
 #include "engine/samples/Sample.h"
+#include "firmware/modes/sample/AAutochopDialog.h"
 #include "firmware/modes/sample/ABeatDetector.h"
 
 #include <benchmark/benchmark.h>
@@ -63,6 +64,30 @@ namespace
             benchmark::Counter(static_cast<double>(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
     }
     BENCHMARK(BM_BeatDetection)->Unit(benchmark::kMillisecond);
+
+    // A task that is never cancelled.
+    class RunningTask : public ACancelableTask
+    {
+    };
+
+    // The autochop dialog's job: the same scan, asking for cancellation every 512 frames.
+    void BM_AutochopJob(benchmark::State& state)
+    {
+        const boost::shared_ptr<D2Urod::Sample> sample = DrumLoop();
+        RunningTask task;
+        size_t beats = 0;
+        for (auto _ : state)
+        {
+            AAutochopDialog::ABeatDetectionFunctor job(new AutochopData(sample), 0.3f, 150.0f);
+            job(&task);
+            beats = job.Data()->fBeats.size();
+            benchmark::DoNotOptimize(job.Data()->fBeats.data());
+        }
+        state.counters["beats"] = static_cast<double>(beats);
+        state.counters["x realtime"] =
+            benchmark::Counter(static_cast<double>(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+    }
+    BENCHMARK(BM_AutochopJob)->Unit(benchmark::kMillisecond);
 
     void BM_WaveformOverview(benchmark::State& state)
     {

@@ -134,7 +134,7 @@ public:
     void RefreshEffectPresetPathList();
     void AssignEffectPreset(AEffectPreset* preset);
     void CurrentEffectPresetChanged();
-    void CurrentEffectPresetRemoved();
+    void CurrentEffectPresetRemoved(const AEffectPreset* preset);
     void FileAdded(const AHardwareFile& file);
     void FileRemoved(const AHardwareFile& file);
     void AddMissingEffects();

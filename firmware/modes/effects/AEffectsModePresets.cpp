@@ -97,6 +97,10 @@ template <>
 void AEditableObjectController<AEffectPreset>::RemoveObject(AEffectPreset* preset)
 {
     AEffectPresetFile::RemoveEffectPresetFile(preset);
+    // A removed file leaves the list too (a rename removes the old name this way).
+    if (preset != nullptr)
+        if (auto* controller = dynamic_cast<AEffectsModeController*>(this))
+            controller->FileRemoved(preset->Path());
 }
 
 template <>
@@ -138,13 +142,13 @@ void AEditableObjectController<AEffectPreset>::CurrentObjectChanged(AEffectPrese
 }
 
 template <>
-void AEditableObjectController<AEffectPreset>::CurrentObjectRemoved(AEffectPreset*)
+void AEditableObjectController<AEffectPreset>::CurrentObjectRemoved(AEffectPreset* preset)
 {
     auto* controller = dynamic_cast<AEffectsModeController*>(this);
     if (controller == nullptr)
         throw AImplementationException("AEditableObjectController<AEffectPreset>::CurrentObjectRemoved(AEffectPreset*) "
                                        "called on an object which isn't an AEffectsModeController.");
-    controller->CurrentEffectPresetRemoved();
+    controller->CurrentEffectPresetRemoved(preset);
 }
 
 template <>
@@ -301,10 +305,11 @@ void AEffectsModeController::CurrentEffectPresetChanged()
     DisplayEffectPresetInfo();
 }
 
-void AEffectsModeController::CurrentEffectPresetRemoved()
+void AEffectsModeController::CurrentEffectPresetRemoved(const AEffectPreset* preset)
 {
+    // The removed preset's own file: the list's current entry may be another one by now.
     if (fEffectPresetPathList != nullptr)
-        FileRemoved(fEffectPresetPathList->CurrentFile());
+        FileRemoved(preset != nullptr ? preset->Path() : fEffectPresetPathList->CurrentFile());
 }
 
 void AEffectsModeController::FileAdded(const AHardwareFile& file)

@@ -7,7 +7,9 @@
 #include "firmware/modes/sample/AWaveDisplay.h"
 #include "firmware/modes/sample/properties/ASampleSoftKeyFunction.h"
 #include "firmware/modes/sample/screens/ASampleScreen.h"
+#include "firmware/modes/system/ASystemSettings.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace
@@ -274,12 +276,28 @@ void ASampleModeController::UpdateScreenGauges(const ASamplePropertyHandler* han
     }
     else if (name == "Freak Send" || name == "Delay Send" || name == "Verb Send")
     {
+        // The sample's send is also the audio input's send to that bus, which the settings
+        // hand on to the engine.
+        ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const unsigned long value = static_cast<unsigned long>(std::max(0, handler->Value(sample)));
         if (name == "Freak Send")
+        {
             screen->SetFreakSend(gauge);
+            if (settings != nullptr)
+                settings->SetInputFreakSend(value);
+        }
         else if (name == "Delay Send")
+        {
             screen->SetDelaySend(gauge);
+            if (settings != nullptr)
+                settings->SetInputDelaySend(value);
+        }
         else
+        {
             screen->SetVerbSend(gauge);
+            if (settings != nullptr)
+                settings->SetInputVerbSend(value);
+        }
     }
     else if (name == "Start Point" || name == "End Point" || name == "Auto Trim")
     {

@@ -56,9 +56,17 @@ public:
         }
         SetDirty();
     }
+    // The marked frames, a copy.
+    std::vector<uint32_t> Markers() const
+    {
+        const juce::ScopedLock lock(fLock);
+        return fMarkers;
+    }
     void SetLoopPoints(unsigned long start, unsigned long end);
     // Shades the frames first to last; (0, 0) removes the selection.
     void SelectSamples(unsigned long first, unsigned long last);
+    int SelectionStart() const { return fSelectionStart; }
+    int SelectionEnd() const { return fSelectionEnd; }
 
     // The first frame and the length of the shown range.
     unsigned long SampleStartPoint() const;
@@ -90,5 +98,5 @@ private:
     uint32_t fLoopEnd = 0;
     int fSelectionStart;
     int fSelectionEnd;
-    juce::CriticalSection fLock;
+    mutable juce::CriticalSection fLock;
 };

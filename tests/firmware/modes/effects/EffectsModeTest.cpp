@@ -53,6 +53,9 @@ namespace
         void SetUp() override
         {
             EditableFixture::SetUp();
+            // No preset remembered from an earlier test: each bus opens on the first of its list.
+            for (const char* bus : {"delay", "reverb", "freak", "compEq"})
+                Firmware().SetEffectPresetFile(bus, AHardwareFile());
             AFirmware::fLedManagerSingleton = &fLeds;
             for (const char* name : {"delay", "reverb", "freak", "compEq"})
                 fLamps.push_back(std::make_unique<Lamp>(name));
@@ -93,6 +96,10 @@ namespace
         AAuditionEffectPresetScreen* AuditionScreen() { return Top<AAuditionEffectPresetScreen>(); }
         std::string Title() { return dynamic_cast<AEffectPresetScreen*>(Firmware().TopScreen())->Header().Title().Text(); }
         std::string Label(int key) { return dynamic_cast<AScreen*>(Firmware().TopScreen())->FButtonLabel(AScreen::FButtonIndex(key)); }
+        AHardwareFile Blank(const std::string& bus)
+        {
+            return AHardwareFile("effects/" + bus + "/NewEffectPreset.tnep", Manager().GetApplicationDataFilesystem());
+        }
         std::string UserPresetPath(const std::string& bus, const std::string& name)
         {
             return UserPath() + "/effects/" + bus + "/" + name + ".tnep";
@@ -348,12 +355,12 @@ namespace
         EXPECT_EQ("NewEffectPreset", mode->EffectPreset()->Name());
     }
 
-    // Off until the rename prompt is shown again after the merge with the store-safety work: the
-    // rename of a user preset currently opens no name screen.
-    TEST_F(EffectsModeTest, DISABLED_AUserPresetIsRenamedAndDeleted)
+    TEST_F(EffectsModeTest, AUserPresetIsRenamedAndDeleted)
     {
         StoreTest::Touch(UserPresetPath("delay", "Mine"),
                          "<EffectPreset><Version>1</Version><EffectBus>delay</EffectBus></EffectPreset>");
+        // The mode opens on the blank, whichever store the list puts first.
+        Firmware().SetEffectPresetFile(AFirmware::kDelayBusName, Blank(AFirmware::kDelayBusName));
         AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
         ASSERT_TRUE(mode->SelectEffectPresetPath(AHardwareFile("effects/delay/Mine.tnep", User())));
         Post(Rename);
@@ -369,9 +376,15 @@ namespace
         SoftKey(3);
         EXPECT_FALSE(std::filesystem::exists(UserPresetPath("delay", "Yours")));
         EXPECT_EQ(nullptr, mode->EffectPreset());
-        // Stepping the name loads a preset of the list again.
-        PostData(DataStep, 1);
-        EXPECT_NE(nullptr, mode->EffectPreset());
+        // Stepping the name loads a preset of the list again: only the blank is left, neither
+        // the deleted file nor the name it had before the rename.
+        for (int step = 0; step < 2; ++step)
+        {
+            PostData(DataStep, 1);
+            EXPECT_EQ("", TopMessage());
+            ASSERT_NE(nullptr, mode->EffectPreset());
+            EXPECT_EQ("NewEffectPreset", mode->EffectPreset()->Name());
+        }
     }
 
     TEST_F(EffectsModeTest, DeleteInEditWithANameSelectedIsRefused)

@@ -43,6 +43,18 @@ protected:
         SoftKey(6); // page 2
         SoftKey(3); // "Autochop"
     }
+
+    // The dialog once its first detection has reached it.
+    AAutochopDialog* Detected()
+    {
+        AAutochopDialog* dialog = Top<AAutochopDialog>();
+        if (dialog != nullptr)
+        {
+            dialog->WaitForDetection();
+            Pump();
+        }
+        return dialog;
+    }
 };
 
 TEST_F(SampleAutochop, TheKitsNotesPlayTheChopsThePadsAuditioned)
@@ -51,7 +63,7 @@ TEST_F(SampleAutochop, TheKitsNotesPlayTheChopsThePadsAuditioned)
     ASampleModeController* mode = StartEditing(file);
     ASSERT_NE(nullptr, mode);
     PressAutochop();
-    ASSERT_NE(nullptr, Top<AAutochopDialog>());
+    ASSERT_NE(nullptr, Detected());
     Yes(); // OK
     ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>());
     SoftKey(kUserStoreKey); // the proposed name
@@ -101,6 +113,7 @@ TEST_F(SampleAutochop, CancellingTheKitsNameWritesNoKit)
     ASampleModeController* mode = StartEditing(Beats());
     ASSERT_NE(nullptr, mode);
     PressAutochop();
+    ASSERT_NE(nullptr, Detected());
     Yes();
     ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>());
     Post(Exit);
@@ -125,6 +138,8 @@ TEST_F(SampleAutochop, TheChopBankStopsAtTheLastBankWithChops)
                                               data));
         AAutochopDialog* dialog = Top<AAutochopDialog>();
         ASSERT_NE(nullptr, dialog);
+        dialog->WaitForDetection();
+        Pump();
         // The dialog found no beats in a data without sample; the test puts them back.
         const_cast<AutochopData*>(dialog->Data())->fBeats.resize(static_cast<size_t>(c.beats));
         for (int i = 0; i < 12; ++i)

@@ -287,3 +287,36 @@ TEST_F(SampleMode, GaugeDragsMoveThePropertyOnTheFirmwareThread)
     Pump();
     EXPECT_EQ(30, mode->Sample()->FreakSend());
 }
+
+TEST_F(SampleMode, ARecordScreenSendIsTheInputsSendToThatBus)
+{
+    ASampleModeController* mode = StartOn(Kick());
+    ASSERT_NE(nullptr, mode);
+    Post(New);
+    ASSERT_EQ(ASampleModeController::kRecordScreen, mode->ScreenIndex());
+    ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+    struct Case
+    {
+        const char* send;
+        int bus; // index into the input sends below
+    };
+    auto inputs = [settings] {
+        return std::vector<uint32_t>{settings->InputFreakSend(), settings->InputDelaySend(),
+                                     settings->InputVerbSend()};
+    };
+    int level = 20;
+    for (const Case& c : {Case{"Freak Send", 0}, Case{"Delay Send", 1}, Case{"Verb Send", 2}})
+    {
+        SCOPED_TRACE(c.send);
+        std::vector<uint32_t> expected = inputs();
+        level += 10;
+        // A drag from 0 to the level, in steps of 1/128 of the gauge.
+        mode->Sample()->SetFreakSend(c.bus == 0 ? 0 : mode->Sample()->FreakSend());
+        mode->Sample()->SetDelaySend(c.bus == 1 ? 0 : mode->Sample()->DelaySend());
+        mode->Sample()->SetVerbSend(c.bus == 2 ? 0 : mode->Sample()->VerbSend());
+        mode->ScreenControlChanged(0.5f, static_cast<float>(level) / 128.0f, c.send);
+        Pump();
+        expected[static_cast<size_t>(c.bus)] = static_cast<uint32_t>(level);
+        EXPECT_EQ(expected, inputs());
+    }
+}

@@ -139,6 +139,11 @@ TEST_F(SampleScreens, PicturesOfTheFourScreensAndTheAutochopDialog)
         *sCalled = true;
         delete d;
     }, mode, data));
+    if (AAutochopDialog* dialog = Top<AAutochopDialog>())
+    {
+        dialog->WaitForDetection(); // the markers of the finished detection
+        Pump();
+    }
     Draw();
     SavePng(fDisplay, "sample-autochop.png");
     Post(Exit);
