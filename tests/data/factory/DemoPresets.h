@@ -5,7 +5,7 @@
 
 class AEffectPreset;
 
-// The factory's effect presets, set by ear on the factory kits: at least two for every bus
+// The factory's effect presets, set for the factory kits: at least two for every bus
 // and one for each effect the freak bus can run. Each is given as the values of the ports
 // its effects expose, by port name ("Sync" for the tempo-sync choice after a syncable port).
 namespace DemoPresets

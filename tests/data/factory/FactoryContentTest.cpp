@@ -17,6 +17,7 @@
 #include "firmware/modes/effects/AEffectPreset.h"
 #include "firmware/modes/effects/AEffectPresetFile.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
+#include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/modes/pattern/file/APatternFile.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/system/ASystemSettings.h"
@@ -26,6 +27,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -283,6 +285,53 @@ TEST_F(FactoryContent, EveryPresetLoadsQuietlyOnItsBusWithEveryValueInRangeAndSa
         EXPECT_GE(perBus[bus], 2) << bus;
     for (const std::string& effect : buses.at("freak"))
         EXPECT_EQ(freakCovered.count(effect), 1u) << "no factory preset runs " << effect;
+}
+
+namespace
+{
+    double Rms(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i < a.size(); ++i)
+            sum += a[i] * static_cast<double>(a[i]) + b[i] * static_cast<double>(b[i]);
+        return std::sqrt(sum / static_cast<double>(2 * a.size()));
+    }
+
+    double Difference(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i < a.size(); ++i)
+            sum += (a[i] - b[i]) * static_cast<double>(a[i] - b[i]);
+        return std::sqrt(sum / static_cast<double>(a.size()));
+    }
+}
+
+// A preset that silences its bus, or blows it up, is no preset: each changes what its bus
+// adds to the mix and keeps the output finite and within 18 dB of the input.
+TEST_F(FactoryContent, EveryPresetChangesTheSoundOfItsBusAndKeepsItSane)
+{
+    constexpr unsigned kRate = 44100;
+    EffectsTest::EffectsEngine engine(kRate, 512);
+    engine.UseInput(1.0f);
+    const std::vector<float> input = EffectsTest::TestSignal(kRate / 2, kRate, 220.0, 0.3f, 11);
+    const double inputLevel = Rms(input, input);
+    for (const DemoPresets::Preset& source : DemoPresets::All())
+    {
+        SCOPED_TRACE(source.Path());
+        AEffectPreset preset;
+        ASSERT_TRUE(AEffectPresetFile::LoadFromFile(&preset, AHardwareFile(source.Path(), Factory())));
+        if (!AEffectsModeController::IsBusEnabled(source.bus))
+            AEffectsModeController::ToggleEffectBus(source.bus);
+        ASSERT_TRUE(AEffectsModeController::IsBusEnabled(source.bus));
+        std::vector<float> onL, onR, offL, offR;
+        engine.Render(input, input, onL, onR);
+        AEffectsModeController::ToggleEffectBus(source.bus);
+        engine.Render(input, input, offL, offR);
+        const double level = Rms(onL, onR);
+        ASSERT_TRUE(std::isfinite(level));
+        EXPECT_LT(level, 8.0 * inputLevel);
+        EXPECT_GT(Difference(onL, offL) + Difference(onR, offR), 1e-3) << "the bus sounds the same on and off";
+    }
 }
 
 TEST_F(FactoryContent, DemoPresetsAreWhatThePresetWriterMakesOfThem)
