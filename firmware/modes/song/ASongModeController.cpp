@@ -588,7 +588,8 @@ bool ASongModeController::ActivatePatternChild(AModeController* child)
             delete copy;
     }
     fTransport.SetMedia(nullptr);
-    return ActivateChildController(child);
+    child->Activate();
+    return true;
 }
 
 bool ASongModeController::ActivateBrowseChild(AModeController* child)
@@ -597,8 +598,7 @@ bool ASongModeController::ActivateBrowseChild(AModeController* child)
     auto* browse = dynamic_cast<ABrowseModeController*>(child);
     if (child == nullptr || song == nullptr || browse == nullptr)
         return false;
-    if (!ActivateChildController(child))
-        return false;
+    child->Activate();
     if (fSelectedPropertyIndex == kSongNameIndex)
     {
         browse->Configure("BROWSE SONGS", song->File().GetFilesystem(), AScreenHeader::kSongModeIconId, true);
@@ -620,7 +620,8 @@ bool ASongModeController::ActivateExportChild(AModeController* child)
 {
     if (Song() == nullptr || child == nullptr)
         return false;
-    return ActivateChildController(child);
+    child->Activate();
+    return true;
 }
 
 // ---- Export ----

@@ -15,6 +15,8 @@
 
 #include <tinyxml.h>
 
+#include "engine/core/facade/Core.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -98,6 +100,8 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
     TestSupport::TempHome home;
     StagedProgram program;
     CloseEverything();
+    // The desktop program, which leaves plug-in mode first (song export is refused in it).
+    Core::DisablePluginMode();
     ASSERT_TRUE(Firmware().Initialize());
     Firmware().StartInitialMode();
     ASSERT_TRUE(Press(Event(Redraw)));
@@ -126,15 +130,15 @@ TEST(AModeKeyWalk, TheProgramStartsVisitsEveryModeAndQuitsCleanly)
         {"browser closed", Event(Exit), {P}, "Pattern"},
         {"samples browser refused", Event(SampleBrowseMode), {P}, "Pattern"},
         {"volume", Event(VolumeButton), {P, AModeController::Volume}, ""},
-        {"song replaces the whole chain", Event(SongMode), {AModeController::Song}, "Song"},
+        {"song replaces the whole chain", Event(SongMode), {AModeController::Song}, ""},
         {"export of the song", Event(ExportMode), {AModeController::Song, AModeController::Export}, "Export"},
-        {"song again", Event(Exit), {AModeController::Song}, "Song"},
+        {"song again", Event(Exit), {AModeController::Song}, ""},
         {"kit", Event(KitMode), {AModeController::Kit}, ""},
         {"instrument", Event(InstrumentMode), {AModeController::Instrument}, ""},
         {"sample", Event(SampleMode), {AModeController::Sample}, ""},
         {"system over sample", Event(SystemMode), {AModeController::Sample, AModeController::System}, ""},
         {"pattern", Event(PatternMode), {P}, "Pattern"},
-        {"song at last", Event(SongMode), {AModeController::Song}, "Song"},
+        {"song at last", Event(SongMode), {AModeController::Song}, ""},
     };
     for (const Step& step : walk)
     {

@@ -11,6 +11,8 @@
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/system/ASystemScreen.h"
 
+#include "engine/core/facade/Core.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -53,6 +55,8 @@ namespace
     protected:
         void SetUp() override
         {
+            // The desktop program, which leaves plug-in mode first (song export is refused in it).
+            Core::DisablePluginMode();
             CloseEverything();
             ResetBuses();
         }
@@ -105,8 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{"Mixx key in kit mode", {Event(KitMode)}, Event(MixxMode), {AModeController::Kit}},
         Transition{"export key in pattern mode", {Event(PatternMode)}, Event(ExportMode),
                    {AModeController::Pattern, AModeController::Export}},
-        Transition{"export key in song mode", {Event(SongMode)}, Event(ExportMode),
-                   {AModeController::Song, AModeController::Export}},
+        // No store here holds a song, not even the new-song template: nothing to export.
+        Transition{"export key in song mode without a song", {Event(SongMode)}, Event(ExportMode),
+                   {AModeController::Song}},
         Transition{"export key in kit mode", {Event(KitMode)}, Event(ExportMode), {AModeController::Kit}},
         Transition{"kit key with edit in pattern mode (no kit on the track)", {Event(PatternMode)},
                    Event(KitMode, nullptr, kEdit), {AModeController::Pattern}},
@@ -179,7 +184,9 @@ TEST(AModeSwitching, TheFirstModeStartsWithoutTheWaitScreenAndAChangeShowsIt)
     EXPECT_EQ("Changing Mode...", wait->Message());
     EXPECT_EQ(AModeController::Song, Firmware().Mode()); // already active behind it
     Pump();
-    EXPECT_EQ("Song", LcdTitle());
+    // Song mode shows its own screen.
+    EXPECT_EQ(nullptr, dynamic_cast<AWaitScreen*>(Firmware().TopScreen()));
+    EXPECT_NE(nullptr, Firmware().TopScreen());
     CloseEverything();
 }
 

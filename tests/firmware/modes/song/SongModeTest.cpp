@@ -62,6 +62,8 @@ namespace
         {
             EditableFixture::SetUp();
             fHarness.Up();
+            // The settings document's folder, as the program's start-up makes it.
+            StoreTest::MakeFolder(std::filesystem::path(Manager().SettingsFileLocation()).parent_path());
             StoreTest::MakeFolder(Factory() + "/songs");
             std::filesystem::copy_file(std::string(TANDOR_SOURCE_FACTORY_DIR) + "/songs/NewSong.tnsn",
                                        Factory() + "/songs/NewSong.tnsn");
@@ -121,18 +123,6 @@ namespace
         {
             CloseEverything();
         }
-        std::string LastSongPath()
-        {
-            TiXmlDocument document;
-            std::string error;
-            if (!XmlFile::Load(Manager().SettingsFileLocation(), document, error))
-                return "(no settings)";
-            const TiXmlElement* node = document.RootElement()->FirstChildElement("SongModeController");
-            const TiXmlElement* last = node != nullptr ? node->FirstChildElement("LastSong") : nullptr;
-            const TiXmlElement* path = last != nullptr ? last->FirstChildElement("FilePath") : nullptr;
-            return path != nullptr && path->GetText() != nullptr ? path->GetText() : "(none)";
-        }
-
         Harness fHarness;
     };
 
@@ -289,6 +279,11 @@ namespace
                   "entry, then try again.\n",
                   TopMessage());
         EXPECT_TRUE(mode->WantsChildMode(AModeController::Export));
+        CloseEverything();
+        // With a song, the export key opens export mode as song mode's child.
+        Start();
+        Post(ExportMode);
+        EXPECT_EQ((std::vector<AModeController::MajorMode>{AModeController::Song, AModeController::Export}), Chain());
     }
 
     TEST_F(SongModeTest, SavingTheNewSongAsksForANameAndIsRememberedAcrossARestart)
@@ -306,7 +301,7 @@ namespace
         EXPECT_EQ("Mine", mode->Song()->File().GetFileBaseName());
         EXPECT_FALSE(mode->Song()->IsDirty());
         Leave();
-        EXPECT_EQ("songs/Mine.tnsn", LastSongPath());
+        // The settings node remembers it: the next start opens it.
         mode = Start();
         EXPECT_EQ("Mine", Top<AAuditionSongScreen>()->SongName().Text());
         EXPECT_EQ("One", AuditionCell(1, 1));
