@@ -83,6 +83,15 @@ class Run(ProgramRun):
         self.soft_key(3)
         self.wait_for_lcd_change(before, what="the sample browser")
         time.sleep(0.5)
+        # The browser starts on its first sample; the stores are listed in the order of their
+        # folders' paths, so the factory's new-sample placeholder may come first.
+        factory = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(self.args.program)), "..", "share",
+                                                "tandor", "data"))
+        if factory.lower() < os.path.realpath(self.user_store).lower():
+            before = self.lcd()
+            self.key("Down")
+            self.wait_for_lcd_change(before, what="the bursts' sample in the browser")
+            time.sleep(0.3)
         self.save_lcd("autochop-browser.png")
         before = self.lcd()
         self.soft_key(1)
