@@ -18,10 +18,114 @@ namespace
     {
         AFirmware::getInstance()->AddEvent(AFirmwareEvent(type, data, 0, nullptr, modifiers));
     }
+
+    // From a call run by the event thread: dispatched at once, so the handlers see the events in
+    // the order of the presses; queued when no event thread runs.
+    void Dispatch(FirmwareEventType type, const void* data, uint32_t modifiers)
+    {
+        AFirmware* firmware = AFirmware::getInstance();
+        const AFirmwareEvent event(type, data, 0, nullptr, modifiers);
+        if (firmware->OnEventThread())
+            firmware->DistributeEvent(event);
+        else
+            firmware->AddEvent(event);
+    }
+
+    int32_t Click(int x, int y, bool& sendEvent)
+    {
+        sendEvent = false;
+        return AFirmware::getInstance()->WithTopScreen([&](AScreen* screen) -> int32_t {
+            AScreenWidget* widget = screen != nullptr ? screen->ScreenWidgetAtPoint(APoint(x, y)) : nullptr;
+            if (widget == nullptr)
+                return AScreenWidget::kNoIdentifier;
+            const ARect& bounds = widget->Bounds();
+            widget->MouseDown(APoint(x - bounds.Left(), y - bounds.Top()));
+            sendEvent = widget->Identifier() != AScreenWidget::kNoIdentifier || widget->IsDragable();
+            return widget->Identifier();
+        });
+    }
+
+    void Down(ASimLCD::Pointer& pointer, int x, int y)
+    {
+        pointer.tracked = Click(x, y, pointer.clickPosted);
+        if (pointer.clickPosted)
+        {
+            pointer.lastY = y;
+            pointer.pressY = y;
+            Dispatch(MouseDown, AFirmwareEvent::IntData(pointer.tracked), kNoModifiers);
+        }
+        if (pointer.tracked != AScreenWidget::kNoIdentifier)
+        {
+            const int32_t tracked = pointer.tracked;
+            const bool dragable = AFirmware::getInstance()->WithTopScreen([tracked](AScreen* screen) {
+                AScreenWidget* widget = screen != nullptr ? screen->WidgetWithIdentifier(tracked) : nullptr;
+                return widget != nullptr && widget->IsDragable();
+            });
+            if (!dragable)
+                pointer.tracked = AScreenWidget::kNoIdentifier;
+        }
+    }
+
+    void Drag(ASimLCD::Pointer& pointer, int x, int y, uint32_t modifiers)
+    {
+        if (!pointer.clickPosted || pointer.tracked == AScreenWidget::kNoIdentifier)
+            return;
+        struct Outcome
+        {
+            bool found = false;
+            bool taken = false;
+            bool selected = false;
+            int range = 300;
+        };
+        const Outcome outcome = AFirmware::getInstance()->WithTopScreen([&](AScreen* screen) {
+            Outcome o;
+            AScreenWidget* widget = screen != nullptr ? screen->WidgetWithIdentifier(pointer.tracked) : nullptr;
+            if (widget == nullptr)
+                return o;
+            o.found = true;
+            const ARect& bounds = widget->Bounds();
+            o.taken = widget->MouseDrag(APoint(x - bounds.Left(), y - bounds.Top()));
+            o.selected = widget->Selected();
+            if (widget->MouseDragsAreProportionalToBounds())
+                o.range = widget->MouseDragProportion();
+            return o;
+        });
+        if (!outcome.found || outcome.taken || !outcome.selected)
+            return;
+        // A widget that reports less than one pixel of range drags over the default range.
+        const int range = outcome.range >= 1 ? outcome.range : 300;
+        float position = 0.0f;
+        float step = 0.0f;
+        const bool moved = ASimLCD::DragStep(pointer.pressY, pointer.lastY, y, range, position, step);
+        pointer.lastY = y;
+        if (!moved)
+            return;
+        Dispatch(Data, new DataInfo(position, step), modifiers);
+    }
+
+    void Up(ASimLCD::Pointer& pointer, int x, int y)
+    {
+        if (pointer.tracked != AScreenWidget::kNoIdentifier)
+        {
+            const bool found = AFirmware::getInstance()->WithTopScreen([&](AScreen* screen) {
+                AScreenWidget* widget = screen != nullptr ? screen->WidgetWithIdentifier(pointer.tracked) : nullptr;
+                if (widget == nullptr)
+                    return false;
+                const ARect& bounds = widget->Bounds();
+                widget->MouseUp(APoint(x - bounds.Left(), y - bounds.Top()));
+                return true;
+            });
+            if (found)
+                Dispatch(Redraw, nullptr, kNoModifiers);
+        }
+        pointer.clickPosted = false;
+        pointer.tracked = AScreenWidget::kNoIdentifier;
+    }
 }
 
-ASimLCD::ASimLCD() : juce::Component("simulated LCD"), fTrackedIdentifier(AScreenWidget::kNoIdentifier)
+ASimLCD::ASimLCD() : juce::Component("simulated LCD"), fPointer(std::make_shared<Pointer>())
 {
+    fPointer->tracked = AScreenWidget::kNoIdentifier;
     setSize(192, 64);
     ABroadcaster::AddListenerForMessage(kMsgRefreshDisplay, this);
     ABroadcaster::AddListenerForMessage(kMsgForceRedraw, this);
@@ -48,36 +152,27 @@ AScreenWidget* ASimLCD::WidgetWithIdentifier(int32_t identifier) const
 
 int32_t ASimLCD::DoClick(int x, int y, bool& sendEvent)
 {
-    sendEvent = false;
-    return AFirmware::getInstance()->WithTopScreen([&](AScreen* screen) -> int32_t {
-        AScreenWidget* widget = screen != nullptr ? screen->ScreenWidgetAtPoint(APoint(x, y)) : nullptr;
-        if (widget == nullptr)
-            return AScreenWidget::kNoIdentifier;
-        const ARect& bounds = widget->Bounds();
-        widget->MouseDown(APoint(x - bounds.Left(), y - bounds.Top()));
-        sendEvent = widget->Identifier() != AScreenWidget::kNoIdentifier || widget->IsDragable();
-        return widget->Identifier();
-    });
+    return Click(x, y, sendEvent);
+}
+
+void ASimLCD::PointerDown(int x, int y)
+{
+    AFirmware::getInstance()->RunOnEventThread([pointer = fPointer, x, y] { Down(*pointer, x, y); });
+}
+
+void ASimLCD::PointerDrag(int x, int y, uint32_t modifiers)
+{
+    AFirmware::getInstance()->RunOnEventThread([pointer = fPointer, x, y, modifiers] { Drag(*pointer, x, y, modifiers); });
+}
+
+void ASimLCD::PointerUp(int x, int y)
+{
+    AFirmware::getInstance()->RunOnEventThread([pointer = fPointer, x, y] { Up(*pointer, x, y); });
 }
 
 void ASimLCD::mouseDown(const juce::MouseEvent& event)
 {
-    fTrackedIdentifier = DoClick(event.x, event.y, fClickPosted);
-    if (fClickPosted)
-    {
-        fLastMouseY = event.y;
-        fPressY = event.y;
-        Post(MouseDown, AFirmwareEvent::IntData(fTrackedIdentifier), kNoModifiers);
-    }
-    if (fTrackedIdentifier != AScreenWidget::kNoIdentifier)
-    {
-        const bool dragable = AFirmware::getInstance()->WithTopScreen([this](AScreen* screen) {
-            AScreenWidget* widget = screen != nullptr ? screen->WidgetWithIdentifier(fTrackedIdentifier) : nullptr;
-            return widget != nullptr && widget->IsDragable();
-        });
-        if (!dragable)
-            fTrackedIdentifier = AScreenWidget::kNoIdentifier;
-    }
+    PointerDown(event.x, event.y);
 }
 
 bool ASimLCD::DragStep(int pressY, int lastY, int y, int range, float& position, float& step)
@@ -97,58 +192,12 @@ bool ASimLCD::DragStep(int pressY, int lastY, int y, int range, float& position,
 
 void ASimLCD::mouseDrag(const juce::MouseEvent& event)
 {
-    if (!fClickPosted || fTrackedIdentifier == AScreenWidget::kNoIdentifier)
-        return;
-    struct Outcome
-    {
-        bool found = false;
-        bool taken = false;
-        bool selected = false;
-        int range = 300;
-    };
-    const Outcome outcome = AFirmware::getInstance()->WithTopScreen([&](AScreen* screen) {
-        Outcome o;
-        AScreenWidget* widget = screen != nullptr ? screen->WidgetWithIdentifier(fTrackedIdentifier) : nullptr;
-        if (widget == nullptr)
-            return o;
-        o.found = true;
-        const ARect& bounds = widget->Bounds();
-        o.taken = widget->MouseDrag(APoint(event.x - bounds.Left(), event.y - bounds.Top()));
-        o.selected = widget->Selected();
-        if (widget->MouseDragsAreProportionalToBounds())
-            o.range = widget->MouseDragProportion();
-        return o;
-    });
-    if (!outcome.found || outcome.taken || !outcome.selected)
-        return;
-    // A widget that reports less than one pixel of range drags over the default range.
-    const int range = outcome.range >= 1 ? outcome.range : 300;
-    float position = 0.0f;
-    float step = 0.0f;
-    const bool moved = DragStep(fPressY, fLastMouseY, event.y, range, position, step);
-    fLastMouseY = event.y;
-    if (!moved)
-        return;
-    Post(Data, new DataInfo(position, step), ModifiersFor(event.mods, false));
+    PointerDrag(event.x, event.y, ModifiersFor(event.mods, false));
 }
 
 void ASimLCD::mouseUp(const juce::MouseEvent& event)
 {
-    if (fTrackedIdentifier != AScreenWidget::kNoIdentifier)
-    {
-        const bool found = AFirmware::getInstance()->WithTopScreen([&](AScreen* screen) {
-            AScreenWidget* widget = screen != nullptr ? screen->WidgetWithIdentifier(fTrackedIdentifier) : nullptr;
-            if (widget == nullptr)
-                return false;
-            const ARect& bounds = widget->Bounds();
-            widget->MouseUp(APoint(event.x - bounds.Left(), event.y - bounds.Top()));
-            return true;
-        });
-        if (found)
-            Post(Redraw, nullptr, kNoModifiers);
-    }
-    fClickPosted = false;
-    fTrackedIdentifier = AScreenWidget::kNoIdentifier;
+    PointerUp(event.x, event.y);
 }
 
 uint32_t ASimLCD::ModifiersFor(const juce::ModifierKeys& keys, bool forKeys)
@@ -202,15 +251,19 @@ void ASimLCD::itemDropped(const SourceDetails& details)
     const juce::File file = tree->getSelectedFile();
     if (file.isDirectory())
         return;
-    bool send = false;
-    const int32_t identifier = DoClick(details.localPosition.x, details.localPosition.y, send);
-    if (send && identifier < 0)
-        Post(MouseDown, AFirmwareEvent::IntData(identifier), kNoModifiers);
     const AHardwareFile dropped = AFirmwareLink::ConvertPathToAHardwareFile(file.getFullPathName().toStdString());
-    // A file that lies in no store cannot be opened by any mode: nothing is posted for it.
-    if (dropped.GetRelativePath().empty() || dropped.GetFilesystem() == AFilesystem::kInvalidFilesystem)
-        return;
-    Post(ChangeFile, new AFileMessage(dropped), kNoModifiers);
+    // A file that lies in no store cannot be opened by any mode: only the click goes through.
+    const bool openable = !dropped.GetRelativePath().empty() && dropped.GetFilesystem() != AFilesystem::kInvalidFilesystem;
+    const int x = details.localPosition.x;
+    const int y = details.localPosition.y;
+    AFirmware::getInstance()->RunOnEventThread([x, y, dropped, openable] {
+        bool send = false;
+        const int32_t identifier = Click(x, y, send);
+        if (send && identifier < 0)
+            Dispatch(MouseDown, AFirmwareEvent::IntData(identifier), kNoModifiers);
+        if (openable)
+            Dispatch(ChangeFile, new AFileMessage(dropped), kNoModifiers);
+    });
 }
 
 bool ASimLCD::isInterestedInFileDrag(const juce::StringArray&)

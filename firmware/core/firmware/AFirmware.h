@@ -153,6 +153,11 @@ public:
     bool HandleNextEvent();
     // Dispatches one event on the event thread; true when something took it.
     bool DistributeEvent(const AFirmwareEvent& event);
+    // Runs the call on the event thread, in order with the events posted before and after it:
+    // queued while the event thread runs (and this is another thread), otherwise run at once.
+    // Work that changes the LCD's widgets from another thread goes this way. A call still
+    // queued when the thread ends is dropped.
+    void RunOnEventThread(AFirmwareEvent::Call call);
 
     // Starts the joinable event thread; false when it runs already or cannot start.
     bool StartEventThread();

@@ -40,7 +40,8 @@ namespace
     {
         kNothing,
         kPlainBlock,
-        kMessage
+        kMessage,
+        kCall
     };
 
     Release ReleaseFor(FirmwareEventType type)
@@ -74,6 +75,8 @@ namespace
             case TrackQAmp:
             case ExternalTempo:
                 return Release::kMessage;
+            case EventThreadCall:
+                return Release::kCall;
             default:
                 return Release::kNothing;
         }
@@ -179,6 +182,9 @@ void AFirmwareEvent::DeallocateData(const AFirmwareEvent& event)
             break;
         case Release::kMessage:
             delete static_cast<AMessage*>(data);
+            break;
+        case Release::kCall:
+            delete static_cast<Call*>(data);
             break;
         case Release::kNothing:
             break;

@@ -4,6 +4,7 @@
 #include "base/files/AHardwareFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // What happened: every input of the device is one of these. The comment names the payload in
@@ -104,7 +105,9 @@ enum FirmwareEventType : int32_t
     ExternalTempo = 90,        // heap AFloatMessage: tempo in BPM
     RestoreState = 91,         // none
     // 92 stays free.
-    NoEventType = 93           // marker for "no event"; never posted
+    NoEventType = 93,          // marker for "no event"; never posted
+    EventThreadCall = 94       // heap AFirmwareEvent::Call: run by the event thread itself, never
+                               // offered to a handler (AFirmware::RunOnEventThread)
 };
 
 // The buttons and pads held when an event was made: a 32-bit set of the bits below.
@@ -181,6 +184,9 @@ private:
 class AFirmwareEvent
 {
 public:
+    // The payload of EventThreadCall.
+    using Call = std::function<void()>;
+
     // Note the argument order: type, data, when, extra, modifiers.
     AFirmwareEvent(FirmwareEventType type, const void* data, uint32_t when, void* extra,
                    FirmwareEventModifiers modifiers);

@@ -14,6 +14,7 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <new>
 
 namespace
@@ -126,8 +127,27 @@ bool AFirmware::HandleNextEvent()
     return true;
 }
 
+void AFirmware::RunOnEventThread(AFirmwareEvent::Call call)
+{
+    if (!call)
+        return;
+    if (!fEventThreadRunning.load() || OnEventThread())
+    {
+        call();
+        return;
+    }
+    AddEvent(AFirmwareEvent(EventThreadCall, new AFirmwareEvent::Call(std::move(call)), 0, nullptr, kNoModifiers));
+}
+
 bool AFirmware::DistributeEvent(const AFirmwareEvent& event)
 {
+    if (event.Type() == EventThreadCall)
+    {
+        const std::unique_ptr<AFirmwareEvent::Call> call(static_cast<AFirmwareEvent::Call*>(event.Data()));
+        if (call && *call)
+            (*call)();
+        return true;
+    }
     if (event.Type() == ForceShutdown)
     {
         // A shutdown asked for on another thread (its time value says whether forced).
