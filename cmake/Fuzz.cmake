@@ -3,8 +3,8 @@
 # build never needs clang.
 #
 # Every tests/fuzz/<Reader>Fuzz.cpp becomes the program fuzz/fuzz_<Reader>Fuzz of the build
-# folder, linked with the whole tandor library; a new file format adds its target by adding
-# one such source file (and, optionally, seed files in tests/fuzz/corpus/<Reader>Fuzz/).
+# folder; a new file format adds its target by adding one such source file (and, optionally,
+# seed files in tests/fuzz/corpus/<Reader>Fuzz/) and one line to the table below.
 
 option(TANDOR_FUZZ "Build the libFuzzer targets of tests/fuzz (needs clang)" OFF)
 
@@ -19,6 +19,31 @@ if(TANDOR_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# What each target links: the source folders its reader needs besides base/ and platform/
+# (a folder brings its subfolders, as in tandor_link_folders), and JUCE with the LCD's
+# embedded fonts and icons where the reader's code reaches them. Only these are built under
+# the fuzzer's instrumentation. A target missing from the table links the whole library.
+#   tandor_fuzz_links(<Reader>Fuzz [JUCE] [folder ...])
+function(tandor_fuzz_links name)
+  set_property(GLOBAL PROPERTY TANDOR_FUZZ_LINKS_${name} "${ARGN}")
+endfunction()
+
+tandor_fuzz_links(XmlFileFuzz)
+tandor_fuzz_links(XmlValueFuzz)
+tandor_fuzz_links(EnginePreferencesFuzz engine/prefs)
+# The engine's object, model, sampler and drivers call each other: a sample or a song needs
+# all of the engine, and none of the firmware.
+tandor_fuzz_links(SampleFileFuzz engine)
+tandor_fuzz_links(SongFileFuzz engine)
+# The firmware's files are read by its modes and its file manager, which reach the firmware
+# object and the LCD.
+tandor_fuzz_links(FilesystemIdFuzz JUCE firmware engine)
+tandor_fuzz_links(KitFileFuzz JUCE firmware engine)
+tandor_fuzz_links(PatternFileFuzz JUCE firmware engine)
+tandor_fuzz_links(EffectPresetFileFuzz JUCE firmware engine)
+tandor_fuzz_links(SystemSettingsFuzz JUCE firmware engine)
+tandor_fuzz_links(SettingsDocumentFuzz JUCE firmware engine desktop/shell/app)
+
 function(tandor_add_fuzz_targets)
   if(NOT TANDOR_FUZZ)
     return()
@@ -29,7 +54,23 @@ function(tandor_add_fuzz_targets)
     get_filename_component(name "${source}" NAME_WE)
     add_executable(fuzz_${name} "${source}")
     target_include_directories(fuzz_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/fuzz")
-    target_link_libraries(fuzz_${name} PRIVATE tandor tandor_common)
+    get_property(named GLOBAL PROPERTY TANDOR_FUZZ_LINKS_${name} SET)
+    get_property(links GLOBAL PROPERTY TANDOR_FUZZ_LINKS_${name})
+    if(NOT named)
+      message(STATUS "fuzz_${name} is not in the table of cmake/Fuzz.cmake: it links the whole library")
+      target_link_libraries(fuzz_${name} PRIVATE tandor tandor_common)
+    else()
+      set(juce FALSE)
+      if("JUCE" IN_LIST links)
+        set(juce TRUE)
+        list(REMOVE_ITEM links JUCE)
+      endif()
+      tandor_link_folders(fuzz_${name} base platform ${links})
+      target_link_libraries(fuzz_${name} PRIVATE tandor_compile)
+      if(juce)
+        target_link_libraries(fuzz_${name} PRIVATE juce_lib tandor_binary_data)
+      endif()
+    endif()
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
     add_dependencies(tandor_fuzz fuzz_${name})

@@ -13,11 +13,20 @@ endforeach()
 list(REMOVE_DUPLICATES TANDOR_SOURCE_FOLDERS)
 list(SORT TANDOR_SOURCE_FOLDERS)
 
-# Settings every one of our targets compiles with.
+# What our code compiles with: include paths, warnings, the system libraries, and the headers
+# of JUCE and of the embedded data. Linking this builds neither JUCE nor the embedded data, so
+# a program that links only some folders' archives (a fuzz target) compiles no more than those.
+add_library(tandor_compile INTERFACE)
+target_include_directories(tandor_compile INTERFACE "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated"
+  "$<TARGET_PROPERTY:tandor_binary_data,INTERFACE_INCLUDE_DIRECTORIES>")
+target_include_directories(tandor_compile SYSTEM INTERFACE "$<TARGET_PROPERTY:juce_lib,INTERFACE_INCLUDE_DIRECTORIES>")
+target_compile_definitions(tandor_compile INTERFACE "$<TARGET_PROPERTY:juce_lib,INTERFACE_COMPILE_DEFINITIONS>")
+target_compile_options(tandor_compile INTERFACE -Wall -Wextra)
+target_link_libraries(tandor_compile INTERFACE tandor_deps)
+
+# The same with JUCE and the embedded data linked: for the library, the program, the tests.
 add_library(tandor_common INTERFACE)
-target_include_directories(tandor_common INTERFACE "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
-target_compile_options(tandor_common INTERFACE -Wall -Wextra)
-target_link_libraries(tandor_common INTERFACE juce_lib tandor_binary_data tandor_deps)
+target_link_libraries(tandor_common INTERFACE tandor_compile juce_lib tandor_binary_data)
 
 configure_file("${CMAKE_SOURCE_DIR}/platform/TandorVersion.h.in"
                "${CMAKE_BINARY_DIR}/generated/platform/TandorVersion.h" @ONLY)
@@ -37,9 +46,20 @@ function(tandor_add_library)
     endif()
     tandor_folder_name(${folder} name)
     add_library(tandor_obj_${name} OBJECT ${sources})
-    target_link_libraries(tandor_obj_${name} PUBLIC tandor_common)
+    target_link_libraries(tandor_obj_${name} PUBLIC tandor_compile)
+    # The embedded data's header is generated: a folder that includes it waits for it.
+    file(GLOB headers "${CMAKE_SOURCE_DIR}/${folder}/*.h")
+    foreach(file ${sources} ${headers})
+      file(STRINGS "${file}" uses_data REGEX "TandorBinaryData\\.h" LIMIT_COUNT 1)
+      if(uses_data)
+        add_dependencies(tandor_obj_${name} tandor_binary_data)
+        break()
+      endif()
+    endforeach()
+    # The folder's archive: a program linking it takes only the objects it calls, and links
+    # JUCE and the embedded data itself where those objects need them (tandor_common).
     add_library(tandor_${name} STATIC $<TARGET_OBJECTS:tandor_obj_${name}>)
-    target_link_libraries(tandor_${name} PUBLIC tandor_common)
+    target_link_libraries(tandor_${name} PUBLIC tandor_compile)
     list(APPEND all_objects $<TARGET_OBJECTS:tandor_obj_${name}>)
   endforeach()
   add_library(tandor STATIC ${all_objects})
@@ -60,10 +80,36 @@ function(tandor_sanitizer_environment out)
   set(${out} "${environment}" PARENT_SCOPE)
 endfunction()
 
+# tandor_link_folders(<target> folder ...): links the archives of the folders named, each
+# with its subfolders (firmware/core is all of firmware/core/...), and the shared vocabulary
+# in base/ for anything above platform; the linker takes from them only what is called.
+function(tandor_link_folders target)
+  set(folders)
+  foreach(folder ${ARGN})
+    foreach(known ${TANDOR_SOURCE_FOLDERS})
+      if(known STREQUAL folder OR known MATCHES "^${folder}/")
+        list(APPEND folders ${known})
+      endif()
+      if(NOT folder STREQUAL "platform" AND known MATCHES "^base(/|$)")
+        list(APPEND folders ${known})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(libs)
+  foreach(folder ${folders})
+    tandor_folder_name(${folder} lib)
+    if(TARGET tandor_${lib})
+      list(APPEND libs tandor_${lib})
+    endif()
+  endforeach()
+  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${libs}>")
+endfunction()
+
 # tandor_add_tests(<name> [FOLDERS folder ...] [SOURCES file ...] [LABELS label ...])
 # One GoogleTest program from the *.cpp files beside the calling CMakeLists.txt.
-# FOLDERS names the source folders it links (all of them when left out, or when firmware/core
-# is among them); SOURCES adds
+# FOLDERS names the source folders it links (see tandor_link_folders; all of them when left
+# out, or when firmware/core is among them); SOURCES adds
 # shared fixture sources from elsewhere, whose folders join the include path.
 function(tandor_add_tests name)
   cmake_parse_arguments(T "" "" "FOLDERS;SOURCES;LABELS" ${ARGN})
@@ -79,33 +125,14 @@ function(tandor_add_tests name)
   endforeach()
   # The firmware object builds and reaches every mode and the engine, so a test program
   # that links firmware/core links the whole library.
-  # A folder named links its subfolders too (firmware/core is all of firmware/core/...), and
-  # anything above platform links the shared vocabulary in base/.
   set(uses_firmware -1)
-  set(folders)
   foreach(folder ${T_FOLDERS})
     if(folder MATCHES "^firmware/core(/|$)")
       set(uses_firmware 0)
     endif()
-    foreach(known ${TANDOR_SOURCE_FOLDERS})
-      if(known STREQUAL folder OR known MATCHES "^${folder}/")
-        list(APPEND folders ${known})
-      endif()
-      if(NOT folder STREQUAL "platform" AND known MATCHES "^base(/|$)")
-        list(APPEND folders ${known})
-      endif()
-    endforeach()
   endforeach()
-  list(REMOVE_DUPLICATES folders)
   if(T_FOLDERS AND uses_firmware EQUAL -1)
-    set(libs)
-    foreach(folder ${folders})
-      tandor_folder_name(${folder} lib)
-      if(TARGET tandor_${lib})
-        list(APPEND libs tandor_${lib})
-      endif()
-    endforeach()
-    target_link_libraries(${name} PRIVATE "$<LINK_GROUP:RESCAN,${libs}>")
+    tandor_link_folders(${name} ${T_FOLDERS})
   else()
     target_link_libraries(${name} PRIVATE tandor)
   endif()

@@ -1,7 +1,10 @@
 #include "base/files/AFilesystem.h"
+#include "base/files/AFilesystemImageHook.h"
 
 #include "base/xml/LocalFileMng.h"
 #include "base/files/StorePaths.h"
+
+#include <atomic>
 
 #include <tinyxml.h>
 #include <tinyxml2.h>
@@ -27,6 +30,16 @@ namespace
     }
 }
 
+namespace
+{
+    std::atomic<AFilesystemImageBuilder> gImageBuilder{nullptr};
+}
+
+void InstallFilesystemImageBuilder(AFilesystemImageBuilder builder)
+{
+    gImageBuilder.store(builder);
+}
+
 const char* const AFilesystem::kInvalidFilesystemId = "7f86706b-fb8e-4b47-aba0-7648193f22b7";
 const AFilesystem AFilesystem::kInvalidFilesystem;
 
@@ -47,7 +60,8 @@ AFilesystem::AFilesystem() : fId(kInvalidFilesystemId)
 AFilesystem::AFilesystem(const std::string& id, const std::string& name, const std::string& imagePath)
     : fId(id), fName(name), fLocationImagePath(imagePath)
 {
-    InitializeLocationImage();
+    if (const AFilesystemImageBuilder build = gImageBuilder.load())
+        build(*this);
 }
 
 AFilesystem::AFilesystem(const std::string& id, const std::string& name, const MountInfo& mountInfo,

@@ -1,7 +1,5 @@
 #include "base/files/PathFunctions.h"
 
-#include <juce_core/juce_core.h>
-
 void RemoveBoundingSeparators(std::string& path)
 {
     if (!path.empty() && path.front() == '/')
@@ -37,12 +35,4 @@ std::string Basename(const std::string& path)
         return "error";
     const std::string::size_type dot = last.rfind('.');
     return dot == std::string::npos ? last : last.substr(0, dot);
-}
-
-std::vector<std::string> ListDirectory(juce::RangedDirectoryIterator& iterator)
-{
-    std::vector<std::string> names;
-    for (const juce::DirectoryEntry& entry : iterator)
-        names.push_back(entry.getFile().getFullPathName().toStdString());
-    return names;
 }

@@ -1,5 +1,6 @@
 // AFilesystem's location picture: the LCD image of a store, made on first use.
 #include "base/files/AFilesystem.h"
+#include "base/files/AFilesystemImageHook.h"
 
 #include "base/files/StorePaths.h"
 #include "firmware/lcd/display/AImage.h"
@@ -10,6 +11,14 @@ namespace
 {
     // Icons are small pictures; a larger file on a volume is not decoded.
     const juce::int64 kMaxIconFileSize = 1024 * 1024;
+
+    void BuildLocationImage(const AFilesystem& filesystem)
+    {
+        filesystem.InitializeLocationImage();
+    }
+
+    // Linked in wherever an icon can be shown: from then on new stores build theirs at once.
+    [[maybe_unused]] const bool kBuilderInstalled = (InstallFilesystemImageBuilder(BuildLocationImage), true);
 }
 
 const AImage* AFilesystem::LocationImage() const

@@ -4,7 +4,8 @@
 // <Reader>Fuzz.cpp that defines LLVMFuzzerTestOneInput (and may call Quiet from
 // LLVMFuzzerInitialize); cmake/Fuzz.cmake builds it as fuzz_<Reader>Fuzz, and scripts/fuzz
 // runs it, seeded from corpus/<Reader>Fuzz/ when that folder exists. A new file format adds
-// its target by adding one such file.
+// its target by adding one such file and a line naming the folders it links to the table in
+// cmake/Fuzz.cmake.
 
 #include <cstdlib>
 #include <iostream>

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that every #include "..." in the source folders points down the layer order.
+"""Checks that every #include "..." in the source folders points down the layer order,
+and between the floors inside a top folder only the ways the table allows.
 
 Run from anywhere: check_layering.py [--root DIR]. Prints one line per include against the
 order, "file:line: includes path (layer may not include layer)", and exits 1 when there is one.
@@ -9,15 +10,58 @@ import os
 import re
 import sys
 
-# The allowed directions. A file belongs to the layer with the longest prefix matching its
-# path; it may include files of its own layer and of the layers listed. Includes that name
-# no layer here (system headers, generated files, test support) are not checked.
+# The allowed directions. A file belongs to the floor with the longest prefix matching its
+# path (a floor may be a folder or a single file); it may include files of its own floor and
+# of the floors listed, where naming a floor names the floors inside it too. Includes that
+# name no floor here (system headers, generated files, test support) are not checked.
+BELOW_ENGINE = ["base", "platform"]
+BELOW_FIRMWARE = ["engine"] + BELOW_ENGINE
+# The system settings are read by every firmware floor that plays or counts time.
+SETTINGS = "firmware/modes/system/ASystemSettings.h"
+# What every mode stands on.
+MODE_FLOORS = ["firmware/core", "firmware/lcd", "firmware/leds", "firmware/midi", "firmware/storage",
+               SETTINGS] + BELOW_FIRMWARE
+
 ALLOWED = {
     "platform": [],
     "base": ["platform"],
-    "engine": ["base", "platform"],
-    "firmware": ["engine", "base", "platform"],
-    "desktop": ["firmware", "engine", "base", "platform"],
+
+    # The engine's object, model, sampler, drivers and effects call each other; only the
+    # facade stands above them, and they reach the firmware only through its host interface.
+    "engine": ["engine/core/facade/AEngineHost.h"] + BELOW_ENGINE,
+    "engine/core/facade": ["engine"] + BELOW_ENGINE,
+    "engine/core/facade/AEngineHost.h": ["engine/core/engine"] + BELOW_ENGINE,
+
+    # Firmware files outside the floors below.
+    "firmware": BELOW_FIRMWARE,
+    # The firmware object builds the display, the ports, the stores and every mode, and
+    # switches among the modes.
+    "firmware/core/firmware": ["firmware"] + BELOW_FIRMWARE,
+    # The mode framework: the editable-object controller saves through the store's screens.
+    "firmware/core/framework": ["firmware/core/firmware", "firmware/lcd", "firmware/leds", "firmware/midi",
+                                "firmware/storage", SETTINGS] + BELOW_FIRMWARE,
+    "firmware/lcd/display": ["firmware/core/firmware"] + BELOW_FIRMWARE,
+    # Widgets and screens blink on the port timer and show the stores.
+    "firmware/lcd": ["firmware/lcd/display", "firmware/core/firmware", "firmware/midi", "firmware/storage"]
+                    + BELOW_FIRMWARE,
+    "firmware/leds": ["firmware/core/firmware"] + BELOW_FIRMWARE,
+    "firmware/midi": ["firmware/core/firmware", "firmware/leds", SETTINGS] + BELOW_FIRMWARE,
+    # Browsing from sample mode auditions through sample mode's instrument.
+    "firmware/storage": ["firmware/core", "firmware/lcd", "firmware/modes/sample"] + BELOW_FIRMWARE,
+    "firmware/modes/effects": MODE_FLOORS,
+    # Kit mode opens pattern mode and sample mode as children, plays through pattern mode's
+    # note holder and hands autochop to sample mode.
+    "firmware/modes/kit": ["firmware/modes/pattern", "firmware/modes/sample"] + MODE_FLOORS,
+    # Patterns play kits, and pattern mode opens kit mode as a child.
+    "firmware/modes/pattern": ["firmware/modes/kit"] + MODE_FLOORS,
+    # Autochop builds a kit.
+    "firmware/modes/sample": ["firmware/modes/kit/model"] + MODE_FLOORS,
+    "firmware/modes/song": MODE_FLOORS,
+    "firmware/modes/system": MODE_FLOORS,
+    SETTINGS: BELOW_FIRMWARE,
+
+    # The desktop reaches the engine through its facade only.
+    "desktop": ["firmware", "engine/core/facade"] + BELOW_ENGINE,
     "plugins": [],
     "data/generator": ["platform"],
 }
@@ -35,10 +79,14 @@ def layer_of(path):
     return best
 
 
-def may_include(source_layer, target_layer):
+def within(path, floor):
+    return path == floor or path.startswith(floor + "/")
+
+
+def may_include(source_layer, target_layer, target):
     if source_layer == target_layer:
         return True
-    return target_layer in ALLOWED[source_layer]
+    return any(within(target, floor) for floor in ALLOWED[source_layer])
 
 
 def check(root):
@@ -64,7 +112,7 @@ def check(root):
                         if os.path.exists(os.path.join(folder, target)):
                             target = os.path.relpath(os.path.join(folder, target), root).replace(os.sep, "/")
                         target_layer = layer_of(target)
-                        if target_layer is None or may_include(source_layer, target_layer):
+                        if target_layer is None or may_include(source_layer, target_layer, target):
                             continue
                         problems.append("%s:%d: includes %s (%s may not include %s)"
                                         % (rel, number, match.group(1), source_layer, target_layer))

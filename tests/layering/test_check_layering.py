@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The layering check reports the one upward include of its fixture tree, and nothing else."""
+"""The layering check reports exactly the wrong includes of its fixture tree: one upward
+between top folders, one between the firmware's floors, one past the engine's facade."""
 import os
 import subprocess
 import sys
@@ -7,7 +8,9 @@ import sys
 here = os.path.dirname(os.path.abspath(__file__))
 result = subprocess.run([sys.executable, os.path.join(here, "check_layering.py"), "--root", os.path.join(here, "fixture")],
                         stdout=subprocess.PIPE, universal_newlines=True)
-expected = ["base/words/Word.h:4: includes engine/parts/Part.h (base may not include engine)"]
+expected = ["base/words/Word.h:4: includes engine/parts/Part.h (base may not include engine)",
+            "desktop/shell/View.cpp:3: includes engine/parts/Part.h (desktop may not include engine)",
+            "firmware/lcd/Panel.h:4: includes firmware/modes/kit/Kit.h (firmware/lcd may not include firmware/modes/kit)"]
 lines = result.stdout.splitlines()
 if result.returncode != 1 or lines != expected:
     print("exit status %d, output:" % result.returncode)

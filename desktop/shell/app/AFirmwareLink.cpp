@@ -2,9 +2,9 @@
 
 #include "desktop/shell/app/ADesktopSettings.h"
 #include "desktop/shell/panel/APanelKeyboard.h"
-#include "engine/core/engine/AGlobals.h"
+#include "engine/core/facade/CoreLevels.h"
 #include "engine/core/facade/CorePluginMode.h"
-#include "engine/core/engine/Vozozuzu.h"
+#include "engine/core/facade/CoreTransport.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/framework/AModeController.h"
 #include "base/util/Utility.h"
@@ -291,41 +291,30 @@ std::vector<AHardwareFile> AFirmwareLink::FilesInAllStores(const std::string& fo
     return files;
 }
 
-namespace
-{
-    // The levels the audio thread's cycle last stored, read as the atomics they are.
-    float Level(std::atomic<float> D2Urod::AGlobals::*level)
-    {
-        const D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::get_instance();
-        const D2Urod::AGlobals* globals = engine != nullptr ? engine->GetGlobals() : nullptr;
-        return globals != nullptr ? (globals->*level).load(std::memory_order_relaxed) : 0.0f;
-    }
-}
-
+// The levels the audio thread's cycle last stored, through the engine facade.
 float AFirmwareLink::PeakL()
 {
-    return Level(&D2Urod::AGlobals::m_fMasterPeak_L);
+    return Core::GetPeakValueL();
 }
 
 float AFirmwareLink::PeakR()
 {
-    return Level(&D2Urod::AGlobals::m_fMasterPeak_R);
+    return Core::GetPeakValueR();
 }
 
 float AFirmwareLink::RmsL()
 {
-    return Level(&D2Urod::AGlobals::m_fRms_L);
+    return Core::GetRmsL();
 }
 
 float AFirmwareLink::RmsR()
 {
-    return Level(&D2Urod::AGlobals::m_fRms_R);
+    return Core::GetRmsR();
 }
 
 bool AFirmwareLink::EngineIsPlaying()
 {
-    const D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::get_instance();
-    return engine != nullptr && engine->getState() == D2Urod::kEngineStatePlaying;
+    return Core::Playing();
 }
 
 bool AFirmwareLink::IsBusEnabled(const char* busName)

@@ -31,6 +31,12 @@ bool Stopped()
     return engine == nullptr || engine->sequencer_stopped();
 }
 
+bool Playing()
+{
+    D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp();
+    return engine != nullptr && engine->getState() == D2Urod::kEngineStatePlaying;
+}
+
 bool WaitUntilStopped(int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

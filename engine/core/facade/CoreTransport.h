@@ -12,6 +12,8 @@ namespace Core
     void Stop();
     // Whether the engine's transport is stopped (true without an engine after CleanUp).
     bool Stopped();
+    // Whether the engine is in its playing state (false without an engine after CleanUp).
+    bool Playing();
     // Returns once the engine has left its playing state: true then, false when it still
     // plays after `timeoutMs` milliseconds (no cycle runs: a silent driver, a lost device).
     bool WaitUntilStopped(int timeoutMs = 2000);

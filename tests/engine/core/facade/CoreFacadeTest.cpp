@@ -90,14 +90,18 @@ TEST_F(CoreFacadeTest, WaitingForTheStopEndsWithTheNextCycleOrTimesOut)
 {
     GiveSong();
     EXPECT_TRUE(Core::WaitUntilStopped(0));
+    EXPECT_FALSE(Core::Playing());
     Core::Start(false);
     DriveThroughTheFacade();
     ASSERT_EQ(kEngineStatePlaying, Engine()->getState());
+    EXPECT_TRUE(Core::Playing());
     Core::Stop();
     // No cycle runs: the engine still plays when the time is up.
     EXPECT_FALSE(Core::WaitUntilStopped(20));
+    EXPECT_TRUE(Core::Playing());
     DriveThroughTheFacade();
     EXPECT_TRUE(Core::WaitUntilStopped(0));
+    EXPECT_FALSE(Core::Playing());
     EXPECT_EQ(kEngineStateReady, Engine()->getState());
 }
 
@@ -178,7 +182,7 @@ TEST(CoreCleanUpDeathTest, NoCallBringsTheEngineBack)
             // Meter reads, states and the export's end answer neutrally; the rest throws.
             ExpectOrExit(Core::GetRmsL() == 0.0f && Core::GetPeakValueR() == 0.0f, "meters");
             ExpectOrExit(Core::Stopped(), "stopped");
-            ExpectOrExit(Core::WaitUntilStopped(0), "not playing");
+            ExpectOrExit(Core::WaitUntilStopped(0) && !Core::Playing(), "not playing");
             ExpectOrExit(Core::SampleRate() == 0 && Core::FrameCount() == 0, "no driver");
             ExpectOrExit(!Core::TerminateExport() && Core::GetExportFrameCount() == 0, "no export");
             Core::SetMasterVolume(0.3f);
