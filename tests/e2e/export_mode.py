@@ -30,8 +30,8 @@ from e2e_support import Failure, log, wait_until  # noqa: E402
 
 TOTAL_TIME = 200
 EXPORT_KEY = (689, 329, 73, 34)   # the panel's EXPORT key: x, y, width, height in the view
-SOFT_KEY_F1 = (62, 210)           # F1 on the LCD; on the name screen the first store, the user's
-NAME = "Mix%d" % (os.getpid() % 1000)
+SOFT_KEY_F1 = (79, 224)           # F1 on the LCD; on the name screen the first store, the user's
+NAME = "Mix" + "".join(chr(ord("a") + int(d)) for d in str(os.getpid() % 1000))  # no digits: 0 is a transport key
 BEATS = [0, RATE // 2, RATE, 3 * RATE // 2]   # a kick on every beat at 120 bpm
 LOOP = 2 * RATE                   # one bar of 4/4
 ONSET_TOLERANCE = 512
@@ -87,7 +87,8 @@ class Run(ProgramRun):
             self.failures.append("the export is %d Hz, %d-bit, not %d Hz, 16-bit" % (wav.rate, wav.bits, RATE))
         if abs(frames - LOOP) > 1:
             self.failures.append("the export lasts %d frames, not one loop (%d)" % (frames, LOOP))
-        starts = sound_starts(wav.levels)
+        # A kick swells more than once: sounds closer than a quarter second are one.
+        starts = sound_starts(wav.levels, merge=RATE // 4)
         log("sounds start at (s): %s" % ", ".join("%.4f" % (f / RATE) for f in starts))
         if len(starts) != len(BEATS):
             self.failures.append("the export holds %d sounds, not the fixture's %d kicks" % (len(starts), len(BEATS)))

@@ -15,7 +15,7 @@
 #include "firmware/modes/sample/ASampleModeController.h"
 #include "firmware/modes/system/AExportableModeController.h"
 #include "firmware/modes/system/ASystemSettings.h"
-#include "firmware/modes/system/export/APatternExportTarget.h"
+#include "firmware/modes/system/export/APatternModeExportTarget.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
@@ -66,7 +66,7 @@ void AExportModeController::SetExportedMode(MajorMode mode, AModeController* con
     {
         if (APatternModeController* patternMode = dynamic_cast<APatternModeController*>(controller))
         {
-            fOwnedTarget = std::make_unique<APatternExportTarget>([patternMode] { return patternMode->CurrentPattern(); });
+            fOwnedTarget = std::make_unique<APatternModeExportTarget>(patternMode);
             fTarget = fOwnedTarget.get();
         }
     }
