@@ -1,123 +1,280 @@
+// Pattern mode's life: construction, activation, leaving, the mode state inside saved firmware
+// state and the "PatternMode" settings.
+
 #include "firmware/modes/pattern/APatternModeController.h"
 
+#include "base/errors/AAllocationException.h"
+#include "base/messages/ABroadcaster.h"
+#include "base/xml/XmlUtil.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/leds/UtilityLeds.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/AMidiOutput.h"
 #include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/kit/mode/AKitModeController.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/pattern/ATrackLedStateHelper.h"
+#include "firmware/modes/pattern/file/APatternFile.h"
+#include "firmware/modes/pattern/screens/AAuditionPatternScreen.h"
+#include "firmware/modes/pattern/screens/AEditPatternScreen.h"
+#include "firmware/storage/AHardwareFileManager.h"
 
-APatternModeController::APatternModeController(const AHardwareFile*, AModeController* parent)
-    : AModeController(Pattern, parent), fScreen("Pattern")
+#include <tinyxml.h>
+
+#include <new>
+
+namespace
 {
+    constexpr const char* kLastPatternNode = "LastPattern";
+}
+
+const AHardwareFile& APatternModeController::kDefaultPattern()
+{
+    static const AHardwareFile file = [] {
+        AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+        if (manager == nullptr)
+            return AHardwareFile();
+        return AHardwareFile(manager->GetNewPattern().GetRelativePath(), manager->GetUserFilesystem());
+    }();
+    return file;
+}
+
+APatternModeController::APatternModeController(const AHardwareFile* file, AModeController* parent)
+    : AEditableObjectController<APattern>(AModeController::Pattern, new APattern(file != nullptr ? *file : AHardwareFile()), parent),
+      fAuditionLayout(nullptr),
+      fEditLayout(nullptr),
+      fStepEditLayout(nullptr),
+      fCurrentLayout(&fAuditionLayout),
+      fBeatClock(AFirmware::BeatClockSingleton()),
+      fPatternFile(file != nullptr ? *file : AHardwareFile::kInvalidFile)
+{
+    LayoutPages();
+    fCurrentLayout = &fAuditionLayout;
+    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+        fPatternList.reset(manager->GetPatternList());
+    fTempoCalculator.Initialize(120.0f);
+    if (file != nullptr)
+        LockPattern(file);
 }
 
 APatternModeController::~APatternModeController()
 {
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    ABroadcaster::RemoveListener(this);
+    fTransport.SetMedia(nullptr);
+    if (AFirmware::GetCurrentTransport() == &fTransport)
+        AFirmware::SetCurrentTransport(nullptr);
+    for (APatternScreen*& screen : fScreens)
+    {
+        if (screen != nullptr)
+        {
+            AFirmware::getInstance()->PopScreen(screen);
+            delete screen;
+            screen = nullptr;
+        }
+    }
+    std::vector<ATrackLedStateHelper*> helpers;
+    {
+        const std::lock_guard<std::mutex> lock(fTrackLedLock);
+        helpers.swap(fTrackLedHelpers);
+        helpers.insert(helpers.end(), fSpentLedHelpers.begin(), fSpentLedHelpers.end());
+        fSpentLedHelpers.clear();
+    }
+    for (ATrackLedStateHelper* helper : helpers)
+        delete helper;
+    ClearRecordingCaches();
+    ADrumkit* kit = nullptr;
+    {
+        const juce::ScopedLock lock(fPatternLock);
+        kit = fCurrentKit;
+        fCurrentKit = nullptr;
+    }
+    if (kit != nullptr)
+        kit->ReleaseRef();
 }
 
 void APatternModeController::Activate()
 {
-    AModeController::Activate();
-    AFirmware::getInstance()->PushScreen(&fScreen, this);
-    LightModeLed(GetModeType(), true);
-}
-
-bool APatternModeController::HandleDeactivate(bool)
-{
-    AFirmware::getInstance()->PopScreen(&fScreen);
-    LightModeLed(GetModeType(), false);
-    FinishDeactivate();
-    return true;
-}
-
-bool APatternModeController::HandleEventImpl(const AFirmwareEvent& event)
-{
-    // As a child (kit mode opens one for its pad or kit), the exit key returns to the parent.
-    if (event.Type() == Exit && IsChildController())
+    AFirmwareEventHandler::Activate();
+    if (fScreens[kEditScreen] == nullptr)
     {
-        Deactivate(false);
-        return true;
+        auto* screen = new (std::nothrow) AEditPatternScreen();
+        if (screen == nullptr)
+            throw AAllocationException("Could not create the pattern edit screen.");
+        screen->SetPatternNameIdentifier(kPatternNameField);
+        screen->SetTrackNameIdentifier(kTrackField);
+        screen->SetKitNameIdentifier(kKitNameField);
+        screen->SetTempoIdentifier(kTempoField);
+        screen->SetTrackTypeIdentifier(kTrackTypeField);
+        fScreens[kEditScreen] = screen;
     }
-    return false;
+    if (fScreens[kAuditionScreen] == nullptr)
+    {
+        auto* screen = new (std::nothrow) AAuditionPatternScreen();
+        if (screen == nullptr)
+            throw AAllocationException("Could not create the pattern screen.");
+        fScreens[kAuditionScreen] = screen;
+    }
+    fStepTableSelected = false;
+    RefreshKitPathList();
+    if (IsChildController() && Pattern() == nullptr)
+    {
+        if (fPatternList && fPatternList->Select(fPatternFile))
+            SetPatternByIndex(0);
+        else
+        {
+            AConfirmationScreen::Confirm("The pattern " + fPatternFile.GetFileBaseName() + " could not be loaded.", "",
+                                         "OK", nullptr, nullptr, nullptr);
+            fPatternFile = AHardwareFile::kInvalidFile;
+            SetPatternByIndex(-1);
+        }
+    }
+    else if (!IsChildController())
+    {
+        if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+            manager->ReadPersistentSettings(this);
+    }
+    if (IsChildController())
+        HandleEdit();
+    else
+        HandleAudition();
+    ABroadcaster::AddListenerForMessage(kMsgBeat, this);
+    ABroadcaster::AddListenerForMessage(kMsgEngineNotePlayed, this);
+    ABroadcaster::AddListenerForMessage(kMsgPatternStepDivision, this);
+    ABroadcaster::AddListenerForMessage(kMsgFilesystemListChanged, this);
+    AFirmware::SetCurrentTransport(&fTransport);
+    ForceLoad();
+    CurrentPatternChanged();
+    LightModeLed(GetModeType(), true);
+    SetTrack(0);
+}
+
+bool APatternModeController::HandleDeactivate(bool askToSave)
+{
+    HandleStop(true);
+    if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
+        output->Flush();
+    fTransport.SetMedia(nullptr);
+    LightModeLed(GetModeType(), false);
+    HandleMute();
+    HandleSolo();
+    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+        manager->WritePersistentSettings(this);
+    if (APatternScreen* screen = fScreens[fCurrentScreenIndex])
+        AFirmware::getInstance()->PopScreen(screen);
+    if (AFirmware::GetCurrentTransport() == &fTransport)
+        AFirmware::SetCurrentTransport(nullptr);
+    ABroadcaster::RemoveListener(this);
+    const bool finished = AEditableObjectController<APattern>::HandleDeactivate(askToSave);
+    if (finished)
+    {
+        for (int button = 1; button <= 9; ++button)
+            Utility::LightTrackButton(button, false, -1);
+    }
+    return finished;
+}
+
+void APatternModeController::HandleExit()
+{
+    if (fCurrentScreenIndex == kStepEditScreen)
+        HandleEdit();
+    else if (fCurrentScreenIndex == kEditScreen)
+        HandleAudition();
+}
+
+void APatternModeController::OnDeleteChildController()
+{
+    AModeController::OnDeleteChildController();
+    if (APattern* pattern = Pattern())
+        pattern->UpdateKitForTrack(TrackIndex());
+    DisplayPatternInfo();
+    AFirmware::SetCurrentTransport(&fTransport);
 }
 
 void APatternModeController::UpdateImpl(ADisplay& display)
 {
-    fScreen.Display(display);
+    if (!Active())
+        return;
+    if (APatternScreen* screen = fScreens[fCurrentScreenIndex])
+        screen->Display(display);
 }
 
-bool APatternModeController::SelectPagePropertyAtIndex(int)
+void APatternModeController::WriteState(TiXmlElement& parent)
 {
-    return false;
+    TiXmlElement mode("Mode");
+    mode.SetAttribute("name", "Pattern");
+    if (Pattern() != nullptr)
+    {
+        ForceLoad();
+        if (APattern* pattern = Pattern())
+        {
+            TiXmlElement element(APatternFile::RootNodeName());
+            XmlUtil::SetFileAttributes(element, pattern->Path());
+            pattern->WriteState(element);
+            mode.InsertEndChild(element);
+        }
+    }
+    parent.InsertEndChild(mode);
+    AModeController::WriteState(parent);
 }
 
-int APatternModeController::MinPropertyIndex() const
+bool APatternModeController::ApplyModeState(const TiXmlElement& mode)
 {
-    return 0;
-}
-
-int APatternModeController::SelectedPropertyIndex() const
-{
-    return 0;
-}
-
-bool APatternModeController::SetSelectedProperty(const DataInfo*, bool, bool)
-{
-    return false;
-}
-
-bool APatternModeController::HandleRealtimeEventImpl(const AFirmwareEvent& event)
-{
-    if (event.Type() != KeyStateChanged)
+    const TiXmlElement* element = mode.FirstChildElement(APatternFile::RootNodeName());
+    if (element == nullptr)
         return false;
-    HandleKeyStateChanged();
-    return true;
-}
-
-bool APatternModeController::WantsChildMode(MajorMode mode)
-{
-    if (mode == Mixx || mode == Export || mode == Browser || AModeController::WantsChildMode(mode))
-        return true;
-    if (IsChildController())
+    std::unique_ptr<APattern> pattern(new APattern(*element, true));
+    const char* path = element->Attribute(XmlUtil::kPathAttribute);
+    const char* filesystem = element->Attribute(XmlUtil::kFileSystemAttribute);
+    if (path != nullptr && *path != '\0')
+    {
+        const AHardwareFile file(path, filesystem != nullptr ? filesystem : "");
+        pattern->SetName(file, false);
+        pattern->SetWritable(false);
+        if (fPatternList)
+            fPatternList->AddFile(file);
+        fPatternIndex = 0;
+    }
+    if (!APatternFile::LoadKitList(pattern.get(), *element))
         return false;
-    return mode == Song || mode == Kit || mode == Instrument;
-}
-
-bool APatternModeController::ActivateMixxChild(AModeController* child)
-{
-    child->Activate();
+    const bool resume = PrepareToChangePatterns();
+    AssignPattern(pattern.release());
+    FinishChangingPattern(resume);
     return true;
 }
 
-bool APatternModeController::ActivateExportChild(AModeController* child)
+bool APatternModeController::WritePersistentSettings(TiXmlElement& node)
 {
-    child->Activate();
+    AHardwareFile file = kDefaultPattern();
+    if (fPatternFile != AHardwareFile::kInvalidFile)
+        file = fPatternFile;
+    else if (fPatternList && fPatternIndex >= 0 && fPatternIndex < static_cast<int>(fPatternList->Size(true)))
+        file = fPatternList->CurrentFile();
+    TiXmlElement last(kLastPatternNode);
+    last << file;
+    node.InsertEndChild(last);
     return true;
 }
 
-bool APatternModeController::ActivateKitChild(AModeController* child)
+bool APatternModeController::ReadPersistentSettings(TiXmlNode& node)
 {
-    // Kit mode edits the very kit object the pattern's first track plays.
-    AKitModeController* kitMode = dynamic_cast<AKitModeController*>(child);
-    ADrumkit* kit = kitMode != nullptr && fPattern ? fPattern->KitForTrack(0) : nullptr;
-    if (kit == nullptr)
+    TiXmlElement* last = node.FirstChildElement(kLastPatternNode);
+    if (last == nullptr)
         return false;
-    const bool locked = kitMode->LockWithKit(kit);
-    kit->ReleaseRef();
-    if (!locked)
+    AHardwareFile file;
+    *last >> file;
+    if (!fPatternList || file.GetRelativePath().empty() || !fPatternList->Select(file))
         return false;
-    kitMode->Activate();
+    fPatternIndex = 0;
     return true;
 }
 
-bool APatternModeController::ActivateBrowseChild(AModeController* child)
+void APatternModeController::UseDefaultSettings()
 {
-    child->Activate();
-    return true;
+    // The user's own "NewPattern", else the factory's template.
+    const bool listed = fPatternList && fPatternList->Select(kDefaultPattern());
+    fPatternIndex = listed ? 0 : -1;
 }
 
-void APatternModeController::LockPattern(APattern* pattern)
+std::string APatternModeController::GetSaveMessage() const
 {
-    if (pattern != nullptr)
-        fPattern.reset(pattern);
+    return "Do you want to save your pattern?";
 }

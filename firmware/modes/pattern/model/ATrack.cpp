@@ -196,6 +196,14 @@ bool ATrack::HasKit() const
     return IsKitLoaded() || KitPath().Exists();
 }
 
+ADrumkit* ATrack::LoadedKit() const
+{
+    AScopedMutex lock(fMutex);
+    if (fKit != nullptr)
+        fKit->AddRef();
+    return fKit;
+}
+
 ADrumkit* ATrack::Kit()
 {
     {

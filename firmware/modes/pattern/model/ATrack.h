@@ -101,6 +101,8 @@ public:
     // The loaded kit, loading it from the kit file first (firmware thread only), with a
     // reference for the caller; null when none can be had.
     ADrumkit* Kit();
+    // The loaded kit with a reference for the caller, or null; never reads a file (any thread).
+    ADrumkit* LoadedKit() const;
     void SetKit(const AHardwareFile& file);
     // The kit (a reference of its own) and its file; null: no kit and an empty kit file.
     void SetKit(ADrumkit* kit);

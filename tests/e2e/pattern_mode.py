@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Pattern mode from outside: a one-bar pattern played in a loop, a pattern saved under a typed
+name and reopened, and a first start that opens pattern mode on the template.
+
+1. The one-bar fixture (a kick on every beat at 120 bpm) is copied into the user store and
+   named as the last pattern. Space plays it; the recording of two passes holds one onset per
+   beat within 512 frames of the beat's time (once the first is aligned), the loop lasts one
+   bar within 0.5 %, and after Space again the output falls silent.
+2. Ctrl+2 opens pattern mode; SAVE asks for a name, the typed name becomes
+   ~/Documents/Tandor/patterns/<name>.tnpt with root "Pattern"; after Ctrl+Q the settings name
+   it as "PatternMode/LastPattern" and the next start opens it.
+3. A fresh home (no settings document) opens pattern mode on the template, and a pad key
+   sounds track 1's factory kit.
+
+Run by CTest (labels gui, e2e); on its own:
+    tests/e2e/pattern_mode.py --program build/stage/bin/TandorVirazov \
+        --resources desktop/resources --work /tmp/e2e-pattern
+"""
+
+import os
+import shutil
+import sys
+import time
+import xml.etree.ElementTree as ElementTree
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from e2e_audio import dbfs  # noqa: E402
+from e2e_pads import SILENCE, PadRun  # noqa: E402
+from e2e_program import RATE, main  # noqa: E402
+from e2e_support import Failure, log, run, wait_until  # noqa: E402
+
+TOTAL_TIME = 280
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "OneBar.tnpt")
+BEAT = RATE // 2             # 120 bpm
+BAR = 4 * BEAT
+ONSET_TOLERANCE = 512        # frames
+LOOP_TOLERANCE = 0.005       # of a bar
+MERGE = int(0.020 * RATE)    # onsets closer than this are one
+SAVED_NAME = "Groove%d" % (os.getpid() % 1000)
+SOFT_KEY_F1 = (79, 228)      # the centre of F1 on the LCD
+USER_STORE_ID = "e41c265f-4c7b-48dd-9c7a-4ee3f545403e"
+
+
+def last_pattern(relative):
+    """The settings document's "PatternMode" node naming a pattern on the user store."""
+    return ("\t<PatternMode>\n\t\t<LastPattern>\n\t\t\t<Filesystem>\n"
+            "\t\t\t\t<FilesystemId>%s</FilesystemId>\n\t\t\t\t<FilesystemName>User</FilesystemName>\n"
+            "\t\t\t</Filesystem>\n\t\t\t<FilePath>%s</FilePath>\n\t\t</LastPattern>\n\t</PatternMode>\n"
+            % (USER_STORE_ID, relative))
+
+
+def onsets(levels, start, end, threshold=0.05, block=64):
+    """Frames where the sound rises: a block whose peak passes the threshold and is at least
+    twice the loudest of the four blocks before it; onsets within 20 ms are merged."""
+    found = []
+    history = []
+    for first in range(start, end - block, block):
+        peak = max(levels[first:first + block])
+        before = max(history) if history else 0.0
+        if peak > threshold and peak > 2.0 * before:
+            frame = first
+            for i in range(first, first + block):
+                if levels[i] > max(threshold / 2, 2.0 * before):
+                    frame = i
+                    break
+            if not found or frame - found[-1] > MERGE:
+                found.append(frame)
+        history.append(peak)
+        if len(history) > 4:
+            history.pop(0)
+    return found
+
+
+class Run(PadRun):
+    def wait_quiet(self, after, what, timeout=15.0):
+        try:
+            return self.wait_for_decay(after, timeout)
+        except Failure:
+            raise Failure("the output did not fall silent %s" % what)
+
+    def check_pattern_shown(self):
+        shown = self.modes_shown()
+        log("mode icons shown: " + (", ".join(shown) or "none"))
+        if shown != ["pattern"]:
+            self.failures.append("the panel shows %s instead of pattern mode" % (shown or "no mode"))
+
+
+def play_one_bar(test):
+    test.prepare_home(last_mode="Pattern", nodes=last_pattern("patterns/OneBar.tnpt"))
+    patterns = os.path.join(test.user_store, "patterns")
+    os.makedirs(patterns, exist_ok=True)
+    shutil.copy(FIXTURE, os.path.join(patterns, "OneBar.tnpt"))
+    test.start_all(record=True)
+    test.wait_for_mode("pattern", timeout=60)
+    time.sleep(2.0)  # the pattern and its kit load
+    quiet = test.wait_quiet(0, "before PLAY")
+    test.key("space")
+    began = test.wav.frames()
+    # Two passes and a little more.
+    wait_until(lambda: test.wav.frames() >= began + int(2.6 * BAR), 20, "two passes to be recorded", 0.1)
+    test.key("space")
+    stopped = test.wav.frames()
+    test.save_lcd("pattern-playing.png")
+    heard = onsets(test.wav.levels, quiet, stopped)
+    log("onsets (s): %s" % ", ".join("%.3f" % (f / RATE) for f in heard))
+    if len(heard) < 8:
+        raise Failure("only %d onsets in two passes of a one-bar pattern with a kick on every beat" % len(heard))
+    first = heard[0]
+    for index, frame in enumerate(heard[:8]):
+        expected = first + index * BEAT
+        if abs(frame - expected) > ONSET_TOLERANCE:
+            test.failures.append("onset %d at %.4f s, expected %.4f s (off by %d frames)"
+                                 % (index + 1, frame / RATE, expected / RATE, frame - expected))
+    loop = heard[4] - heard[0]
+    log("one pass: %d frames (a bar is %d)" % (loop, BAR))
+    if abs(loop - BAR) > LOOP_TOLERANCE * BAR:
+        test.failures.append("the loop lasts %d frames, not one bar (%d)" % (loop, BAR))
+    # Release tails aside, the output falls silent and stays so.
+    silent_from = test.wait_quiet(stopped, "after Space stopped the pattern", timeout=10.0)
+    wait_until(lambda: test.wav.frames() >= silent_from + RATE, 10, "a second of silence", 0.1)
+    loud = test.wav.first_above(SILENCE, silent_from, silent_from + RATE)
+    if loud is not None:
+        test.failures.append("sound %.1f dBFS at %.3f s after the pattern was stopped"
+                             % (dbfs(test.wav.levels[loud]), loud / RATE))
+    test.quit()
+    test.stop_capture()
+
+
+def save_and_reopen(test):
+    test.prepare_home(last_mode="Kit")
+    test.start_all()
+    test.wait_for_mode("kit", timeout=60)
+    test.key("ctrl+2")
+    test.wait_for_mode("pattern", timeout=30)
+    time.sleep(1.0)
+    test.save_lcd("pattern-audition.png")
+    before = test.lcd()
+    test.key("ctrl+s")
+    test.wait_for_lcd_change(before, timeout=10, what="the save-name screen")
+    time.sleep(0.3)
+    test.key("Home")
+    test.key(*(["Delete"] * 24), pause=0.03)
+    test.type_text(SAVED_NAME)
+    time.sleep(0.3)
+    test.save_lcd("pattern-save.png")
+    test.click_lcd(*SOFT_KEY_F1)  # the user store
+    time.sleep(1.5)
+    path = os.path.join(test.user_store, "patterns", SAVED_NAME + ".tnpt")
+    wait_until(lambda: os.path.isfile(path), 10, "the saved pattern %s" % path, 0.2)
+    root = ElementTree.parse(path).getroot()
+    if root.tag != "Pattern":
+        test.failures.append("the saved pattern's root is %s, not Pattern" % root.tag)
+    test.quit()
+    root = test.settings_root()
+    named = root.findtext("PatternMode/LastPattern/FilePath")
+    log("PatternMode/LastPattern after quitting: %s" % named)
+    if named != "patterns/%s.tnpt" % SAVED_NAME:
+        test.failures.append("PatternMode/LastPattern names %r, not the saved pattern" % named)
+    if root.findtext("AFirmware/LastMode") != "Pattern":
+        test.failures.append("LastMode is %r after quitting pattern mode" % root.findtext("AFirmware/LastMode"))
+    # The next start opens it: the pattern stays the one named when the program quits again.
+    test.start_program()
+    test.wait_for_window()
+    test.wait_for_mode("pattern", timeout=60)
+    time.sleep(1.0)
+    test.save_lcd("pattern-reopened.png")
+    test.quit()
+    named = test.settings_root().findtext("PatternMode/LastPattern/FilePath")
+    if named != "patterns/%s.tnpt" % SAVED_NAME:
+        test.failures.append("after the restart PatternMode/LastPattern names %r" % named)
+
+
+def first_start(test):
+    test.prepare_home(last_mode=None)
+    test.start_all(record=True)
+    test.wait_for_mode("pattern", timeout=60)
+    test.check_pattern_shown()
+    time.sleep(2.0)
+    quiet = test.wait_quiet(0, "on the first start")
+    run(["xdotool", "windowfocus", "--sync", test.window], test.env, 5)
+    end = time.monotonic() + 30
+    while True:
+        before, _, took = test.press("key")
+        onset = test.wait_for_onset(max(before, quiet), 1.5)
+        if onset is not None:
+            break
+        if time.monotonic() >= end:
+            raise Failure("the pad key made no sound in pattern mode on a first start")
+    test.check_sound("pattern mode's pad key", before, took, onset)
+    test.quit()
+    test.stop_capture()
+
+
+def scenario(test):
+    play_one_bar(test)
+    save_and_reopen(test)
+    first_start(test)
+
+
+if __name__ == "__main__":
+    sys.exit(main(__doc__, scenario, TOTAL_TIME, run_class=Run))

@@ -1,0 +1,485 @@
+// Pattern mode through the firmware: start, settings, files, pages, tracks, pads, transport
+// and recording.
+
+#include "PatternModeTestSupport.h"
+
+#include "base/xml/XmlUtil.h"
+#include "firmware/core/framework/AUndoManager.h"
+#include "firmware/lcd/screens/AChoiceScreen.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/pattern/AMixx.h"
+
+using namespace PatternModeTest;
+
+namespace
+{
+    constexpr int kUserStoreKey = 0;
+
+    class PatternMode : public PatternModeFixture
+    {
+    };
+
+    size_t NoteCount(const APattern& pattern, int track)
+    {
+        ATrack::NoteEntries notes;
+        pattern.CopyEventsOnTrack(track, std::inserter(notes, notes.end()));
+        return notes.size();
+    }
+}
+
+// ---- Start and settings ----
+
+TEST_F(PatternMode, FirstStartOpensTheTemplateOnTheAuditionScreenAtTrackOne)
+{
+    APatternModeController* mode = StartPatternMode();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_NE(nullptr, mode->Pattern());
+    EXPECT_TRUE(mode->Pattern()->Loaded());
+    EXPECT_EQ(Template().GetRelativePath(), mode->Pattern()->Path().GetRelativePath());
+    EXPECT_EQ(-1, mode->PatternIndex());
+    EXPECT_EQ(APatternModeController::kAuditionScreen, mode->CurrentScreenIndex());
+    EXPECT_NE(nullptr, Top<AAuditionPatternScreen>());
+    EXPECT_EQ(0, mode->TrackIndex());
+    EXPECT_FALSE(mode->Editing());
+    // Track 1's factory kit is the current kit.
+    ASSERT_NE(nullptr, mode->CurrentKit());
+    EXPECT_EQ("Acoustic Studio", mode->CurrentTrackKitName());
+}
+
+TEST_F(PatternMode, TheLastPatternIsRememberedAndReopened)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    TiXmlElement node(APatternModeController::kPersistentSettingsNode);
+    ASSERT_TRUE(mode->WritePersistentSettings(node));
+    AHardwareFile remembered;
+    ASSERT_NE(nullptr, node.FirstChildElement("LastPattern"));
+    *node.FirstChildElement("LastPattern") >> remembered;
+    EXPECT_EQ(OneBar(), remembered);
+
+    // Leaving writes it to the settings document; the next start opens it.
+    CloseEverything();
+    mode = StartPatternMode();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_NE(nullptr, mode->Pattern());
+    EXPECT_EQ(OneBar(), mode->Pattern()->Path());
+    EXPECT_EQ(4u, NoteCount(*mode->Pattern(), 0));
+}
+
+TEST_F(PatternMode, ReadingSettingsSelectsAListedPatternOrFallsBackToTheTemplate)
+{
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        bool found;
+    };
+    const Case cases[] = {{"a listed pattern", "patterns/OneBar.tnpt", true},
+                          {"a pattern that is gone", "patterns/Gone.tnpt", false},
+                          {"a climbing path", "../../etc/passwd", false}};
+    APatternModeController* mode = StartPatternMode();
+    ASSERT_NE(nullptr, mode);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TiXmlElement node(APatternModeController::kPersistentSettingsNode);
+        TiXmlElement last("LastPattern");
+        last << AHardwareFile(c.path, User());
+        node.InsertEndChild(last);
+        EXPECT_EQ(c.found, mode->ReadPersistentSettings(node));
+        TiXmlElement empty(APatternModeController::kPersistentSettingsNode);
+        EXPECT_FALSE(mode->ReadPersistentSettings(empty));
+    }
+}
+
+TEST_F(PatternMode, TheModeStateRoundTripsThePatternAndItsKits)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    TiXmlElement state("State");
+    mode->WriteState(state);
+    const TiXmlElement* saved = state.FirstChildElement("Mode");
+    ASSERT_NE(nullptr, saved);
+    EXPECT_STREQ("Pattern", saved->Attribute("name"));
+    ASSERT_NE(nullptr, saved->FirstChildElement("Pattern"));
+    EXPECT_STREQ("patterns/OneBar.tnpt", saved->FirstChildElement("Pattern")->Attribute("path"));
+    CloseEverything();
+
+    APatternModeController fresh(nullptr, nullptr);
+    ASSERT_TRUE(fresh.ApplyModeState(*saved));
+    ASSERT_NE(nullptr, fresh.Pattern());
+    EXPECT_EQ(4u, NoteCount(*fresh.Pattern(), 0));
+    EXPECT_FALSE(fresh.Pattern()->Writable());
+    ADrumkit* kit = fresh.Pattern()->KitForTrack(0);
+    ASSERT_NE(nullptr, kit);
+    kit->ReleaseRef();
+    TiXmlElement none("Mode");
+    EXPECT_FALSE(fresh.ApplyModeState(none));
+}
+
+// ---- Files ----
+
+TEST_F(PatternMode, SaveNamesANewPatternAndCopiesGetUniqueNames)
+{
+    APatternModeController* mode = StartPatternMode();
+    ASSERT_NE(nullptr, mode);
+    Post(Save);
+    ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>());
+    EXPECT_EQ("Enter a name for the new pattern.", Top<ACategorizedSaveScreen>()->Prompt());
+    TypeName("Groove");
+    SoftKey(kUserStoreKey);
+    DismissNotices();
+    const std::string path = UserPath("patterns/Groove.tnpt");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    TiXmlDocument document;
+    ASSERT_TRUE(document.LoadFile(path.c_str()));
+    EXPECT_STREQ("Pattern", document.RootElement()->Value());
+    ASSERT_NE(nullptr, mode->Pattern());
+    EXPECT_EQ("patterns/Groove.tnpt", mode->Pattern()->Path().GetRelativePath());
+
+    // The settings remember the saved pattern.
+    TiXmlElement node(APatternModeController::kPersistentSettingsNode);
+    mode->WritePersistentSettings(node);
+    AHardwareFile remembered;
+    *node.FirstChildElement("LastPattern") >> remembered;
+    EXPECT_EQ("patterns/Groove.tnpt", remembered.GetRelativePath());
+
+    for (const char* expected : {"Groove_copy", "Groove_copy2"})
+    {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(mode->SelectPatternPath(AHardwareFile("patterns/Groove.tnpt", User())));
+        Pump();
+        ASSERT_TRUE(mode->HandleInsertCopyPattern());
+        Pump();
+        ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>()) << TopMessage();
+        SoftKey(kUserStoreKey);
+        DismissNotices();
+        EXPECT_TRUE(std::filesystem::exists(UserPath(std::string("patterns/") + expected + ".tnpt")));
+    }
+}
+
+TEST_F(PatternMode, RenameWritesTheNewFileAndRemovesTheOld)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_TRUE(mode->HandleRename());
+    ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>());
+    EXPECT_EQ("Enter a new name for the pattern.", Top<ACategorizedSaveScreen>()->Prompt());
+    TypeName("Renamed");
+    SoftKey(kUserStoreKey);
+    DismissNotices();
+    EXPECT_TRUE(std::filesystem::exists(UserPath("patterns/Renamed.tnpt")));
+    EXPECT_FALSE(std::filesystem::exists(UserPath("patterns/OneBar.tnpt")));
+}
+
+TEST_F(PatternMode, NewSelectsTheTemplateAndOpensTheEditScreen)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    Post(New);
+    EXPECT_EQ(-1, mode->PatternIndex());
+    EXPECT_TRUE(mode->Editing());
+    EXPECT_EQ(APatternModeController::kEditScreen, mode->CurrentScreenIndex());
+    ASSERT_NE(nullptr, mode->Pattern());
+    EXPECT_EQ(Template().GetRelativePath(), mode->Pattern()->Path().GetRelativePath());
+}
+
+TEST_F(PatternMode, SwitchingPatternsWhilePlayingRestartsTheNewOne)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_TRUE(mode->HandlePlay());
+    EXPECT_TRUE(mode->Transport().Started());
+    Post(New);
+    EXPECT_TRUE(mode->Transport().Started());
+    EXPECT_EQ(mode->Pattern(), mode->Transport().GetMedia());
+    mode->HandleStop(false);
+    EXPECT_FALSE(mode->Transport().Started());
+}
+
+// ---- Screens and pages ----
+
+TEST_F(PatternMode, PagesShowTheirLabels)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    struct Page
+    {
+        bool edit;
+        int page;
+        std::vector<std::string> labels;
+    };
+    const Page pages[] = {{false, 0, {"File", "Edit", "New", "Browse"}},
+                          {true, 0, {"Bar Length", "Quantize", "Rec Mode", "Swing"}},
+                          {true, 1, {"Signature", "Pre-roll", "Click Vol", "Click"}},
+                          {true, 2, {"Bar Length", "Quantize", "Rec Mode", "Swing"}}};
+    for (const Page& p : pages)
+    {
+        SCOPED_TRACE(p.page);
+        if (p.edit && !mode->Editing())
+            Post(Edit);
+        mode->ShowPage(p.page);
+        APatternScreen* screen = mode->CurrentScreen();
+        ASSERT_NE(nullptr, screen);
+        for (int key = 0; key < 4; ++key)
+            EXPECT_EQ(p.labels[static_cast<size_t>(key)], screen->FButtonLabel(static_cast<AScreen::FButtonIndex>(key)));
+    }
+    // ">" and "<" wrap both ways.
+    mode->ShowPage(0);
+    SoftKey(5);
+    EXPECT_EQ(1, mode->CurrentPage());
+    SoftKey(6);
+    EXPECT_EQ(0, mode->CurrentPage());
+    Post(Exit);
+    EXPECT_EQ(APatternModeController::kAuditionScreen, mode->CurrentScreenIndex());
+    Post(Exit);
+    EXPECT_EQ(APatternModeController::kAuditionScreen, mode->CurrentScreenIndex());
+}
+
+TEST_F(PatternMode, TheCursorRunsThroughTheFieldsAndKeysAndStops)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    Post(Edit);
+    ASSERT_EQ(-5, mode->SelectedPropertyIndex());
+    for (int expected : {-4, -3, -2, -1, 0, 1, 2, 3, 3})
+    {
+        Cursor(1);
+        EXPECT_EQ(expected, mode->SelectedPropertyIndex());
+    }
+}
+
+TEST_F(PatternMode, DataStepsChangePropertiesTrackAndTempo)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    Post(Edit);
+    APattern* pattern = mode->Pattern();
+    ASSERT_NE(nullptr, pattern);
+    // Bar length on F1: one step up.
+    SoftKey(0);
+    const int bars = pattern->BarLength(0);
+    Step(1.0f);
+    EXPECT_EQ(bars + 1, pattern->BarLength(0));
+    // The track field wraps from 16 to 1.
+    mode->SelectPagePropertyAtIndex(-4);
+    mode->SetTrack(15);
+    Step(1.0f);
+    EXPECT_EQ(0, mode->TrackIndex());
+    // Tempo: capped at 240.
+    mode->SetTempo(250.0f, false);
+    EXPECT_FLOAT_EQ(240.0f, pattern->Tempo());
+}
+
+// ---- Tracks ----
+
+TEST_F(PatternMode, TrackButtonsSelectMuteSoloAndFlipThePage)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    APattern* pattern = mode->Pattern();
+    ASSERT_NE(nullptr, pattern);
+    struct Case
+    {
+        const char* what;
+        int button;
+        FirmwareEventModifiers modifiers;
+        int track;
+        bool muted;
+        bool soloed;
+    };
+    const Case cases[] = {{"button 3", 3, kNoModifiers, 2, false, false},
+                          {"9-16 page", 9, kNoModifiers, 10, false, false},
+                          {"button 1 on the 9-16 page", 1, kNoModifiers, 8, false, false},
+                          {"mute button 2", 2, kMuteButtonPressed, 8, true, false},
+                          {"solo button 2", 2, kSoloButtonPressed, 8, true, true},
+                          {"back to tracks 1-8", 9, kNoModifiers, 0, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TrackButton(Track, c.button, c.modifiers);
+        EXPECT_EQ(c.track, mode->TrackIndex());
+        EXPECT_EQ(c.muted, pattern->Muted(9));
+        EXPECT_EQ(c.soloed, pattern->Soloed(9));
+    }
+    // MUTE and SOLO alone clear every mute and solo.
+    Post(Mute);
+    Post(Solo);
+    EXPECT_FALSE(pattern->Muted(9));
+    EXPECT_FALSE(pattern->Soloed(9));
+}
+
+TEST_F(PatternMode, DeleteWithATrackButtonErasesTheTrackWhileStopped)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_EQ(4u, NoteCount(*mode->Pattern(), 0));
+    TrackButton(TrackPress, 1, kDeleteButtonPressed);
+    TrackButton(TrackRelease, 1, kDeleteButtonPressed);
+    EXPECT_EQ(0u, NoteCount(*mode->Pattern(), 0));
+    EXPECT_FALSE(mode->Pattern()->Muted(0));
+}
+
+TEST_F(PatternMode, AnExternalTrackHasNoKit)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_NE(nullptr, mode->CurrentKit());
+    mode->SetSelectedTrackType(APatternScreen::kExternalTrack);
+    EXPECT_EQ(nullptr, mode->CurrentKit());
+    EXPECT_TRUE(mode->Pattern()->TrackIsExternal(0));
+    mode->SetSelectedTrackType(APatternScreen::kKitTrack);
+    EXPECT_NE(nullptr, mode->CurrentKit());
+    EXPECT_EQ(APatternScreen::kKitTrack, APatternModeController::TrackTypeOfKit(mode->CurrentKit()));
+}
+
+// ---- Pads ----
+
+TEST_F(PatternMode, APadSoundsTheTracksKitAndAModifiedPadDoesNot)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    TheSampler()->stop_playing_all_notes();
+    Pad(0, 127);
+    EXPECT_GT(Voices(), 0);
+    EXPECT_TRUE(mode->NoteIsPlaying(0));
+    Pad(0, 0);
+    EXPECT_FALSE(mode->NoteIsPlaying(0));
+    TheSampler()->stop_playing_all_notes();
+
+    // With MUTE held the press toggles the note's mute instead.
+    const uint16_t pad = 0;
+    Firmware().HandleRealtimeEvent(AFirmwareEvent(PadPress, new PadInfo{pad, 100}, 0, nullptr, kMuteButtonPressed));
+    Dispatch(AFirmwareEvent(PadPress, new PadInfo{pad, 100}, 0, nullptr, kMuteButtonPressed));
+    EXPECT_EQ(0, Voices());
+    EXPECT_TRUE(mode->Pattern()->NoteOnTrackMuted(0, 0));
+}
+
+TEST_F(PatternMode, EndingPlayingNotesCoversTheHighestPad)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    for (int bank = 0; bank < 7; ++bank)
+        Post(BankUp);
+    Pad(12, 100); // note 96
+    ASSERT_TRUE(mode->NoteIsPlaying(96));
+    Post(BankDown);
+    EXPECT_FALSE(mode->NoteIsPlaying(96));
+}
+
+// ---- Transport ----
+
+TEST_F(PatternMode, SeeksFoldIntoTheOneBarPattern)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_EQ(384, mode->Pattern()->LengthInTicks(false));
+    struct Case
+    {
+        float tick;
+        long position;
+    };
+    // The position reads at beat resolution while stopped: 400 folds to 16, in the first beat.
+    for (const Case& c : {Case{100.5f, 96}, Case{400.0f, 0}, Case{500.0f, 96}, Case{0.0f, 0}})
+    {
+        SCOPED_TRACE(c.tick);
+        mode->HandleSeekToTick(c.tick, false);
+        EXPECT_EQ(c.position, mode->Transport().Position());
+        EXPECT_TRUE(mode->SendsMidiStart());
+    }
+}
+
+TEST_F(PatternMode, PlayTwiceChangesNothingAndStopKeepsThePosition)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    Post(Play);
+    EXPECT_TRUE(mode->Transport().Started());
+    EXPECT_FALSE(mode->SendsMidiStart());
+    Post(Play);
+    EXPECT_TRUE(mode->Transport().Started());
+    Post(Stop);
+    EXPECT_FALSE(mode->Transport().Started());
+}
+
+TEST_F(PatternMode, RecordIsOnlyArmedWhileEditing)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    EXPECT_FALSE(mode->HandleRecord());
+    EXPECT_FALSE(mode->Transport().Recording());
+    Post(Edit);
+    Post(RecordOn);
+    EXPECT_TRUE(mode->Transport().Recording());
+    Post(RecordOn);
+    EXPECT_TRUE(mode->Transport().Recording());
+    Post(RecordOff);
+    EXPECT_FALSE(mode->Transport().Recording());
+}
+
+TEST_F(PatternMode, AnEnteredNoteIsOneUndoStep)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    APattern* pattern = mode->Pattern();
+    ASSERT_EQ(4u, NoteCount(*pattern, 0));
+    mode->CreateNoteAtTick(0, 5, 48, 1.0f, 60, 0);
+    EXPECT_EQ(5u, NoteCount(*pattern, 0));
+    EXPECT_TRUE(mode->HandleUndo());
+    EXPECT_EQ(4u, NoteCount(*pattern, 0));
+    EXPECT_TRUE(mode->HandleUndo());
+    EXPECT_EQ(5u, NoteCount(*pattern, 0));
+    // Past the track's end nothing is entered.
+    mode->CreateNoteAtTick(0, 5, 400, 1.0f, 410, 0);
+    EXPECT_EQ(5u, NoteCount(*pattern, 0));
+}
+
+// ---- Track data ----
+
+TEST_F(PatternMode, CopyAndPasteATrackAndUndoBringsBackItsKit)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    APattern* pattern = mode->Pattern();
+    Post(Edit);
+    mode->SelectPagePropertyAtIndex(-4);
+    Post(InsertCopy);
+    ASSERT_NE(nullptr, Top<AChoiceScreen>());
+    SoftKey(0); // All
+    EXPECT_TRUE(mode->HasCopiedTrack());
+    mode->SetTrack(1);
+    Pump();
+    const AHardwareFile kitBefore = pattern->KitPathForTrack(1);
+    Post(InsertCopy);
+    EXPECT_EQ("Overwrite the current track?", TopMessage());
+    Yes();
+    EXPECT_FALSE(mode->HasCopiedTrack());
+    EXPECT_EQ(4u, NoteCount(*pattern, 1));
+    EXPECT_EQ(pattern->KitPathForTrack(0), pattern->KitPathForTrack(1));
+    EXPECT_TRUE(mode->HandleUndo());
+    EXPECT_EQ(0u, NoteCount(*pattern, 1));
+    EXPECT_EQ(kitBefore, pattern->KitPathForTrack(1));
+}
+
+TEST_F(PatternMode, DeleteOnTheTrackFieldClearsByTheAnswer)
+{
+    struct Case
+    {
+        int key;
+        size_t notes;
+    };
+    for (const Case& c : {Case{3, 4}, Case{1, 4}, Case{2, 0}, Case{0, 0}})
+    {
+        SCOPED_TRACE(c.key);
+        APatternModeController* mode = StartOnOneBar();
+        ASSERT_NE(nullptr, mode);
+        Post(Edit);
+        mode->SelectPagePropertyAtIndex(-4);
+        Post(Delete);
+        ASSERT_NE(nullptr, Top<AChoiceScreen>());
+        SoftKey(c.key);
+        EXPECT_EQ(c.notes, NoteCount(*mode->Pattern(), 0));
+        mode->Pattern()->Dirty(false);
+        CloseEverything();
+    }
+}

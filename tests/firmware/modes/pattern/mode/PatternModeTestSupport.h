@@ -1,0 +1,101 @@
+#pragma once
+
+// Pattern mode driven through the firmware on the test thread, on kit mode's fixture: the
+// staged factory store, a user store in a temporary home, and the engine on the host-driven
+// driver. A one-bar pattern (a kick on every beat) is copied onto the user store.
+
+#include "KitModeTestSupport.h"
+
+#include "firmware/core/framework/AUndoManager.h"
+#include "firmware/midi/ABeatClock.h"
+#include "firmware/modes/pattern/APatternModeController.h"
+#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/pattern/screens/AAuditionPatternScreen.h"
+#include "firmware/modes/pattern/screens/AEditPatternScreen.h"
+
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace PatternModeTest
+{
+    using namespace KitModeTest;
+
+    class PatternModeFixture : public KitModeFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            KitModeFixture::SetUp();
+            fBeatClock.reset(new ABeatClock());
+            AFirmware::fBeatClockSingleton = fBeatClock.get();
+            fUndo.reset(new AUndoManager());
+            AFirmware::fUndoManagerSingleton = fUndo.get();
+            const std::string target = AHardwareFile("patterns/OneBar.tnpt", User()).GetAbsolutePath();
+            std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+            std::filesystem::copy_file(std::string(TANDOR_E2E_FIXTURES) + "/OneBar.tnpt", target,
+                                       std::filesystem::copy_options::overwrite_existing);
+            // The pattern list was read before the copy.
+            if (AFileList::AContext* list = fManager->GetPatternList())
+            {
+                list->Refresh();
+                delete list;
+            }
+        }
+
+        void TearDown() override
+        {
+            KitModeFixture::TearDown();
+            AFirmware::fBeatClockSingleton = nullptr;
+            AFirmware::fUndoManagerSingleton = nullptr;
+            fBeatClock.reset();
+            fUndo.reset();
+        }
+
+        AHardwareFile OneBar() const { return AHardwareFile("patterns/OneBar.tnpt", User()); }
+        AHardwareFile Template() const { return fManager->GetNewPattern(); }
+
+        // Pattern mode as the main mode, started by the firmware.
+        APatternModeController* StartPatternMode()
+        {
+            EXPECT_TRUE(Firmware().SetMode(AModeController::Pattern, false));
+            Pump();
+            return Pattern();
+        }
+
+        // Started, then switched to the one-bar pattern.
+        APatternModeController* StartOnOneBar()
+        {
+            APatternModeController* mode = StartPatternMode();
+            if (mode == nullptr)
+                return nullptr;
+            EXPECT_TRUE(mode->SelectPatternPath(OneBar()));
+            mode->ForceLoad();
+            Pump();
+            return mode;
+        }
+
+        APatternModeController* Pattern() const
+        {
+            return dynamic_cast<APatternModeController*>(Firmware().TopmostModeController());
+        }
+
+        void TrackButton(FirmwareEventType type, int button, FirmwareEventModifiers modifiers = kNoModifiers)
+        {
+            Post(type, button, modifiers);
+        }
+
+        std::unique_ptr<ABeatClock> fBeatClock;
+        std::unique_ptr<AUndoManager> fUndo;
+
+        static std::string ReadFile(const std::string& path)
+        {
+            std::ifstream in(path);
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+    };
+}
