@@ -7,7 +7,8 @@ and starts playback with the space bar. Once the pattern's notes have sounded fo
 bars, a click on the panel's Mixx key opens Mixx mode, whose screen (the grey-blue panel of
 six level columns) the LCD then shows. A click on the LCD's first soft key selects "Level";
 the data-down key lowers track 1's level from 100 to 40. The notes recorded from then on must
-peak at least 3 dB below the first ones. Exit closes Mixx mode; Ctrl+Q quits.
+peak at least 3 dB below the first ones. Exit closes Mixx mode and the space bar stops; the
+changed pattern is left unsaved (quitting would ask about it), and the run ends there.
 
 Run by CTest (labels gui, e2e); on its own:
     tests/e2e/mixx_mode.py --program build/stage/bin/TandorVirazov \
@@ -111,7 +112,7 @@ def scenario(test):
     test.click_key(EXIT_KEY)
     test.wait_for_lcd_change(before, timeout=10, what="pattern mode's screen after Exit")
     test.key("space")
-    test.quit()
+    test.check_running("after Mixx mode closed")
     test.stop_capture()
 
 

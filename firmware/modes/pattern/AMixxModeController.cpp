@@ -30,8 +30,6 @@ namespace
     const std::map<int, Selector> kPropertySelecterMap = {{-1, &AMixxScreen::SelectTrackId}};
 
     constexpr int kKeysPerPage = 4;
-    constexpr int kTrackButtonsPerHalf = 8;
-    constexpr int kNineToSixteenButton = 9;
 }
 
 AMixxModeController::AMixxModeController(APatternModeController* pattern)
@@ -67,6 +65,8 @@ void AMixxModeController::Activate()
         if (APattern* pattern = fPatternMode->CurrentPattern())
             fScreen.SetHeaderLocation(pattern->Name().GetFilesystem());
     AFirmware::getInstance()->PushScreen(&fScreen, this);
+    if (fPatternMode != nullptr)
+        fPatternMode->ForceLoad();
     // A pattern that pattern mode read after this mode was made still gets its pages.
     if (fLayout.HandlerCount() == 0)
         LayoutPages();
@@ -492,78 +492,49 @@ void AMixxModeController::RefreshTrackParamControl(FirmwareEventType type)
 
 bool AMixxModeController::HandleTrackButton(const AFirmwareEvent& event)
 {
-    if (fPatternMode == nullptr)
-        return false;
-    // Mute, solo and erase, and the thru button, stay pattern mode's.
-    const int button = event.IntValue();
-    if (event.HasModifier(kMuteButtonPressed | kSoloButtonPressed | kDeleteButtonPressed))
-        return false;
-    if (button == kNineToSixteenButton)
-    {
-        fTrackButtonOffset = fTrackButtonOffset == 0 ? kTrackButtonsPerHalf : 0;
-        SetCurrentTrack(fTrackButtonOffset + TrackIndex() % kTrackButtonsPerHalf);
-        return true;
-    }
-    if (button < 1 || button > kTrackButtonsPerHalf)
-        return false;
-    SetCurrentTrack(fTrackButtonOffset + button - 1);
-    return true;
+    return fPatternMode != nullptr && fPatternMode->HandleTrackButton(event);
 }
 
-// ---- What pattern mode keeps for the whole mode ----
-// The current track stays here until pattern mode keeps it; everything else is read from the
-// pattern pattern mode holds. Strips change under the screen stack's lock: live notes are
-// offered to the modes under it, so a note never copies a half-changed strip.
+// ---- What Mixx mode asks of pattern mode ----
+// Strips change under the screen stack's lock: live notes are offered to the modes under it,
+// so a note never copies a half-changed strip.
 
 APattern* AMixxModeController::Pattern() const
 {
-    return fPatternMode != nullptr ? fPatternMode->CurrentPattern() : nullptr;
+    return fPatternMode != nullptr ? fPatternMode->Pattern() : nullptr;
 }
 
 int AMixxModeController::TrackIndex() const
 {
-    return fTrack;
+    return fPatternMode != nullptr ? fPatternMode->TrackIndex() : 0;
 }
 
 void AMixxModeController::SetCurrentTrack(int track)
 {
-    if (track < 0 || track >= APattern::NumTracks())
-        return;
-    fTrack = track;
-    fTrackButtonOffset = track < kTrackButtonsPerHalf ? 0 : kTrackButtonsPerHalf;
+    if (fPatternMode != nullptr)
+        fPatternMode->SetCurrentTrack(track);
 }
 
 AMixx AMixxModeController::CurrentTrackMixx() const
 {
-    AMixx strip;
-    if (const APattern* pattern = Pattern())
-        strip = pattern->MixxForTrack(TrackIndex());
-    return strip;
+    return fPatternMode != nullptr ? fPatternMode->CurrentTrackMixx() : AMixx();
 }
 
 std::string AMixxModeController::CurrentTrackKitName() const
 {
-    const APattern* pattern = Pattern();
-    if (pattern == nullptr)
-        return "no pattern";
-    if (pattern->KitPathForTrack(TrackIndex()).GetFileName().empty())
-        return "<no kit>";
-    // The kit's file names it; nothing is loaded for a name.
-    return pattern->KitPathForTrack(TrackIndex()).GetFileBaseName();
+    return fPatternMode != nullptr ? fPatternMode->CurrentTrackKitName() : std::string();
 }
 
 std::string AMixxModeController::FormattedValue(const APatternPropertyHandler* handler) const
 {
-    if (handler == nullptr)
-        return "";
-    return handler->FormattedValue(Pattern(), TrackIndex());
+    return fPatternMode != nullptr ? fPatternMode->FormattedValue(handler) : std::string();
 }
 
 void AMixxModeController::SetPropertyValue(const APatternPropertyHandler* handler, const DataInfo* info,
                                            bool relative) const
 {
-    if (handler == nullptr || info == nullptr)
+    if (fPatternMode == nullptr)
         return;
     const ADrawingLock lock;
-    handler->SetValue(Pattern(), TrackIndex(), relative, info->delta, true);
+    fPatternMode->SetPropertyValue(handler, info, relative);
 }

@@ -107,8 +107,4 @@ private:
     Layout fLayout;
     APatternModeController* fPatternMode;
     AMixxScreen fScreen;
-    // The current track and the track buttons' half (0 for 1-8, 8 for 9-16), until pattern mode
-    // keeps them.
-    int fTrack = 0;
-    int fTrackButtonOffset = 0;
 };

@@ -64,7 +64,7 @@ TEST_F(MixxMode, ItOpensOnTheTrackNumberWithItsScreenAndLed)
     EXPECT_EQ(-1, fMixx->SelectedPropertyIndex());
     EXPECT_EQ(0, fMixx->CurrentPage());
     EXPECT_EQ("1", screen.TrackNumber().Text());
-    EXPECT_EQ("no pattern", screen.KitName().Text());
+    EXPECT_EQ("<no kit>", screen.KitName().Text());
 
     const struct
     {
@@ -104,12 +104,16 @@ TEST_F(MixxMode, ItTakesItsOwnKeysAndPassesTheRestOn)
 
     // A drag on a control that names no property changes nothing and posts no redraw.
     const size_t queued = Firmware().PendingEventCount();
-    fMixx->ScreenControlChanged(0.5f, -0.3f, "Level");
+    fMixx->ScreenControlChanged(0.5f, -0.3f, "Volume");
     EXPECT_EQ(queued, Firmware().PendingEventCount());
-    EXPECT_FLOAT_EQ(100.0f / 127, fMixx->Screen().ColumnGauge(AMixxScreen::kLevelColumn).FloatValue());
+    // The level stays where the track-volume event put it.
+    EXPECT_FLOAT_EQ(1.0f, fMixx->Screen().ColumnGauge(AMixxScreen::kLevelColumn).FloatValue());
 
-    // A click on the track number selects it again; a soft key holds nothing to select.
+    // A soft key takes the selection; a click on the track number takes it back.
     Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(2)));
+    EXPECT_EQ(2, fMixx->SelectedPropertyIndex());
+    EXPECT_FALSE(fMixx->Screen().TrackNumber().Selected());
+    Dispatch(Event(MouseDown, AFirmwareEvent::IntData(AMixxModeController::kTrackNumberIdentifier)));
     EXPECT_EQ(-1, fMixx->SelectedPropertyIndex());
     EXPECT_TRUE(fMixx->Screen().TrackNumber().Selected());
 }

@@ -179,7 +179,7 @@ TEST_F(MixxEditing, TheTrackNumberAndTheTrackButtonsPickTheTrackShown)
         int track;
     } presses[] = {
         {3, kNoModifiers, true, 2},       {9, kNoModifiers, true, 10},      {1, kNoModifiers, true, 8},
-        {9, kNoModifiers, true, 0},       {4, kMuteButtonPressed, false, 0}, {2, kSoloButtonPressed, false, 0},
+        {9, kNoModifiers, true, 0},       {4, kMuteButtonPressed, true, 0}, {2, kSoloButtonPressed, true, 0},
         {10, kNoModifiers, false, 0},
     };
     for (const auto& press : presses)
