@@ -30,6 +30,11 @@ namespace
 
 ATransport::ATransport() : fBeatClock(AFirmware::BeatClockSingleton())
 {
+    if (fBeatClock == nullptr)
+    {
+        fOwnBeatClock = std::make_unique<ABeatClock>();
+        fBeatClock = fOwnBeatClock.get();
+    }
     SetMedia(nullptr);
     ABroadcaster::AddListenerForMessage(kMsgBeat, this);
     ABroadcaster::AddListenerForMessage(kMsgClickVolume, this);

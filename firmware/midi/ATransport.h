@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class ABeatClock;
 class ATransportMedia;
@@ -89,6 +90,9 @@ public:
 private:
     std::atomic<ATransportMedia*> fMedia{nullptr};
     juce::CriticalSection fLock;
+    // Without the firmware's beat clock (a firmware that was never started) the transport keeps
+    // one of its own, so it is always usable.
+    std::unique_ptr<ABeatClock> fOwnBeatClock;
     ABeatClock* fBeatClock;
     AMetronome fMetronome;
     std::atomic<bool> fStarted{false};

@@ -52,12 +52,16 @@ ALLOWED = {
     # Kit mode opens pattern mode and sample mode as children, plays through pattern mode's
     # note holder and hands autochop to sample mode.
     "firmware/modes/kit": ["firmware/modes/pattern", "firmware/modes/sample"] + MODE_FLOORS,
-    # Patterns play kits, and pattern mode opens kit mode as a child.
-    "firmware/modes/pattern": ["firmware/modes/kit"] + MODE_FLOORS,
-    # Autochop builds a kit.
-    "firmware/modes/sample": ["firmware/modes/kit/model"] + MODE_FLOORS,
-    "firmware/modes/song": MODE_FLOORS,
-    "firmware/modes/system": MODE_FLOORS,
+    # Patterns play kits; pattern mode opens kit, song (quick song) and export mode as children
+    # and is exported through the exportable-mode interface.
+    "firmware/modes/pattern": ["firmware/modes/kit", "firmware/modes/song",
+                               "firmware/modes/system"] + MODE_FLOORS,
+    # Autochop builds a kit and shows as many banks as kit mode has.
+    "firmware/modes/sample": ["firmware/modes/kit/model", "firmware/modes/kit/mode"] + MODE_FLOORS,
+    # A song chains pattern files and opens pattern mode on an entry; it is exported.
+    "firmware/modes/song": ["firmware/modes/pattern", "firmware/modes/system"] + MODE_FLOORS,
+    # Export mode renders pattern mode's pattern and opens a mixdown in sample mode.
+    "firmware/modes/system": ["firmware/modes/pattern", "firmware/modes/sample"] + MODE_FLOORS,
     SETTINGS: BELOW_FIRMWARE,
 
     # The desktop reaches the engine through its facade only.

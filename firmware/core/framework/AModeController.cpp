@@ -371,7 +371,9 @@ void AModeController::WriteState(TiXmlElement& element)
         return;
     TiXmlElement childMode("ChildMode");
     child->WriteState(childMode);
-    mode->InsertEndChild(childMode);
+    // A child that keeps no state leaves no empty element: restoring would refuse it.
+    if (childMode.FirstChild() != nullptr)
+        mode->InsertEndChild(childMode);
 }
 
 bool AModeController::ApplyState(const TiXmlElement& element)

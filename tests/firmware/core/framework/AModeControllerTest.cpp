@@ -360,6 +360,7 @@ TEST(AModeControllerState, BrokenStatesAreRefused)
     Dispatch(Event(SystemMode));
     TiXmlElement bare("State");
     pattern->WriteState(bare);
-    EXPECT_EQ(nullptr, bare.FirstChild());
+    const TiXmlElement* written = bare.FirstChildElement("Mode");
+    EXPECT_EQ(nullptr, written != nullptr ? written->FirstChildElement("ChildMode") : bare.FirstChildElement("ChildMode"));
     CloseEverything();
 }
