@@ -6,63 +6,16 @@
 #include "base/messages/ABroadcaster.h"
 #include "base/files/AFileMessage.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/framework/AStatusMessageTimer.h"
 #include "base/errors/AImplementationException.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
-#include "firmware/midi/APortTimeClient.h"
-#include "firmware/midi/APortTimer.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
-#include <atomic>
 #include <exception>
 
 namespace
 {
-    constexpr unsigned long kStatusMilliseconds = 1000;
-
-    // Closes the save message one second after it opened, from the port timer, so the firmware
-    // thread goes on meanwhile. One object for the whole program.
-    class ASampleStatusTimer : public APortTimeClient
-    {
-    public:
-        void Start()
-        {
-            APortTimer* timer = AFirmware::PortTimerSingleton();
-            if (timer == nullptr)
-            {
-                Post(); // no timer (no running firmware): the message closes with the next event
-                return;
-            }
-            if (fPending.fetch_add(1) == 0)
-                timer->AddTimerClient(this, kStatusMilliseconds);
-        }
-
-        void PortTimerFired(int) override
-        {
-            Post();
-            if (fPending.fetch_sub(1) <= 1)
-            {
-                fPending.store(0);
-                if (APortTimer* timer = AFirmware::PortTimerSingleton())
-                    timer->RemoveTimerClient(this);
-            }
-        }
-
-    private:
-        static void Post()
-        {
-            AFirmware::getInstance()->AddEvent(AFirmwareEvent(TimedWaitComplete, nullptr, 0, nullptr, kNoModifiers));
-        }
-
-        std::atomic<int> fPending{0};
-    };
-
-    ASampleStatusTimer& StatusTimer()
-    {
-        static ASampleStatusTimer* timer = new ASampleStatusTimer;
-        return *timer;
-    }
-
     AHardwareFile NewSampleFile()
     {
         AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton();
@@ -429,7 +382,7 @@ bool AEditableObjectController<ASample>::SaveObject(ASample* sample)
                 mode->SampleChanged();
         }
         AWaitScreen::Wait("Sample saved successfully.", TimedWaitComplete);
-        StatusTimer().Start();
+        AStatusMessageTimer::Instance().Start();
     }
     return saved;
 }

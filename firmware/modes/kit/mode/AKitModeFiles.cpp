@@ -13,13 +13,12 @@
 #include "base/files/AFileMessage.h"
 #include "firmware/core/framework/AEditableObjectNaming.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/framework/AStatusMessageTimer.h"
 #include "base/errors/ATandorException.h"
 #include "base/util/Utility.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/widgets/AScreenHeader.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
-#include "firmware/midi/APortTimeClient.h"
-#include "firmware/midi/APortTimer.h"
 #include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/kit/mode/AKitScreen.h"
 #include "firmware/storage/ABrowseModeController.h"
@@ -28,57 +27,11 @@
 #include "base/files/StorePaths.h"
 #include "firmware/modes/kit/model/CoreKit.h"
 
-#include <atomic>
 #include <exception>
 #include <new>
 
 namespace
 {
-    constexpr unsigned long kStatusMilliseconds = 1000;
-
-    // Closes the status messages one second each after they opened, from the port timer, so the
-    // firmware thread goes on meanwhile. One object for the whole program.
-    class AStatusMessageTimer : public APortTimeClient
-    {
-    public:
-        void Start()
-        {
-            APortTimer* timer = AFirmware::PortTimerSingleton();
-            if (timer == nullptr)
-            {
-                Post(); // no timer (no running firmware): the message closes with the next event
-                return;
-            }
-            if (fPending.fetch_add(1) == 0)
-                timer->AddTimerClient(this, kStatusMilliseconds);
-        }
-
-        void PortTimerFired(int) override
-        {
-            Post();
-            if (fPending.fetch_sub(1) <= 1)
-            {
-                fPending.store(0);
-                if (APortTimer* timer = AFirmware::PortTimerSingleton())
-                    timer->RemoveTimerClient(this);
-            }
-        }
-
-    private:
-        static void Post()
-        {
-            AFirmware::getInstance()->AddEvent(AFirmwareEvent(TimedWaitComplete, nullptr, 0, nullptr, kNoModifiers));
-        }
-
-        std::atomic<int> fPending{0};
-    };
-
-    AStatusMessageTimer& StatusTimer()
-    {
-        static AStatusMessageTimer* timer = new AStatusMessageTimer;
-        return *timer;
-    }
-
     const char* const kInvalidNameMessage = "Please enter a valid name.";
     const char* const kDamagedKitMessage =
         "\nThis file is damaged: only the\npads before the damage were read.\n\nIt opens read-only. Save it\nunder a new name to keep them.";
@@ -89,7 +42,7 @@ namespace
 void AKitModeController::ShowStatus(const std::string& text)
 {
     AWaitScreen::Wait(text, TimedWaitComplete);
-    StatusTimer().Start();
+    AStatusMessageTimer::Instance().Start();
 }
 
 void AKitModeController::ShowNotice(const std::string& text)
