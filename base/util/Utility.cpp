@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,27 @@ int BytesToSamples(int bytes, int channels, int bitsPerSample)
 bool IsNan(float value)
 {
     return std::isnan(value);
+}
+
+int SaturatedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int SaturatedSum(int a, long long b)
+{
+    const long long sum = (b > LLONG_MAX - INT_MAX || b < LLONG_MIN - INT_MIN) ? b : static_cast<long long>(a) + b;
+    if (sum >= INT_MAX)
+        return INT_MAX;
+    if (sum <= INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(sum);
 }
 
 std::string SamplesToTime(int samples, int sampleRate)

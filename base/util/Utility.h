@@ -28,6 +28,10 @@ namespace Utility
     // bytes / (bits / 8) / channels; 0 when either divisor is 0.
     int BytesToSamples(int bytes, int channels, int bitsPerSample);
     bool IsNan(float value);
+    // Truncates toward zero, held to int's range; 0 for NaN.
+    int SaturatedInt(double value);
+    // a + b held to int's range.
+    int SaturatedSum(int a, long long b);
     // "h:m:s.ss"; "0:0:0.00" for a rate that is not positive.
     std::string SamplesToTime(int samples, int sampleRate);
     // "-12.5 dB", "+3 dB", "-inf." at or below -120 (and for NaN).

@@ -55,6 +55,7 @@ public:
 
     void Display(ADisplay& display) override;
     bool HandleEventImpl(const AFirmwareEvent& event) override;
+    bool TakesTypedText() const override { return true; }
     // Closes the dialog and reports: 0-2 the picked store, 3 cancelled. Deletes the dialog.
     void End(int index) override;
     bool Done() const { return fDone; }

@@ -38,7 +38,7 @@ BAR = 4 * BEAT
 ONSET_TOLERANCE = 512        # frames
 LOOP_TOLERANCE = 0.005       # of a bar
 MERGE = int(0.020 * RATE)    # onsets closer than this are one
-SAVED_NAME = "Groove%d" % (os.getpid() % 1000)
+SAVED_NAME = "Groove-%d0" % (os.getpid() % 100)  # "0" and "-" are transport keys outside a name field
 SOFT_KEY_F1 = (79, 228)      # the centre of F1 on the LCD
 USER_STORE_ID = "e41c265f-4c7b-48dd-9c7a-4ee3f545403e"
 

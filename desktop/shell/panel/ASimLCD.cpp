@@ -225,9 +225,16 @@ bool ASimLCD::IsTransportShortcut(const juce::KeyPress& key)
 bool ASimLCD::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
     // The panel's play, stop and seek shortcuts post their own events; passing the key on as
-    // well would start or move the transport twice.
+    // well would start or move the transport twice. A name field takes them as text instead.
     if (IsTransportShortcut(key) && !AFirmwareLink::IsPlugInMode())
-        return false;
+    {
+        const bool typing = AFirmware::getInstance()->WithTopScreen(
+            [](AScreen* screen) { return screen != nullptr && screen->TakesTypedText(); });
+        if (!typing)
+            return false;
+        Post(KeyPress, AFirmwareEvent::IntData(key.getKeyCode()), ModifiersFor(key.getModifiers(), true));
+        return true;
+    }
     Post(KeyPress, AFirmwareEvent::IntData(key.getKeyCode()), ModifiersFor(key.getModifiers(), true));
     return AFirmwareLink::IsPlugInMode();
 }

@@ -56,6 +56,9 @@ public:
     virtual void SelectFButton(AScreenButton* button);
     // Does nothing.
     virtual void ShowLowBatteryWarning(bool show);
+    // True while the screen takes typed characters (a name field): the panel then passes the
+    // keys it otherwise keeps for the transport ('0', '-', '+', space) on as text.
+    virtual bool TakesTypedText() const { return false; }
 
     const ASize& Size() const { return fSize; }
     void SetZOrder(ZPlane plane) { fPlane = plane; }

@@ -1,34 +1,17 @@
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
 
+#include "base/util/Utility.h"
 #include "engine/effects/AEffectProperty.h"
 #include "firmware/core/framework/ValueFormatters.h"
 
-#include <climits>
 #include <cmath>
 #include <string>
 
 namespace
 {
-    // A port limit as an integer bound, truncated toward zero.
-    int TruncatedLimit(float limit)
-    {
-        if (std::isnan(limit))
-            return 0;
-        if (limit >= static_cast<float>(INT_MAX))
-            return INT_MAX;
-        if (limit <= static_cast<float>(INT_MIN))
-            return INT_MIN;
-        return static_cast<int>(limit);
-    }
-
     std::string NameOf(const EffectsApi::AEffectProperty* property)
     {
         return property != nullptr ? property->GetName() : std::string();
-    }
-
-    int TruncatedValue(float value)
-    {
-        return TruncatedLimit(value);
     }
 
     float ToggleBoolean(float x)
@@ -39,8 +22,8 @@ namespace
 
 AEffectPresetPropertyHandler::AEffectPresetPropertyHandler(EffectsApi::AEffectProperty* property,
                                                            const std::string& effectName, bool selectable)
-    : AProperty(NameOf(property).c_str(), property != nullptr ? TruncatedLimit(property->GetMinimumLimit()) : 0,
-                property != nullptr ? TruncatedLimit(property->GetMaximumLimit()) : 0, kStepUnits),
+    : AProperty(NameOf(property).c_str(), property != nullptr ? Utility::SaturatedInt(property->GetMinimumLimit()) : 0,
+                property != nullptr ? Utility::SaturatedInt(property->GetMaximumLimit()) : 0, kStepUnits),
       fProperty(property), fSelectable(selectable), fEffectName(effectName), fText{}
 {
 }
@@ -65,7 +48,7 @@ void AEffectPresetPropertyHandler::SetValue(bool absolute, float amount) const
     if (fProperty == nullptr)
         return;
     if (absolute)
-        IncrementAbsolutely(TruncatedValue(amount));
+        IncrementAbsolutely(Utility::SaturatedInt(amount));
     else
         IncrementByPercentage(amount);
 }
@@ -81,7 +64,7 @@ const char* AEffectPresetPropertyHandler::FormattedValue() const
         return "-";
     try
     {
-        const int value = TruncatedValue(Value());
+        const int value = Utility::SaturatedInt(Value());
         if (fProperty->IsToggle())
             return ToggleFormatter(value, fText, kTextSize);
         return IntToString(value, fText, kTextSize);
@@ -117,7 +100,7 @@ void AEffectPresetPropertyHandler::IncrementAbsolutely(int steps) const
 {
     if (fProperty == nullptr)
         return;
-    const int value = TruncatedValue(fProperty->GetValue());
+    const int value = Utility::SaturatedInt(fProperty->GetValue());
     int newValue = fProperty->IsToggle() && steps != 0 ? static_cast<int>(ToggleBoolean(static_cast<float>(value)))
                                                        : value + steps;
     LimitToRange(newValue);
@@ -136,13 +119,13 @@ void AEffectPresetPropertyHandler::IncrementByPercentage(float fraction) const
     else if (Range() == 0)
     {
         // No whole step fits in the range: the value stays within it.
-        int value = TruncatedValue(Value());
+        int value = Utility::SaturatedInt(Value());
         LimitToRange(value);
         newValue = static_cast<float>(value);
     }
     else
     {
-        float position = PercentOfRange(TruncatedValue(Value())) + MinimumOffset(fraction);
+        float position = PercentOfRange(Utility::SaturatedInt(Value())) + MinimumOffset(fraction);
         ClipPercentage(position);
         newValue = static_cast<float>(Interpolate(position));
     }

@@ -44,6 +44,27 @@ TEST(UtilityTest, SemitonesToLinearPitchRatio)
     EXPECT_TRUE(std::isnan(Utility::SemitonesToLinearPitchRatio(std::nanf(""))));
 }
 
+TEST(UtilityTest, SaturatedConversionsHoldToIntRange)
+{
+    const int top = std::numeric_limits<int>::max();
+    const int bottom = std::numeric_limits<int>::min();
+    struct Case { double value; int expected; };
+    const Case cases[] = {{0.0, 0}, {2.9, 2}, {-2.9, -2}, {2.2e9, top}, {2147483646.0, 2147483646}, {-3.0e9, bottom}, {1.0e300, top},
+                          {std::numeric_limits<double>::infinity(), top},
+                          {-std::numeric_limits<double>::infinity(), bottom},
+                          {std::nan(""), 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(Utility::SaturatedInt(c.value), c.expected);
+    }
+    EXPECT_EQ(Utility::SaturatedSum(5, -7), -2);
+    EXPECT_EQ(Utility::SaturatedSum(top, 1), top);
+    EXPECT_EQ(Utility::SaturatedSum(bottom, -1), bottom);
+    EXPECT_EQ(Utility::SaturatedSum(-1, std::numeric_limits<long long>::max()), top);
+    EXPECT_EQ(Utility::SaturatedSum(1, std::numeric_limits<long long>::min()), bottom);
+}
+
 TEST(UtilityTest, BytesToSamples)
 {
     struct Case { int bytes, channels, bits, samples; };

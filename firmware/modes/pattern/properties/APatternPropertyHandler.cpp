@@ -1,6 +1,7 @@
 #include "firmware/modes/pattern/properties/APatternPropertyHandler.h"
 
 #include "base/errors/APropertyHandlerException.h"
+#include "base/util/Utility.h"
 #include "firmware/modes/pattern/model/APattern.h"
 
 #include <cmath>
@@ -38,7 +39,7 @@ void APatternPropertyHandler::CallSetter(APattern* pattern, int track, int value
 void APatternPropertyHandler::SetValue(APattern* pattern, int track, bool absolute, float amount, bool broadcast) const
 {
     if (absolute)
-        IncrementAbsolutely(pattern, track, static_cast<int>(amount), broadcast);
+        IncrementAbsolutely(pattern, track, Utility::SaturatedInt(amount), broadcast);
     else
         IncrementByPercentage(pattern, track, amount, broadcast);
 }
@@ -64,7 +65,7 @@ const char* APatternPropertyHandler::FormattedValue(APattern* pattern, int track
 
 void APatternPropertyHandler::IncrementAbsolutely(APattern* pattern, int track, int delta, bool broadcast) const
 {
-    int value = CallGetter(pattern, track) + delta;
+    int value = Utility::SaturatedSum(CallGetter(pattern, track), delta);
     LimitToRange(value);
     CallSetter(pattern, track, value, broadcast);
 }

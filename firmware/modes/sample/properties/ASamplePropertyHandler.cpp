@@ -1,6 +1,7 @@
 #include "firmware/modes/sample/properties/ASamplePropertyHandler.h"
 
 #include "base/errors/APropertyHandlerException.h"
+#include "base/util/Utility.h"
 #include "firmware/modes/sample/ASample.h"
 
 #include <cmath>
@@ -38,7 +39,7 @@ void ASamplePropertyHandler::CallSetter(ASample* sample, int value) const
 void ASamplePropertyHandler::SetValue(ASample* sample, bool absolute, float value) const
 {
     if (absolute)
-        IncrementAbsolutely(sample, static_cast<int>(value));
+        IncrementAbsolutely(sample, Utility::SaturatedInt(value));
     else
         IncrementByPercentage(sample, value);
 }
@@ -75,7 +76,7 @@ int ASamplePropertyHandler::MaximumFor(ASample*) const
 
 void ASamplePropertyHandler::IncrementAbsolutely(ASample* sample, int delta) const
 {
-    int value = CallGetter(sample) + delta;
+    int value = Utility::SaturatedSum(CallGetter(sample), delta);
     const int maximum = MaximumFor(sample);
     if (value > maximum)
         value = maximum;

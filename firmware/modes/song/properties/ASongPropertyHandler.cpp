@@ -1,6 +1,7 @@
 #include "firmware/modes/song/properties/ASongPropertyHandler.h"
 
 #include "base/errors/APropertyHandlerException.h"
+#include "base/util/Utility.h"
 #include "firmware/modes/song/model/ASong.h"
 
 namespace
@@ -55,14 +56,14 @@ bool ASongPropertyHandler::Selectable() const
 void ASongPropertyHandler::SetValue(ASong* song, bool stepwise, float amount) const
 {
     if (stepwise)
-        IncrementAbsolutely(song, static_cast<int>(amount));
+        IncrementAbsolutely(song, Utility::SaturatedInt(amount));
     else
         IncrementByPercentage(song, amount);
 }
 
 void ASongPropertyHandler::IncrementAbsolutely(ASong* song, int step) const
 {
-    int value = CallGetter(song) + step;
+    int value = Utility::SaturatedSum(CallGetter(song), step);
     LimitToRange(value);
     CallSetter(song, value);
 }

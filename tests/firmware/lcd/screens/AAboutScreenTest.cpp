@@ -1,6 +1,6 @@
 #include "firmware/lcd/screens/AAboutScreen.h"
 
-#include "../storage/StoreFixture.h"
+#include "../../storage/StoreFixture.h"
 #include "firmware/core/firmware/About.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/firmware/AFirmwareEvent.h"

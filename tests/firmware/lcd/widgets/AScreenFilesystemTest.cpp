@@ -1,6 +1,6 @@
 #include "firmware/lcd/widgets/AScreenFilesystem.h"
 
-#include "../storage/StoreFixture.h"
+#include "../../storage/StoreFixture.h"
 
 #include <gtest/gtest.h>
 
