@@ -258,7 +258,7 @@ void ASong::LoadData()
         if (currentWasLast || fEntries.size() == 1 || fCurrentEntry == fEntries.end())
             fCurrentEntry = std::prev(fEntries.end());
         fHasLooped = false;
-        fEntryLooped = false;
+        fClockAhead = 0;
         RememberCurrentValues();
     }
     StartRelay();
@@ -276,7 +276,7 @@ void ASong::ResetCurrentPattern()
         fCurrentEntry = fEntries.begin();
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
-        fEntryLooped = false;
+        fClockAhead = 0;
         RememberCurrentValues();
     }
     BroadcastCurrentBeatData(false);
@@ -289,7 +289,7 @@ void ASong::GoToEndPattern()
         fCurrentEntry = fEntries.empty() ? fEntries.end() : std::prev(fEntries.end());
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
-        fEntryLooped = false;
+        fClockAhead = 0;
         RememberCurrentValues();
     }
     BroadcastCurrentBeatData(false);
@@ -308,7 +308,7 @@ void ASong::StepCurrentPattern(int count)
         for (int i = 0; i > count && fCurrentEntry != fEntries.begin(); --i)
             --fCurrentEntry;
         fCurrentEntry->ResetRepeat();
-        fEntryLooped = false;
+        fClockAhead = 0;
         RememberCurrentValues();
     }
     Core::ClearPlayingNotes();
@@ -337,7 +337,7 @@ void ASong::SetPatternByIndex(int index)
         fCurrentEntry = it;
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
-        fEntryLooped = false;
+        fClockAhead = 0;
         RememberCurrentValues();
     }
     BroadcastCurrentBeatData(false);
@@ -383,4 +383,5 @@ void ASong::RememberCurrentValues()
     fCurrentLength = EntryIsLoaded(fCurrentEntry) ? pattern.LengthInTicks(true) : 0;
     fCurrentTicksPerBeat = pattern.TicksPerBeat(0);
     fCurrentInterval = pattern.GetQueueingInterval();
+    fCurrentPpq = pattern.Ppq();
 }

@@ -19,8 +19,10 @@ class TiXmlNode;
 // file with an empty base name): the slot where a new pattern goes; it plays nothing.
 //
 // As transport media the song hands every stretch to the current entry's pattern, counts a pass
-// each time that pattern has looped, moves on when the entry's passes are done and after the
-// last entry goes back to the first and stops the engine.
+// each time the play position reaches the end of that pattern, moves on when the entry's passes
+// are done and after the last entry goes back to the first and stops the engine. The end of a
+// pass is read from the position the transport queues, never from when its beat clock wraps:
+// an offline render, whose beats may come late, walks the entries exactly as live playback.
 //
 // Threads. The transport calls QueueEvents, SetPatternHasLooped and the length queries on the
 // audio thread: they only try the entry lock (a stretch is skipped while an edit holds it) and
@@ -207,6 +209,12 @@ private:
     // Keeps the values the audio thread answers while the entry lock is held elsewhere.
     void RememberCurrentValues();
     void Defer(int work) { fDeferredWork.fetch_or(work); }
+    // Audio thread, entry lock held: counts the pass that ended, moves to the next entry when
+    // its passes are done. False when the song has played its last entry.
+    bool EndPass();
+    // Audio thread, entry lock not held: the ticks a stretch at `tick` would have covered, so
+    // that the transport's queueing stays in step while an edit holds the list.
+    void SkipStretch(long tick, long* length, bool offGrid) const;
 
     Entries fEntries;
     AHardwareFile fFile;
@@ -216,11 +224,15 @@ private:
     Entries::iterator fCurrentEntry;
     std::atomic<bool> fTerminateExportOnLoop{false};
     bool fValid = true;
-    std::atomic<bool> fEntryLooped{false};
+    // Ticks the transport's position runs ahead of the current pass: a pass that ended before
+    // the transport's beat clock wrapped leaves its length here, and the clock's wrap takes its
+    // value off again. 0 in step; positioning sets it back to 0.
+    std::atomic<long> fClockAhead{0};
     std::atomic<int> fDeferredWork{kNoWork};
     std::atomic<long> fCurrentLength{0};
     std::atomic<long> fCurrentTicksPerBeat{96};
     std::atomic<long> fCurrentInterval{96};
+    std::atomic<long> fCurrentPpq{96};
     mutable std::recursive_mutex fEntryLock;
     // Last: it leaves the timer before anything it reaches is destroyed.
     ARelay fRelay{*this};

@@ -114,7 +114,7 @@ bool ASong::Load(const TiXmlElement* element)
     AddEndPattern();
     fCurrentEntry = fEntries.begin();
     fCurrentEntry->ResetRepeat();
-    fEntryLooped = false;
+    fClockAhead = 0;
     RememberCurrentValues();
     return ok;
 }

@@ -8,6 +8,7 @@
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/APortTimer.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace
@@ -17,10 +18,15 @@ namespace
 
 void ASong::QueueEvents(long position, long* length, long queueTick, bool offGrid)
 {
+    if (length == nullptr)
+        return;
     // Audio thread: an edit holding the list skips this stretch.
     std::unique_lock<std::recursive_mutex> lock(fEntryLock, std::try_to_lock);
-    if (!lock.owns_lock() || length == nullptr)
+    if (!lock.owns_lock())
+    {
+        SkipStretch(position - fClockAhead.load(), length, offGrid);
         return;
+    }
     if (!EntryIsLoaded(fCurrentEntry))
     {
         // Entries whose pattern could not be loaded are passed over.
@@ -37,46 +43,67 @@ void ASong::QueueEvents(long position, long* length, long queueTick, bool offGri
         RememberCurrentValues();
         Defer(kBroadcastBeatData);
     }
-    APattern& pattern = fCurrentEntry->GetPattern();
-    if (fEntryLooped.exchange(false) || pattern.MediaHasLooped())
+    // The tick within the current pass; a pass ends once the play position reaches its
+    // pattern's length.
+    long tick = position - fClockAhead.load();
+    const long passLength = fCurrentEntry->GetPattern().LengthInTicks(true);
+    if (passLength > 0 && tick >= passLength)
     {
-        pattern.SetPatternHasLooped(false);
-        fCurrentEntry->IncrementRepeat();
-        Defer(kResetControlValues);
-        if (fCurrentEntry->GetCurrentRepeat() > fCurrentEntry->GetRepeatCount())
+        fClockAhead += passLength;
+        tick -= passLength;
+        if (!EndPass())
         {
-            fCurrentEntry->ResetRepeat();
-            auto next = std::next(fCurrentEntry);
-            while (next != fEntries.end() && !next->IsEndEntry() && !next->IsLoaded())
-                ++next;
-            bool wrapped = false;
-            if (!EntryIsLoaded(next))
-            {
-                next = fEntries.begin();
-                while (next != fEntries.end() && !EntryIsLoaded(next))
-                    ++next;
-                if (next == fEntries.end())
-                    next = fEntries.begin();
-                fHasLooped = true;
-                Core::Stop();
-                if (!GetTerminateExportOnLoop())
-                    Defer(kPostStop);
-                wrapped = true;
-            }
-            fCurrentEntry = next;
-            if (fCurrentEntry != fEntries.end())
-                fCurrentEntry->ResetRepeat();
-            RememberCurrentValues();
-            Defer(kBroadcastBeatData);
-            if (ABeatClock* clock = AFirmware::BeatClockSingleton())
-                clock->Reset();
-            position = 0;
             *length = fCurrentTicksPerBeat.load();
-            if (wrapped || fCurrentEntry == fEntries.end())
-                return;
+            return;
         }
     }
-    fCurrentEntry->GetPattern().QueueEvents(position, length, queueTick, offGrid);
+    fCurrentEntry->GetPattern().QueueEvents(tick < 0 ? 0 : tick, length, queueTick, offGrid);
+}
+
+bool ASong::EndPass()
+{
+    APattern& pattern = fCurrentEntry->GetPattern();
+    pattern.SetPatternHasLooped(false);
+    fCurrentEntry->IncrementRepeat();
+    Defer(kResetControlValues);
+    if (fCurrentEntry->GetCurrentRepeat() <= fCurrentEntry->GetRepeatCount())
+        return true;
+    fCurrentEntry->ResetRepeat();
+    auto next = std::next(fCurrentEntry);
+    while (next != fEntries.end() && !next->IsEndEntry() && !next->IsLoaded())
+        ++next;
+    bool wrapped = false;
+    if (!EntryIsLoaded(next))
+    {
+        next = fEntries.begin();
+        while (next != fEntries.end() && !EntryIsLoaded(next))
+            ++next;
+        if (next == fEntries.end())
+            next = fEntries.begin();
+        fHasLooped = true;
+        Core::Stop();
+        if (!GetTerminateExportOnLoop())
+            Defer(kPostStop);
+        wrapped = true;
+    }
+    fCurrentEntry = next;
+    if (fCurrentEntry != fEntries.end())
+        fCurrentEntry->ResetRepeat();
+    RememberCurrentValues();
+    Defer(kBroadcastBeatData);
+    return !wrapped && fCurrentEntry != fEntries.end();
+}
+
+void ASong::SkipStretch(long tick, long* length, bool offGrid) const
+{
+    const long interval = std::max(1L, fCurrentInterval.load());
+    const long ppq = std::max(1L, fCurrentPpq.load());
+    if (tick < 0 || (!offGrid && tick % interval != 0))
+    {
+        *length = 0;
+        return;
+    }
+    *length = std::min(interval, ppq - tick % ppq);
 }
 
 void ASong::RunDeferredWork()
@@ -183,7 +210,7 @@ long ASong::CurrentTimeAsTicks()
             ticks += fCurrentEntry->GetPattern().LengthInTicks(false) * (fCurrentEntry->GetCurrentRepeat() - 1);
     }
     if (const ABeatClock* clock = AFirmware::BeatClockSingleton())
-        ticks += clock->CurrentTimeAsTicks();
+        ticks += std::max(0L, clock->CurrentTimeAsTicks() - fClockAhead.load());
     return ticks;
 }
 
@@ -193,7 +220,7 @@ void ASong::OnSeekToBeginning()
         const std::lock_guard<std::recursive_mutex> lock(fEntryLock);
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
-        fEntryLooped = false;
+        fClockAhead = 0;
     }
     BroadcastCurrentBeatData(false);
 }
@@ -205,5 +232,10 @@ bool ASong::GetTerminateExportOnLoop()
 
 void ASong::SetPatternHasLooped(bool looped)
 {
-    fEntryLooped = looped;
+    // Audio thread, just before the transport winds its beat clock back to 0: the positions
+    // it queues from now on are that much smaller. The pass itself ends by its position.
+    if (!looped)
+        return;
+    if (const ABeatClock* clock = AFirmware::BeatClockSingleton())
+        fClockAhead -= clock->CurrentTimeAsTicks();
 }
