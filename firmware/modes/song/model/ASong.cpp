@@ -193,7 +193,7 @@ bool ASong::InsertPatternBeforeOffset(int offset, const APatternEntry& entry)
     const auto inserted = fEntries.insert(position, entry);
     if (offset <= 0 || fCurrentEntry == fEntries.end())
         fCurrentEntry = inserted;
-    fDirty = true;
+    SetDirty();
     RememberCurrentValues();
     return true;
 }
@@ -210,7 +210,7 @@ bool ASong::DeletePatternAtOffset(int offset)
         if (offset == 0)
             ++fCurrentEntry;
         fEntries.erase(victim);
-        fDirty = true;
+        SetDirty();
         RememberCurrentValues();
     }
     BroadcastCurrentBeatData(false);
@@ -258,7 +258,9 @@ void ASong::LoadData()
         if (currentWasLast || fEntries.size() == 1 || fCurrentEntry == fEntries.end())
             fCurrentEntry = std::prev(fEntries.end());
         fHasLooped = false;
+        fCachedTicks = -1;
         fClockAhead = 0;
+        fMissedTick = -1;
         RememberCurrentValues();
     }
     StartRelay();
@@ -277,6 +279,7 @@ void ASong::ResetCurrentPattern()
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
         fClockAhead = 0;
+        fMissedTick = -1;
         RememberCurrentValues();
     }
     BroadcastCurrentBeatData(false);
@@ -290,6 +293,7 @@ void ASong::GoToEndPattern()
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
         fClockAhead = 0;
+        fMissedTick = -1;
         RememberCurrentValues();
     }
     BroadcastCurrentBeatData(false);
@@ -309,6 +313,7 @@ void ASong::StepCurrentPattern(int count)
             --fCurrentEntry;
         fCurrentEntry->ResetRepeat();
         fClockAhead = 0;
+        fMissedTick = -1;
         RememberCurrentValues();
     }
     Core::ClearPlayingNotes();
@@ -338,6 +343,7 @@ void ASong::SetPatternByIndex(int index)
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
         fClockAhead = 0;
+        fMissedTick = -1;
         RememberCurrentValues();
     }
     BroadcastCurrentBeatData(false);
@@ -377,10 +383,16 @@ void ASong::RememberCurrentValues()
     if (fCurrentEntry == fEntries.end())
     {
         fCurrentLength = 0;
+        fTicksBeforePass = 0;
         return;
     }
     APattern& pattern = fCurrentEntry->GetPattern();
     fCurrentLength = EntryIsLoaded(fCurrentEntry) ? pattern.LengthInTicks(true) : 0;
+    long before = 0;
+    for (auto it = fEntries.begin(); it != fCurrentEntry; ++it)
+        if (EntryIsLoaded(it))
+            before += it->GetPattern().LengthInTicks(true) * it->GetRepeatCount();
+    fTicksBeforePass = before + fCurrentLength.load() * (fCurrentEntry->GetCurrentRepeat() - 1);
     fCurrentTicksPerBeat = pattern.TicksPerBeat(0);
     fCurrentInterval = pattern.GetQueueingInterval();
     fCurrentPpq = pattern.Ppq();

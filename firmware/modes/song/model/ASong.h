@@ -116,7 +116,12 @@ public:
     void SetWritable(bool writable);
     // Sets the flag without marking the song dirty (a song restored read-only).
     void SetWritableQuietly(bool writable) { fWritable = writable; }
-    void SetDirty() { fDirty = true; }
+    // Also drops the cached length: the edits that mark the song dirty may change it.
+    void SetDirty()
+    {
+        fDirty = true;
+        fCachedTicks = -1;
+    }
     void SetClean() { fDirty = false; }
     // Always false in plug-in mode.
     bool IsDirty() const;
@@ -180,6 +185,9 @@ public:
     long GetQueueingInterval() override;
     float MetronomeVolume() override { return 0.0f; }
     float LengthInFrames(bool cached);
+    // The play position in the song in ticks, as CurrentTimeAsTicks, from values the playback
+    // step keeps: it takes no lock, for progress shown while the song plays.
+    long PlayedTicks() const;
     void SetTerminateExportOnLoop(bool terminate) { fTerminateExportOnLoop = terminate; }
 
     // ---- Deferred work of the playback step ----
@@ -212,9 +220,10 @@ private:
     // Audio thread, entry lock held: counts the pass that ended, moves to the next entry when
     // its passes are done. False when the song has played its last entry.
     bool EndPass();
-    // Audio thread, entry lock not held: the ticks a stretch at `tick` would have covered, so
-    // that the transport's queueing stays in step while an edit holds the list.
-    void SkipStretch(long tick, long* length, bool offGrid) const;
+    // Audio thread, entry lock held: queues the stretches missed while an edit held the list,
+    // from the first missed one up to `tick` of the current pass, from `queueTick` on; the
+    // ticks they cover. Misses more than four quarter notes behind are dropped.
+    long CatchUp(long tick, long queueTick);
 
     Entries fEntries;
     AHardwareFile fFile;
@@ -233,6 +242,12 @@ private:
     std::atomic<long> fCurrentTicksPerBeat{96};
     std::atomic<long> fCurrentInterval{96};
     std::atomic<long> fCurrentPpq{96};
+    // The pass tick of the first stretch the audio thread could not queue, or -1.
+    std::atomic<long> fMissedTick{-1};
+    // The song's ticks before the current pass; the song's length in ticks, or -1 when an edit
+    // may have changed it.
+    std::atomic<long> fTicksBeforePass{0};
+    std::atomic<long> fCachedTicks{-1};
     mutable std::recursive_mutex fEntryLock;
     // Last: it leaves the timer before anything it reaches is destroyed.
     ARelay fRelay{*this};

@@ -115,6 +115,8 @@ bool ASong::Load(const TiXmlElement* element)
     fCurrentEntry = fEntries.begin();
     fCurrentEntry->ResetRepeat();
     fClockAhead = 0;
+    fMissedTick = -1;
+    fCachedTicks = -1;
     RememberCurrentValues();
     return ok;
 }

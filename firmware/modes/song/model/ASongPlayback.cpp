@@ -20,11 +20,15 @@ void ASong::QueueEvents(long position, long* length, long queueTick, bool offGri
 {
     if (length == nullptr)
         return;
-    // Audio thread: an edit holding the list skips this stretch.
+    // Audio thread: while an edit holds the list the stretch is not queued and covers no
+    // ticks; a later call queues it, a little late, before its own.
     std::unique_lock<std::recursive_mutex> lock(fEntryLock, std::try_to_lock);
     if (!lock.owns_lock())
     {
-        SkipStretch(position - fClockAhead.load(), length, offGrid);
+        const long tick = position - fClockAhead.load();
+        if (fMissedTick.load() < 0 && tick >= 0 && (offGrid || tick % std::max(1L, fCurrentInterval.load()) == 0))
+            fMissedTick = tick;
+        *length = 0;
         return;
     }
     if (!EntryIsLoaded(fCurrentEntry))
@@ -40,6 +44,7 @@ void ASong::QueueEvents(long position, long* length, long queueTick, bool offGri
         }
         fCurrentEntry = first;
         fCurrentEntry->ResetRepeat();
+        fMissedTick = -1;
         RememberCurrentValues();
         Defer(kBroadcastBeatData);
     }
@@ -47,17 +52,45 @@ void ASong::QueueEvents(long position, long* length, long queueTick, bool offGri
     // pattern's length.
     long tick = position - fClockAhead.load();
     const long passLength = fCurrentEntry->GetPattern().LengthInTicks(true);
+    const long caughtUp = CatchUp(std::min(tick, passLength), queueTick);
+    queueTick += caughtUp;
     if (passLength > 0 && tick >= passLength)
     {
         fClockAhead += passLength;
         tick -= passLength;
         if (!EndPass())
         {
-            *length = fCurrentTicksPerBeat.load();
+            *length = caughtUp + fCurrentTicksPerBeat.load();
             return;
         }
     }
+    if (caughtUp > 0 && !offGrid && tick % std::max(1L, fCurrentInterval.load()) != 0)
+    {
+        // Off the grid: the stretches caught up are all this call covers.
+        *length = caughtUp;
+        return;
+    }
     fCurrentEntry->GetPattern().QueueEvents(tick < 0 ? 0 : tick, length, queueTick, offGrid);
+    *length += caughtUp;
+}
+
+long ASong::CatchUp(long tick, long queueTick)
+{
+    long missed = fMissedTick.exchange(-1);
+    if (missed < 0 || missed >= tick || tick - missed > fCurrentPpq.load() * 4)
+        return 0;
+    APattern& pattern = fCurrentEntry->GetPattern();
+    long covered = 0;
+    while (missed < tick)
+    {
+        long stretch = 0;
+        pattern.QueueEvents(missed, &stretch, queueTick + covered, true);
+        if (stretch <= 0)
+            break;
+        covered += stretch;
+        missed += stretch;
+    }
+    return covered;
 }
 
 bool ASong::EndPass()
@@ -67,7 +100,10 @@ bool ASong::EndPass()
     fCurrentEntry->IncrementRepeat();
     Defer(kResetControlValues);
     if (fCurrentEntry->GetCurrentRepeat() <= fCurrentEntry->GetRepeatCount())
+    {
+        fTicksBeforePass += fCurrentLength.load();
         return true;
+    }
     fCurrentEntry->ResetRepeat();
     auto next = std::next(fCurrentEntry);
     while (next != fEntries.end() && !next->IsEndEntry() && !next->IsLoaded())
@@ -92,18 +128,6 @@ bool ASong::EndPass()
     RememberCurrentValues();
     Defer(kBroadcastBeatData);
     return !wrapped && fCurrentEntry != fEntries.end();
-}
-
-void ASong::SkipStretch(long tick, long* length, bool offGrid) const
-{
-    const long interval = std::max(1L, fCurrentInterval.load());
-    const long ppq = std::max(1L, fCurrentPpq.load());
-    if (tick < 0 || (!offGrid && tick % interval != 0))
-    {
-        *length = 0;
-        return;
-    }
-    *length = std::min(interval, ppq - tick % ppq);
 }
 
 void ASong::RunDeferredWork()
@@ -154,11 +178,15 @@ long ASong::LengthInBars(bool cached)
 
 long ASong::LengthInTicks(bool cached)
 {
+    // The cached length needs no lock: the transport asks for it on every beat.
+    if (cached && fCachedTicks.load() >= 0)
+        return fCachedTicks.load();
     const std::lock_guard<std::recursive_mutex> lock(fEntryLock);
     long ticks = 0;
     for (auto it = fEntries.begin(); it != fEntries.end(); ++it)
         if (EntryIsLoaded(it))
             ticks += it->GetPattern().LengthInTicks(cached) * it->GetRepeatCount();
+    fCachedTicks = ticks;
     return ticks;
 }
 
@@ -214,13 +242,23 @@ long ASong::CurrentTimeAsTicks()
     return ticks;
 }
 
+long ASong::PlayedTicks() const
+{
+    long ticks = fTicksBeforePass.load();
+    if (const ABeatClock* clock = AFirmware::BeatClockSingleton())
+        ticks += std::max(0L, clock->CurrentTimeAsTicks() - fClockAhead.load());
+    return ticks;
+}
+
 void ASong::OnSeekToBeginning()
 {
     {
         const std::lock_guard<std::recursive_mutex> lock(fEntryLock);
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
+        RememberCurrentValues();
         fClockAhead = 0;
+        fMissedTick = -1;
     }
     BroadcastCurrentBeatData(false);
 }

@@ -32,4 +32,6 @@ public:
     virtual void HandlePlay() = 0;
     // Stops the transport (and recording).
     virtual void ControllerStop() = 0;
+    // How far the object has played, in ticks, for the progress bar: the media's position.
+    virtual long PlayedTicks();
 };

@@ -119,3 +119,9 @@ void ASongExportTarget::ControllerStop()
         transport->Record(false);
     transport->Stop(false);
 }
+
+long ASongExportTarget::PlayedTicks()
+{
+    const ASong* song = CurrentSong();
+    return song != nullptr ? song->PlayedTicks() : 0;
+}

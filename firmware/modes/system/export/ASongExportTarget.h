@@ -27,6 +27,8 @@ public:
     void SoloNote(int track, int note, bool solo) override;
     void HandlePlay() override;
     void ControllerStop() override;
+    // Read without the song's entry lock, which the render's playback step needs.
+    long PlayedTicks() override;
 
 protected:
     ASong* CurrentSong() const;

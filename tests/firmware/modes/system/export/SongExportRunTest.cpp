@@ -1,5 +1,6 @@
-// Export runs over a song of two one-bar patterns, rendered offline by the engine: the mixdown
-// spans the whole song and holds the hits of both patterns; Tracks writes a file a track.
+// Export runs over a song of three one-bar patterns played 2, 1 and 2 times, rendered offline by
+// the engine: the mixdown spans the whole song and holds every entry's hits at its place in the
+// song; Tracks writes a file a track.
 
 #include "ExportTestSupport.h"
 
@@ -15,6 +16,13 @@ namespace
     // 120 BPM, 96 ticks a quarter, 44100 Hz.
     constexpr double kFramesPerTick = 229.6875;
     constexpr long kBarFrames = 88200;
+    constexpr long kSongBars = 5;
+
+    // Where a hit at `tick` of the song's `bar` (from 0) starts, in frames.
+    constexpr double At(int bar, int tick)
+    {
+        return static_cast<double>(bar * kBarFrames) + tick * kFramesPerTick;
+    }
 
     // Song mode as export mode sees it: the exportable interface and the song target over a
     // song of its own, played on the firmware's transport.
@@ -101,14 +109,16 @@ namespace
             ASong& song = fSongMode->fSong;
             song.AddEndPattern();
             song.GoToEndPattern();
-            // A: a drum kit on track 0, pad 36 on beats 1 and 3. B: an instrument on track 1,
-            // note 40 on beat 2.
+            // A x2: a drum kit on track 0, pad 36 on beats 1 and 3. B x1: an instrument on
+            // track 1, note 40 on beat 2. C x2: another drum kit on track 0, pad 36 on beat 4.
             const APattern a = OneBar("A", 0, MakeKit("Drums", true, {36}), {{36, 0}, {36, 192}});
             const APattern b = OneBar("B", 1, MakeKit("Bass", false, {40}), {{40, 96}});
-            for (const APattern* pattern : {&a, &b})
+            const APattern c = OneBar("C", 0, MakeKit("Beats", true, {36}), {{36, 288}});
+            for (const auto& [pattern, repeats] : {std::pair{&a, 2}, std::pair{&b, 1}, std::pair{&c, 2}})
             {
                 ASong::APatternEntry entry;
                 entry.SetPattern(pattern);
+                entry.SetRepeatCount(repeats);
                 song.InsertPatternBeforeOffset(0, entry);
                 song.StepCurrentPattern(1);
             }
@@ -197,7 +207,7 @@ TEST_F(SongExportRun, MixdownAndTracksSpanTheWholeSong)
         SCOPED_TRACE(file);
         const WaveFiles::Wave wave = Read(file);
         ASSERT_TRUE(wave.opened);
-        EXPECT_EQ(2 * kBarFrames, wave.frames);
+        EXPECT_EQ(kSongBars * kBarFrames, wave.frames);
     }
     // The first pattern's hits open the mix and the drum track.
     for (const char* file : {"Whole.wav", "PartsTrack1.wav"})
@@ -210,31 +220,41 @@ TEST_F(SongExportRun, MixdownAndTracksSpanTheWholeSong)
     }
 }
 
-// Known fault: in an offline render the song does not move on to its second entry (it moves on
-// when the transport's beat clock wraps, which an offline render reports only afterwards), so
-// the second pattern stays silent.
-TEST_F(SongExportRun, DISABLED_EveryEntryPlaysInTurn)
+// Every entry plays its passes in turn, in the mixdown and in each track's file: A twice, B
+// once, C twice, each hit at its place in the song.
+TEST_F(SongExportRun, EveryEntryPlaysInTurn)
 {
-    Settings().SetExportBitDepth(24);
-    AExportModeController* mode = Start(AExportModeController::kExportModeTracks);
-    ASSERT_NE(nullptr, mode);
-    ASSERT_TRUE(RunToPrompt());
-    ASSERT_TRUE(Answer("Parts"));
-    // Each track holds its own pattern's hits only, at its place in the song.
+    const std::vector<double> drums = {At(0, 0), At(0, 192), At(1, 0), At(1, 192), At(3, 288), At(4, 288)};
+    const std::vector<double> bass = {At(2, 96)};
+    std::vector<double> mix = drums;
+    mix.insert(mix.begin() + 4, bass.front());
     const struct
     {
-        const char* file;
-        std::vector<double> onsets;
-    } cases[] = {
-        {"PartsTrack1.wav", {0.0, 192 * kFramesPerTick}},
-        {"PartsTrack2.wav", {kBarFrames + 96 * kFramesPerTick}},
+        AExportModeController::ExportMode mode;
+        const char* name;
+        std::vector<std::pair<const char*, std::vector<double>>> files;
+    } runs[] = {
+        {AExportModeController::kExportModeMixdown, "Whole", {{"Whole.wav", mix}}},
+        {AExportModeController::kExportModeTracks, "Parts", {{"PartsTrack1.wav", drums}, {"PartsTrack2.wav", bass}}},
     };
-    for (const auto& c : cases)
+    for (const auto& run : runs)
     {
-        SCOPED_TRACE(c.file);
-        const std::vector<long> onsets = Onsets(Read(c.file));
-        ASSERT_EQ(c.onsets.size(), onsets.size());
-        for (size_t i = 0; i < onsets.size(); ++i)
-            EXPECT_NEAR(c.onsets[i], static_cast<double>(onsets[i]), 512.0) << "onset " << i;
+        SCOPED_TRACE(run.name);
+        AExportModeController* mode = Start(run.mode);
+        ASSERT_NE(nullptr, mode);
+        ASSERT_TRUE(RunToPrompt());
+        ASSERT_TRUE(Answer(run.name));
+        Send(Exit);
+        for (const auto& [file, expected] : run.files)
+        {
+            SCOPED_TRACE(file);
+            const WaveFiles::Wave wave = Read(file);
+            ASSERT_TRUE(wave.opened);
+            EXPECT_EQ(kSongBars * kBarFrames, wave.frames);
+            const std::vector<long> onsets = Onsets(wave);
+            ASSERT_EQ(expected.size(), onsets.size());
+            for (size_t i = 0; i < onsets.size(); ++i)
+                EXPECT_NEAR(expected[i], static_cast<double>(onsets[i]), 512.0) << "onset " << i;
+        }
     }
 }
