@@ -60,8 +60,10 @@ ALLOWED = {
     "firmware/modes/sample": ["firmware/modes/kit/model", "firmware/modes/kit/mode"] + MODE_FLOORS,
     # A song chains pattern files and opens pattern mode on an entry; it is exported.
     "firmware/modes/song": ["firmware/modes/pattern", "firmware/modes/system"] + MODE_FLOORS,
-    # Export mode renders pattern mode's pattern and opens a mixdown in sample mode.
-    "firmware/modes/system": ["firmware/modes/pattern", "firmware/modes/sample"] + MODE_FLOORS,
+    # Export mode renders pattern mode's pattern or song mode's song and opens a mixdown in
+    # sample mode.
+    "firmware/modes/system": ["firmware/modes/pattern", "firmware/modes/sample",
+                              "firmware/modes/song"] + MODE_FLOORS,
     SETTINGS: BELOW_FIRMWARE,
 
     # The desktop reaches the engine through its facade only.

@@ -13,9 +13,11 @@
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/sample/ASampleModeController.h"
+#include "firmware/modes/song/ASongModeController.h"
 #include "firmware/modes/system/AExportableModeController.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/modes/system/export/APatternModeExportTarget.h"
+#include "firmware/modes/system/export/ASongModeExportTarget.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
@@ -67,6 +69,14 @@ void AExportModeController::SetExportedMode(MajorMode mode, AModeController* con
         if (APatternModeController* patternMode = dynamic_cast<APatternModeController*>(controller))
         {
             fOwnedTarget = std::make_unique<APatternModeExportTarget>(patternMode);
+            fTarget = fOwnedTarget.get();
+        }
+    }
+    if (fTarget == nullptr && mode == Song)
+    {
+        if (ASongModeController* songMode = dynamic_cast<ASongModeController*>(controller))
+        {
+            fOwnedTarget = std::make_unique<ASongModeExportTarget>(songMode);
             fTarget = fOwnedTarget.get();
         }
     }

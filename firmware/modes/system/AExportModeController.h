@@ -208,6 +208,8 @@ private:
     AExportTarget* fTarget = nullptr;
     std::unique_ptr<AExportTarget> fOwnedTarget;
     std::atomic<bool> fExporting{false};
+    // The object's length in ticks, taken when a run starts.
+    std::atomic<long> fRunTicks{0};
     AHardwareFile fExportFile;
     bool fLastExportValid = false;
     bool fDeactivateWhenFinished = false;

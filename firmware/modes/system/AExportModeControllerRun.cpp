@@ -123,6 +123,8 @@ bool AExportModeController::Play()
     const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
     const int depth = settings != nullptr ? settings->ExportBitDepth() : 16;
     const float length = fTarget->LengthInFrames();
+    ATransportMedia* media = fTarget->Media();
+    fRunTicks = media != nullptr ? media->LengthInTicks(false) : 0;
     const unsigned long frames = length > 0.0f ? static_cast<unsigned long>(length) : 0UL;
     if (!Core::PrepareExport(fExportFile.GetAbsolutePath(), frames, live, 0, depth))
     {
@@ -191,12 +193,9 @@ AHardwareFile AExportModeController::RunProposal() const
 float AExportModeController::PercentComplete() const
 {
     float fraction = 0.0f;
-    ATransportMedia* media = fTarget != nullptr ? fTarget->Media() : nullptr;
-    if (media != nullptr)
-    {
-        const long length = media->LengthInTicks(false);
-        fraction = length > 0 ? static_cast<float>(media->CurrentTimeAsTicks()) / static_cast<float>(length) : 0.0f;
-    }
+    const long length = fRunTicks.load();
+    if (fTarget != nullptr && length > 0)
+        fraction = static_cast<float>(fTarget->PlayedTicks()) / static_cast<float>(length);
     if (Tracks(GetExportMode()))
     {
         const int count = fNumberOfExports.load();

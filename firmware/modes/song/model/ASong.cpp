@@ -193,7 +193,7 @@ bool ASong::InsertPatternBeforeOffset(int offset, const APatternEntry& entry)
     const auto inserted = fEntries.insert(position, entry);
     if (offset <= 0 || fCurrentEntry == fEntries.end())
         fCurrentEntry = inserted;
-    fDirty = true;
+    SetDirty();
     RememberCurrentValues();
     return true;
 }
@@ -210,7 +210,7 @@ bool ASong::DeletePatternAtOffset(int offset)
         if (offset == 0)
             ++fCurrentEntry;
         fEntries.erase(victim);
-        fDirty = true;
+        SetDirty();
         RememberCurrentValues();
     }
     BroadcastCurrentBeatData(false);
@@ -258,7 +258,9 @@ void ASong::LoadData()
         if (currentWasLast || fEntries.size() == 1 || fCurrentEntry == fEntries.end())
             fCurrentEntry = std::prev(fEntries.end());
         fHasLooped = false;
-        fEntryLooped = false;
+        fCachedTicks = -1;
+        fClockAhead = 0;
+        fMissedTick = -1;
         RememberCurrentValues();
     }
     StartRelay();
@@ -276,7 +278,8 @@ void ASong::ResetCurrentPattern()
         fCurrentEntry = fEntries.begin();
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
-        fEntryLooped = false;
+        fClockAhead = 0;
+        fMissedTick = -1;
         RememberCurrentValues();
     }
     BroadcastCurrentBeatData(false);
@@ -289,7 +292,8 @@ void ASong::GoToEndPattern()
         fCurrentEntry = fEntries.empty() ? fEntries.end() : std::prev(fEntries.end());
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
-        fEntryLooped = false;
+        fClockAhead = 0;
+        fMissedTick = -1;
         RememberCurrentValues();
     }
     BroadcastCurrentBeatData(false);
@@ -308,7 +312,8 @@ void ASong::StepCurrentPattern(int count)
         for (int i = 0; i > count && fCurrentEntry != fEntries.begin(); --i)
             --fCurrentEntry;
         fCurrentEntry->ResetRepeat();
-        fEntryLooped = false;
+        fClockAhead = 0;
+        fMissedTick = -1;
         RememberCurrentValues();
     }
     Core::ClearPlayingNotes();
@@ -337,7 +342,8 @@ void ASong::SetPatternByIndex(int index)
         fCurrentEntry = it;
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
-        fEntryLooped = false;
+        fClockAhead = 0;
+        fMissedTick = -1;
         RememberCurrentValues();
     }
     BroadcastCurrentBeatData(false);
@@ -377,10 +383,17 @@ void ASong::RememberCurrentValues()
     if (fCurrentEntry == fEntries.end())
     {
         fCurrentLength = 0;
+        fTicksBeforePass = 0;
         return;
     }
     APattern& pattern = fCurrentEntry->GetPattern();
     fCurrentLength = EntryIsLoaded(fCurrentEntry) ? pattern.LengthInTicks(true) : 0;
+    long before = 0;
+    for (auto it = fEntries.begin(); it != fCurrentEntry; ++it)
+        if (EntryIsLoaded(it))
+            before += it->GetPattern().LengthInTicks(true) * it->GetRepeatCount();
+    fTicksBeforePass = before + fCurrentLength.load() * (fCurrentEntry->GetCurrentRepeat() - 1);
     fCurrentTicksPerBeat = pattern.TicksPerBeat(0);
     fCurrentInterval = pattern.GetQueueingInterval();
+    fCurrentPpq = pattern.Ppq();
 }

@@ -19,8 +19,10 @@ class TiXmlNode;
 // file with an empty base name): the slot where a new pattern goes; it plays nothing.
 //
 // As transport media the song hands every stretch to the current entry's pattern, counts a pass
-// each time that pattern has looped, moves on when the entry's passes are done and after the
-// last entry goes back to the first and stops the engine.
+// each time the play position reaches the end of that pattern, moves on when the entry's passes
+// are done and after the last entry goes back to the first and stops the engine. The end of a
+// pass is read from the position the transport queues, never from when its beat clock wraps:
+// an offline render, whose beats may come late, walks the entries exactly as live playback.
 //
 // Threads. The transport calls QueueEvents, SetPatternHasLooped and the length queries on the
 // audio thread: they only try the entry lock (a stretch is skipped while an edit holds it) and
@@ -114,7 +116,12 @@ public:
     void SetWritable(bool writable);
     // Sets the flag without marking the song dirty (a song restored read-only).
     void SetWritableQuietly(bool writable) { fWritable = writable; }
-    void SetDirty() { fDirty = true; }
+    // Also drops the cached length: the edits that mark the song dirty may change it.
+    void SetDirty()
+    {
+        fDirty = true;
+        fCachedTicks = -1;
+    }
     void SetClean() { fDirty = false; }
     // Always false in plug-in mode.
     bool IsDirty() const;
@@ -178,6 +185,9 @@ public:
     long GetQueueingInterval() override;
     float MetronomeVolume() override { return 0.0f; }
     float LengthInFrames(bool cached);
+    // The play position in the song in ticks, as CurrentTimeAsTicks, from values the playback
+    // step keeps: it takes no lock, for progress shown while the song plays.
+    long PlayedTicks() const;
     void SetTerminateExportOnLoop(bool terminate) { fTerminateExportOnLoop = terminate; }
 
     // ---- Deferred work of the playback step ----
@@ -207,6 +217,13 @@ private:
     // Keeps the values the audio thread answers while the entry lock is held elsewhere.
     void RememberCurrentValues();
     void Defer(int work) { fDeferredWork.fetch_or(work); }
+    // Audio thread, entry lock held: counts the pass that ended, moves to the next entry when
+    // its passes are done. False when the song has played its last entry.
+    bool EndPass();
+    // Audio thread, entry lock held: queues the stretches missed while an edit held the list,
+    // from the first missed one up to `tick` of the current pass, from `queueTick` on; the
+    // ticks they cover. Misses more than four quarter notes behind are dropped.
+    long CatchUp(long tick, long queueTick);
 
     Entries fEntries;
     AHardwareFile fFile;
@@ -216,11 +233,21 @@ private:
     Entries::iterator fCurrentEntry;
     std::atomic<bool> fTerminateExportOnLoop{false};
     bool fValid = true;
-    std::atomic<bool> fEntryLooped{false};
+    // Ticks the transport's position runs ahead of the current pass: a pass that ended before
+    // the transport's beat clock wrapped leaves its length here, and the clock's wrap takes its
+    // value off again. 0 in step; positioning sets it back to 0.
+    std::atomic<long> fClockAhead{0};
     std::atomic<int> fDeferredWork{kNoWork};
     std::atomic<long> fCurrentLength{0};
     std::atomic<long> fCurrentTicksPerBeat{96};
     std::atomic<long> fCurrentInterval{96};
+    std::atomic<long> fCurrentPpq{96};
+    // The pass tick of the first stretch the audio thread could not queue, or -1.
+    std::atomic<long> fMissedTick{-1};
+    // The song's ticks before the current pass; the song's length in ticks, or -1 when an edit
+    // may have changed it.
+    std::atomic<long> fTicksBeforePass{0};
+    std::atomic<long> fCachedTicks{-1};
     mutable std::recursive_mutex fEntryLock;
     // Last: it leaves the timer before anything it reaches is destroyed.
     ARelay fRelay{*this};

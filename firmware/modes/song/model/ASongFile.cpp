@@ -114,7 +114,9 @@ bool ASong::Load(const TiXmlElement* element)
     AddEndPattern();
     fCurrentEntry = fEntries.begin();
     fCurrentEntry->ResetRepeat();
-    fEntryLooped = false;
+    fClockAhead = 0;
+    fMissedTick = -1;
+    fCachedTicks = -1;
     RememberCurrentValues();
     return ok;
 }

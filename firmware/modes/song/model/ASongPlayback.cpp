@@ -8,6 +8,7 @@
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/APortTimer.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace
@@ -17,10 +18,19 @@ namespace
 
 void ASong::QueueEvents(long position, long* length, long queueTick, bool offGrid)
 {
-    // Audio thread: an edit holding the list skips this stretch.
-    std::unique_lock<std::recursive_mutex> lock(fEntryLock, std::try_to_lock);
-    if (!lock.owns_lock() || length == nullptr)
+    if (length == nullptr)
         return;
+    // Audio thread: while an edit holds the list the stretch is not queued and covers no
+    // ticks; a later call queues it, a little late, before its own.
+    std::unique_lock<std::recursive_mutex> lock(fEntryLock, std::try_to_lock);
+    if (!lock.owns_lock())
+    {
+        const long tick = position - fClockAhead.load();
+        if (fMissedTick.load() < 0 && tick >= 0 && (offGrid || tick % std::max(1L, fCurrentInterval.load()) == 0))
+            fMissedTick = tick;
+        *length = 0;
+        return;
+    }
     if (!EntryIsLoaded(fCurrentEntry))
     {
         // Entries whose pattern could not be loaded are passed over.
@@ -34,49 +44,90 @@ void ASong::QueueEvents(long position, long* length, long queueTick, bool offGri
         }
         fCurrentEntry = first;
         fCurrentEntry->ResetRepeat();
+        fMissedTick = -1;
         RememberCurrentValues();
         Defer(kBroadcastBeatData);
     }
-    APattern& pattern = fCurrentEntry->GetPattern();
-    if (fEntryLooped.exchange(false) || pattern.MediaHasLooped())
+    // The tick within the current pass; a pass ends once the play position reaches its
+    // pattern's length.
+    long tick = position - fClockAhead.load();
+    const long passLength = fCurrentEntry->GetPattern().LengthInTicks(true);
+    const long caughtUp = CatchUp(std::min(tick, passLength), queueTick);
+    queueTick += caughtUp;
+    if (passLength > 0 && tick >= passLength)
     {
-        pattern.SetPatternHasLooped(false);
-        fCurrentEntry->IncrementRepeat();
-        Defer(kResetControlValues);
-        if (fCurrentEntry->GetCurrentRepeat() > fCurrentEntry->GetRepeatCount())
+        fClockAhead += passLength;
+        tick -= passLength;
+        if (!EndPass())
         {
-            fCurrentEntry->ResetRepeat();
-            auto next = std::next(fCurrentEntry);
-            while (next != fEntries.end() && !next->IsEndEntry() && !next->IsLoaded())
-                ++next;
-            bool wrapped = false;
-            if (!EntryIsLoaded(next))
-            {
-                next = fEntries.begin();
-                while (next != fEntries.end() && !EntryIsLoaded(next))
-                    ++next;
-                if (next == fEntries.end())
-                    next = fEntries.begin();
-                fHasLooped = true;
-                Core::Stop();
-                if (!GetTerminateExportOnLoop())
-                    Defer(kPostStop);
-                wrapped = true;
-            }
-            fCurrentEntry = next;
-            if (fCurrentEntry != fEntries.end())
-                fCurrentEntry->ResetRepeat();
-            RememberCurrentValues();
-            Defer(kBroadcastBeatData);
-            if (ABeatClock* clock = AFirmware::BeatClockSingleton())
-                clock->Reset();
-            position = 0;
-            *length = fCurrentTicksPerBeat.load();
-            if (wrapped || fCurrentEntry == fEntries.end())
-                return;
+            *length = caughtUp + fCurrentTicksPerBeat.load();
+            return;
         }
     }
-    fCurrentEntry->GetPattern().QueueEvents(position, length, queueTick, offGrid);
+    if (caughtUp > 0 && !offGrid && tick % std::max(1L, fCurrentInterval.load()) != 0)
+    {
+        // Off the grid: the stretches caught up are all this call covers.
+        *length = caughtUp;
+        return;
+    }
+    fCurrentEntry->GetPattern().QueueEvents(tick < 0 ? 0 : tick, length, queueTick, offGrid);
+    *length += caughtUp;
+}
+
+long ASong::CatchUp(long tick, long queueTick)
+{
+    long missed = fMissedTick.exchange(-1);
+    if (missed < 0 || missed >= tick || tick - missed > fCurrentPpq.load() * 4)
+        return 0;
+    APattern& pattern = fCurrentEntry->GetPattern();
+    long covered = 0;
+    while (missed < tick)
+    {
+        long stretch = 0;
+        pattern.QueueEvents(missed, &stretch, queueTick + covered, true);
+        if (stretch <= 0)
+            break;
+        covered += stretch;
+        missed += stretch;
+    }
+    return covered;
+}
+
+bool ASong::EndPass()
+{
+    APattern& pattern = fCurrentEntry->GetPattern();
+    pattern.SetPatternHasLooped(false);
+    fCurrentEntry->IncrementRepeat();
+    Defer(kResetControlValues);
+    if (fCurrentEntry->GetCurrentRepeat() <= fCurrentEntry->GetRepeatCount())
+    {
+        fTicksBeforePass += fCurrentLength.load();
+        return true;
+    }
+    fCurrentEntry->ResetRepeat();
+    auto next = std::next(fCurrentEntry);
+    while (next != fEntries.end() && !next->IsEndEntry() && !next->IsLoaded())
+        ++next;
+    bool wrapped = false;
+    if (!EntryIsLoaded(next))
+    {
+        next = fEntries.begin();
+        while (next != fEntries.end() && !EntryIsLoaded(next))
+            ++next;
+        if (next == fEntries.end())
+            next = fEntries.begin();
+        fHasLooped = true;
+        Core::Stop();
+        if (!GetTerminateExportOnLoop())
+            Defer(kPostStop);
+        wrapped = true;
+    }
+    fCurrentEntry = next;
+    if (fCurrentEntry != fEntries.end())
+        fCurrentEntry->ResetRepeat();
+    RememberCurrentValues();
+    Defer(kBroadcastBeatData);
+    return !wrapped && fCurrentEntry != fEntries.end();
 }
 
 void ASong::RunDeferredWork()
@@ -127,11 +178,15 @@ long ASong::LengthInBars(bool cached)
 
 long ASong::LengthInTicks(bool cached)
 {
+    // The cached length needs no lock: the transport asks for it on every beat.
+    if (cached && fCachedTicks.load() >= 0)
+        return fCachedTicks.load();
     const std::lock_guard<std::recursive_mutex> lock(fEntryLock);
     long ticks = 0;
     for (auto it = fEntries.begin(); it != fEntries.end(); ++it)
         if (EntryIsLoaded(it))
             ticks += it->GetPattern().LengthInTicks(cached) * it->GetRepeatCount();
+    fCachedTicks = ticks;
     return ticks;
 }
 
@@ -183,7 +238,15 @@ long ASong::CurrentTimeAsTicks()
             ticks += fCurrentEntry->GetPattern().LengthInTicks(false) * (fCurrentEntry->GetCurrentRepeat() - 1);
     }
     if (const ABeatClock* clock = AFirmware::BeatClockSingleton())
-        ticks += clock->CurrentTimeAsTicks();
+        ticks += std::max(0L, clock->CurrentTimeAsTicks() - fClockAhead.load());
+    return ticks;
+}
+
+long ASong::PlayedTicks() const
+{
+    long ticks = fTicksBeforePass.load();
+    if (const ABeatClock* clock = AFirmware::BeatClockSingleton())
+        ticks += std::max(0L, clock->CurrentTimeAsTicks() - fClockAhead.load());
     return ticks;
 }
 
@@ -193,7 +256,9 @@ void ASong::OnSeekToBeginning()
         const std::lock_guard<std::recursive_mutex> lock(fEntryLock);
         if (fCurrentEntry != fEntries.end())
             fCurrentEntry->ResetRepeat();
-        fEntryLooped = false;
+        RememberCurrentValues();
+        fClockAhead = 0;
+        fMissedTick = -1;
     }
     BroadcastCurrentBeatData(false);
 }
@@ -205,5 +270,10 @@ bool ASong::GetTerminateExportOnLoop()
 
 void ASong::SetPatternHasLooped(bool looped)
 {
-    fEntryLooped = looped;
+    // Audio thread, just before the transport winds its beat clock back to 0: the positions
+    // it queues from now on are that much smaller. The pass itself ends by its position.
+    if (!looped)
+        return;
+    if (const ABeatClock* clock = AFirmware::BeatClockSingleton())
+        fClockAhead -= clock->CurrentTimeAsTicks();
 }

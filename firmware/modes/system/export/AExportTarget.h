@@ -7,7 +7,7 @@ class ATransportMedia;
 // What an export run drives in the mode it exports, beside AExportableModeController: the
 // object as the transport plays it, and the mode's solo changes, play, stop and loading.
 // Export mode uses the parent's own when the parent controller derives from this class, and
-// otherwise builds one for pattern mode.
+// otherwise builds one for pattern mode or song mode.
 class AExportTarget
 {
 public:
@@ -32,4 +32,6 @@ public:
     virtual void HandlePlay() = 0;
     // Stops the transport (and recording).
     virtual void ControllerStop() = 0;
+    // How far the object has played, in ticks, for the progress bar: the media's position.
+    virtual long PlayedTicks();
 };

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <memory>
 
@@ -175,6 +178,106 @@ TEST_F(SongPlaybackTest, ThePlaybackStepNeitherAllocatesNorWaits)
     EXPECT_EQ(0u, counts.frees);
     EXPECT_EQ(0u, counts.lockWaits);
     EXPECT_TRUE(fSong->MediaHasLooped());
+}
+
+// Queues `bars` bars tick by tick as the transport does, without the engine running. With
+// `wrap` the beat clock winds back at each pass's end (live playback); without, it never does
+// (an offline render whose beats come late). Answers the entry and pass each bar starts in.
+static std::vector<std::pair<int, int>> WalkBars(ASong& song, ABeatClock& clock, int bars, bool wrap)
+{
+    std::vector<std::pair<int, int>> walked;
+    long position = 0;
+    long queueTick = 0;
+    for (long tick = 0; tick < bars * kBarTicks; ++tick)
+    {
+        if (wrap && position >= song.CurrentPatternLengthInTicks(true))
+        {
+            clock.Set(position);
+            song.SetPatternHasLooped(true);
+            position = 0;
+        }
+        clock.Set(position);
+        long length = 96 - position % 96;
+        song.QueueEvents(position, &length, queueTick, false);
+        if (tick % kBarTicks == 0)
+            walked.emplace_back(song.GetCurrentPatternIndex(), song.GetCurrentPattern()->GetCurrentRepeat());
+        queueTick += length;
+        ++position;
+    }
+    return walked;
+}
+
+// A pass ends where its play position reaches the pattern's end, whether or not the beat clock
+// has wound back by then: both walks play A, A, B, C, C, C and end on the first entry.
+TEST_F(SongPlaybackTest, PassesEndByThePlayPosition)
+{
+    const APattern c = OneBar("C", {0}, fKit);
+    const std::vector<std::pair<int, int>> expected = {{0, 1}, {0, 2}, {1, 1}, {2, 1}, {2, 2}, {2, 3}};
+    for (bool wrap : {true, false})
+    {
+        SCOPED_TRACE(wrap ? "clock winds back" : "clock runs on");
+        ASong song(AHardwareFile("songs/S.tnsn", ""));
+        Fill(song, {Entry(fA, 2), Entry(fB, 1), Entry(c, 3)});
+        song.LoadData();
+        song.ResetCurrentPattern();
+        song.SetTerminateExportOnLoop(true);
+        EXPECT_EQ(expected, WalkBars(song, *fBeatClock, 6, wrap));
+        // Part way through the last pass the position counts every pass before it.
+        fBeatClock->Set(wrap ? 192 : 5 * kBarTicks + 192);
+        EXPECT_EQ(5 * kBarTicks + 192, song.CurrentTimeAsTicks());
+        EXPECT_FALSE(song.MediaHasLooped());
+        long length = 96;
+        song.QueueEvents(wrap ? kBarTicks : 6 * kBarTicks, &length, 0, false);
+        EXPECT_TRUE(song.MediaHasLooped());
+        EXPECT_TRUE(song.GetTerminateExportOnLoop());
+        EXPECT_EQ(0, song.GetCurrentPatternIndex());
+        song.RunDeferredWork();
+        EXPECT_EQ(0, StopEvents());
+    }
+}
+
+// While an edit holds the entry list a stretch is not queued and covers nothing; the next call
+// queues it, at the queue tick it would have had, so later stretches land on time.
+TEST_F(SongPlaybackTest, AStretchMissedDuringAnEditIsQueuedNextTime)
+{
+    ASong song(AHardwareFile("songs/S.tnsn", ""));
+    Fill(song, {Entry(fA, 1)});
+    song.LoadData();
+    song.ResetCurrentPattern();
+    const long interval = fA.GetQueueingInterval();
+    ASSERT_GT(interval, 1);
+    // Position of the missed call, the ticks the next call covers.
+    const std::pair<long, long> cases[] = {{0, interval}, {96 - interval, interval}, {1, 0}};
+    for (const auto& [position, covered] : cases)
+    {
+        std::mutex held;
+        std::condition_variable ready;
+        bool locking = false;
+        bool release = false;
+        std::thread editor([&] {
+            const std::lock_guard<std::recursive_mutex> lock(song.EntryLock());
+            std::unique_lock<std::mutex> guard(held);
+            locking = true;
+            ready.notify_all();
+            ready.wait(guard, [&] { return release; });
+        });
+        {
+            std::unique_lock<std::mutex> guard(held);
+            ready.wait(guard, [&] { return locking; });
+        }
+        long missed = 96 - position % 96;
+        song.QueueEvents(position, &missed, 0, false);
+        {
+            const std::lock_guard<std::mutex> guard(held);
+            release = true;
+        }
+        ready.notify_all();
+        editor.join();
+        EXPECT_EQ(0, missed) << position;
+        long next = 96 - (position + 1) % 96;
+        song.QueueEvents(position + 1, &next, 0, false);
+        EXPECT_EQ(covered, next) << position;
+    }
 }
 
 TEST_F(SongPlaybackTest, LengthsAndPosition)
