@@ -290,9 +290,10 @@ public:
     void CopyCurrentTrack(int selection);
     void PasteCopiedTrack();
     bool HandleDelete();
+    // 0 everything, 1 the control events, 2 the notes.
     void ClearCurrentTrack(int selection);
     static void DoCopyTrackChoice(int choice, void* controller, void* unused);
-    static void DoClearTrackChoice(int choice, void* controller, void* unused);
+    static void DoDeleteTrackDataConfirmed(bool control, bool notes, bool all, void* controller, void* unused);
     bool HasCopiedTrack() const { return fHasCopiedTrack; }
 
     // ---- Child modes (APatternModeChildren.cpp) ----

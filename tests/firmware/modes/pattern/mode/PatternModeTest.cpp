@@ -8,6 +8,7 @@
 #include "firmware/lcd/screens/AChoiceScreen.h"
 #include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/pattern/screens/AConfirmDeleteTrackDataScreen.h"
 
 using namespace PatternModeTest;
 
@@ -465,19 +466,22 @@ TEST_F(PatternMode, DeleteOnTheTrackFieldClearsByTheAnswer)
 {
     struct Case
     {
+        const char* what;
         int key;
         size_t notes;
     };
-    for (const Case& c : {Case{3, 4}, Case{1, 4}, Case{2, 0}, Case{0, 0}})
+    // F1 Cancel, F2 Control, F3 Notes, F4 All.
+    for (const Case& c : {Case{"cancel", 0, 4}, Case{"control", 1, 4}, Case{"notes", 2, 0}, Case{"all", 3, 0}})
     {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.what);
         APatternModeController* mode = StartOnOneBar();
         ASSERT_NE(nullptr, mode);
         Post(Edit);
         mode->SelectPagePropertyAtIndex(-4);
         Post(Delete);
-        ASSERT_NE(nullptr, Top<AChoiceScreen>());
+        ASSERT_NE(nullptr, Top<AConfirmDeleteTrackDataScreen>());
         SoftKey(c.key);
+        EXPECT_EQ(nullptr, Top<AConfirmDeleteTrackDataScreen>());
         EXPECT_EQ(c.notes, NoteCount(*mode->Pattern(), 0));
         mode->Pattern()->Dirty(false);
         CloseEverything();

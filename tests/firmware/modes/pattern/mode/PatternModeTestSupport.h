@@ -6,6 +6,10 @@
 
 #include "KitModeTestSupport.h"
 
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AIntMessage.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/facade/CoreTransport.h"
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/modes/pattern/APatternModeController.h"
@@ -15,6 +19,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -85,6 +90,23 @@ namespace PatternModeTest
         void TrackButton(FirmwareEventType type, int button, FirmwareEventModifiers modifiers = kNoModifiers)
         {
             Post(type, button, modifiers);
+        }
+
+        // The engine plays `frames` frames as its host would hand them; the sound is dropped.
+        static void Render(long frames)
+        {
+            static float left[512];
+            static float right[512];
+            float* outputs[2] = {left, right};
+            for (long done = 0; done < frames; done += 512)
+                Core::PluginDrive(nullptr, outputs, static_cast<unsigned long>(std::min<long>(512, frames - done)));
+        }
+        // Plays until the transport's position has moved on by `ticks`.
+        static void RenderTicks(double ticks) { Render(static_cast<long>(ticks * Core::FramesPerTick() + 0.5)); }
+        // The beat broadcast the engine-event poller sends at each beat.
+        static void BeatBroadcast(int beat = 1)
+        {
+            ABroadcaster::BroadcastMessage(kMsgBeat, AEnvelope(new AIntMessage(beat)));
         }
 
         std::unique_ptr<ABeatClock> fBeatClock;
