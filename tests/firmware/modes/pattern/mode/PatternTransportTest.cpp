@@ -78,7 +78,7 @@ namespace
             Firmware().HandleRealtimeEvent(AFirmwareEvent(TempoButton, nullptr, 0, nullptr, kNoModifiers));
         }
 
-        // The one-bar pattern saved again with another tempo, selected and loaded.
+        // The one-bar pattern, its file given another tempo, selected and loaded.
         APatternModeController* OnPatternAtTempo(float bpm)
         {
             std::string text = ReadFile(std::string(TANDOR_E2E_FIXTURES) + "/OneBar.tnpt");
@@ -88,21 +88,8 @@ namespace
             if (at == std::string::npos)
                 return nullptr;
             text.replace(at, from.size(), "<Tempo>" + std::to_string(bpm) + "</Tempo>");
-            const AHardwareFile file("patterns/Tapped.tnpt", User());
-            std::ofstream(file.GetAbsolutePath()) << text;
-            if (AFileList::AContext* list = fManager->GetPatternList())
-            {
-                list->Refresh();
-                delete list;
-            }
-            APatternModeController* mode = StartPatternMode();
-            if (mode == nullptr)
-                return nullptr;
-            mode->RefreshPatternPathList();
-            EXPECT_TRUE(mode->SelectPatternPath(file));
-            mode->ForceLoad();
-            Pump();
-            return mode;
+            std::ofstream(OneBar().GetAbsolutePath(), std::ios::trunc) << text;
+            return StartOnOneBar();
         }
 
         InMemoryMidiSystem fMidi;
@@ -162,4 +149,56 @@ TEST_F(PatternTransport, PlayStopAndSeeksSendStartStopOrThePositionWithContinue)
     Milliseconds(1);
     WhileHostRenders([this] { Post(Stop); });
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(PatternTransport, TappedTempoSmoothsTheIntervalsAgainstTheTempoInForce)
+{
+    constexpr int kPause = -1; // no tap for just over two seconds
+    struct Case
+    {
+        const char* what;
+        float patternTempo;
+        bool editing;
+        std::vector<int> taps; // milliseconds after the first tap, or kPause
+        float tempo;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"two taps at the pattern's tempo", 120.0f, true, {0, 500}, 120.0f, "120.00"},
+        {"three taps at the pattern's tempo", 120.0f, true, {0, 500, 1000}, 120.0f, "120.00"},
+        {"two taps 400 ms apart", 120.0f, true, {0, 400}, 60000.0f / 460, "130.43"},
+        {"the next tap counts as a first tap", 120.0f, true, {0, 400, 800}, 60000.0f / 460, "130.43"},
+        {"two more smooth from the new tempo", 120.0f, true, {0, 400, 800, 1200}, 60000.0f / 436, "137.61"},
+        {"a pause forgets the tap before it", 120.0f, true, {0, kPause, 3000, 3400}, 60000.0f / 460, "130.43"},
+        {"from the loaded pattern's tempo", 90.0f, true, {0, 667}, 60000.0f / 666, "90.09"},
+        {"held at 240", 200.0f, true, {0, 100}, 240.0f, "240.00"},
+        {"not editing", 120.0f, false, {0, 400}, 120.0f, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        APatternModeController* mode = OnPatternAtTempo(c.patternTempo);
+        ASSERT_NE(nullptr, mode);
+        ASSERT_FLOAT_EQ(c.patternTempo, mode->Pattern()->Tempo());
+        if (c.editing)
+            Post(Edit);
+        const int start = fNow + 10;
+        for (int tap : c.taps)
+        {
+            if (tap == kPause)
+                Milliseconds(ATempoCalculator::kTimeoutMs + 1);
+            else
+                TapAt(start + tap);
+        }
+        EXPECT_FLOAT_EQ(c.tempo, mode->Pattern()->Tempo());
+        if (c.shown != nullptr)
+        {
+            auto* screen = dynamic_cast<AEditPatternScreen*>(mode->CurrentScreen());
+            ASSERT_NE(nullptr, screen);
+            EXPECT_EQ(c.shown, screen->Tempo().Text());
+            EXPECT_EQ(APatternModeController::kTempoField, mode->SelectedPropertyIndex());
+        }
+        mode->Pattern()->Dirty(false);
+        CloseEverything();
+    }
 }
