@@ -330,7 +330,8 @@ private:
     static APatternModeController* LiveController(void* controller);
     // The pattern and kit of a note, with references, under the lock.
     void DeleteSpentLedTimers();
-    void StartQuickSong(AModeController* child);
+    // Starts the song child on the current pattern; false (with a notice) while playing.
+    bool StartQuickSong(AModeController* child);
 
     PatternLayout fAuditionLayout;
     PatternLayout fEditLayout;
