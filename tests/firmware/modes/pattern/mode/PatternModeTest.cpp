@@ -8,6 +8,7 @@
 #include "firmware/lcd/screens/AChoiceScreen.h"
 #include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/pattern/commands/ARecordControlDataCommand.h"
 #include "firmware/modes/pattern/screens/AConfirmDeleteTrackDataScreen.h"
 
 using namespace PatternModeTest;
@@ -25,6 +26,13 @@ namespace
         ATrack::NoteEntries notes;
         pattern.CopyEventsOnTrack(track, std::inserter(notes, notes.end()));
         return notes.size();
+    }
+
+    size_t ControlCount(const APattern& pattern, int track)
+    {
+        ATrack::ControlEvents events;
+        pattern.CopyEventsOnTrack(track, std::inserter(events, events.end()));
+        return events.size();
     }
 }
 
@@ -469,13 +477,17 @@ TEST_F(PatternMode, DeleteOnTheTrackFieldClearsByTheAnswer)
         const char* what;
         int key;
         size_t notes;
+        size_t controls;
     };
     // F1 Cancel, F2 Control, F3 Notes, F4 All.
-    for (const Case& c : {Case{"cancel", 0, 4}, Case{"control", 1, 4}, Case{"notes", 2, 0}, Case{"all", 3, 0}})
+    const Case cases[] = {{"cancel", 0, 4, 1}, {"control", 1, 4, 0}, {"notes", 2, 0, 1}, {"all", 3, 0, 0}};
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         APatternModeController* mode = StartOnOneBar();
         ASSERT_NE(nullptr, mode);
+        ARecordControlDataCommand(mode->Pattern(), 0, 2, 0.5f, 10).Execute();
+        ASSERT_EQ(1u, ControlCount(*mode->Pattern(), 0));
         Post(Edit);
         mode->SelectPagePropertyAtIndex(-4);
         Post(Delete);
@@ -483,6 +495,7 @@ TEST_F(PatternMode, DeleteOnTheTrackFieldClearsByTheAnswer)
         SoftKey(c.key);
         EXPECT_EQ(nullptr, Top<AConfirmDeleteTrackDataScreen>());
         EXPECT_EQ(c.notes, NoteCount(*mode->Pattern(), 0));
+        EXPECT_EQ(c.controls, ControlCount(*mode->Pattern(), 0));
         mode->Pattern()->Dirty(false);
         CloseEverything();
     }
