@@ -53,6 +53,9 @@ void APatternModeController::DropUnstartedChild(AModeController* child)
         return;
     if (GetChildController() == child)
         RemoveFromAncestry();
+    // The key of the mode that never came goes dark.
+    BlinkModeLed(child->GetModeType(), false);
+    LightModeLed(child->GetModeType(), false);
     delete child;
 }
 
@@ -144,8 +147,8 @@ bool APatternModeController::ActivateSongChild(AModeController* child)
     {
         if (needsSaving && !pattern->Save(true))
             return false;
-        StartQuickSong(child);
-        return true;
+        // Refused while playing: the framework unlinks and deletes the child.
+        return StartQuickSong(child);
     }
     auto* data = new AQuickSongData{child};
     AConfirmationScreen::Confirm(kSaveBeforeSong, "", "OK", DoQuickSongSaved, this, data);
@@ -176,20 +179,20 @@ void APatternModeController::DoQuickSongSaved(bool ok, void* controller, void* d
             self->DropUnstartedChild(child);
             return;
         }
-        self->StartQuickSong(child);
+        if (!self->StartQuickSong(child))
+            self->DropUnstartedChild(child);
         return;
     }
     self->DropUnstartedChild(child);
     self->HandleSavePattern();
 }
 
-void APatternModeController::StartQuickSong(AModeController* child)
+bool APatternModeController::StartQuickSong(AModeController* child)
 {
     if (fTransport.Started())
     {
         Notice(kSongWhilePlaying);
-        DropUnstartedChild(child);
-        return;
+        return false;
     }
     APattern* pattern = Pattern();
     child->Activate();
@@ -198,6 +201,7 @@ void APatternModeController::StartQuickSong(AModeController* child)
         if (pattern != nullptr)
             song->SetPatternFileForCurrentSlot(pattern->Path());
     }
+    return true;
 }
 
 bool APatternModeController::ActivateBrowseChild(AModeController* child)

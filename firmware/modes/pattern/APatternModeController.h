@@ -290,9 +290,10 @@ public:
     void CopyCurrentTrack(int selection);
     void PasteCopiedTrack();
     bool HandleDelete();
+    // 0 everything, 1 the control events, 2 the notes.
     void ClearCurrentTrack(int selection);
     static void DoCopyTrackChoice(int choice, void* controller, void* unused);
-    static void DoClearTrackChoice(int choice, void* controller, void* unused);
+    static void DoDeleteTrackDataConfirmed(bool control, bool notes, bool all, void* controller, void* unused);
     bool HasCopiedTrack() const { return fHasCopiedTrack; }
 
     // ---- Child modes (APatternModeChildren.cpp) ----
@@ -329,7 +330,8 @@ private:
     static APatternModeController* LiveController(void* controller);
     // The pattern and kit of a note, with references, under the lock.
     void DeleteSpentLedTimers();
-    void StartQuickSong(AModeController* child);
+    // Starts the song child on the current pattern; false (with a notice) while playing.
+    bool StartQuickSong(AModeController* child);
 
     PatternLayout fAuditionLayout;
     PatternLayout fEditLayout;

@@ -8,6 +8,7 @@
 #include "firmware/lcd/screens/AChoiceScreen.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/modes/pattern/commands/APasteTrackUndoCommand.h"
+#include "firmware/modes/pattern/screens/AConfirmDeleteTrackDataScreen.h"
 
 namespace
 {
@@ -148,19 +149,22 @@ bool APatternModeController::HandleDelete()
     }
     else if (fSelectedPropertyIndex == kTrackField)
     {
-        const std::string labels[4] = {"All", "Control", "Notes", "Cancel"};
-        AChoiceScreen::Choose("Are you sure you want to delete the track data?", labels, DoClearTrackChoice, this,
-                              nullptr);
+        AConfirmDeleteTrackDataScreen::Confirm(DoDeleteTrackDataConfirmed, this, nullptr);
     }
     return true;
 }
 
-void APatternModeController::DoClearTrackChoice(int choice, void* controller, void*)
+void APatternModeController::DoDeleteTrackDataConfirmed(bool control, bool notes, bool all, void* controller, void*)
 {
     auto* self = static_cast<APatternModeController*>(controller);
-    if (self == nullptr || choice < 0 || choice > 2)
+    if (self == nullptr)
         return;
-    self->ClearCurrentTrack(choice);
+    if (all)
+        self->ClearCurrentTrack(0);
+    else if (control)
+        self->ClearCurrentTrack(1);
+    else if (notes)
+        self->ClearCurrentTrack(2);
 }
 
 void APatternModeController::ClearCurrentTrack(int selection)

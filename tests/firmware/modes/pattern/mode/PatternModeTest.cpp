@@ -8,6 +8,8 @@
 #include "firmware/lcd/screens/AChoiceScreen.h"
 #include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/pattern/commands/ARecordControlDataCommand.h"
+#include "firmware/modes/pattern/screens/AConfirmDeleteTrackDataScreen.h"
 
 using namespace PatternModeTest;
 
@@ -24,6 +26,13 @@ namespace
         ATrack::NoteEntries notes;
         pattern.CopyEventsOnTrack(track, std::inserter(notes, notes.end()));
         return notes.size();
+    }
+
+    size_t ControlCount(const APattern& pattern, int track)
+    {
+        ATrack::ControlEvents events;
+        pattern.CopyEventsOnTrack(track, std::inserter(events, events.end()));
+        return events.size();
     }
 }
 
@@ -465,20 +474,28 @@ TEST_F(PatternMode, DeleteOnTheTrackFieldClearsByTheAnswer)
 {
     struct Case
     {
+        const char* what;
         int key;
         size_t notes;
+        size_t controls;
     };
-    for (const Case& c : {Case{3, 4}, Case{1, 4}, Case{2, 0}, Case{0, 0}})
+    // F1 Cancel, F2 Control, F3 Notes, F4 All.
+    const Case cases[] = {{"cancel", 0, 4, 1}, {"control", 1, 4, 0}, {"notes", 2, 0, 1}, {"all", 3, 0, 0}};
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.what);
         APatternModeController* mode = StartOnOneBar();
         ASSERT_NE(nullptr, mode);
+        ARecordControlDataCommand(mode->Pattern(), 0, 2, 0.5f, 10).Execute();
+        ASSERT_EQ(1u, ControlCount(*mode->Pattern(), 0));
         Post(Edit);
         mode->SelectPagePropertyAtIndex(-4);
         Post(Delete);
-        ASSERT_NE(nullptr, Top<AChoiceScreen>());
+        ASSERT_NE(nullptr, Top<AConfirmDeleteTrackDataScreen>());
         SoftKey(c.key);
+        EXPECT_EQ(nullptr, Top<AConfirmDeleteTrackDataScreen>());
         EXPECT_EQ(c.notes, NoteCount(*mode->Pattern(), 0));
+        EXPECT_EQ(c.controls, ControlCount(*mode->Pattern(), 0));
         mode->Pattern()->Dirty(false);
         CloseEverything();
     }
