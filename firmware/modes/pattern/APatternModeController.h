@@ -293,7 +293,7 @@ public:
     // 0 everything, 1 the control events, 2 the notes.
     void ClearCurrentTrack(int selection);
     static void DoCopyTrackChoice(int choice, void* controller, void* unused);
-    static void DoDeleteTrackDataConfirmed(bool control, bool notes, bool all, void* controller, void* unused);
+    static void DoClearTrackChoice(int choice, void* controller, void* unused);
     bool HasCopiedTrack() const { return fHasCopiedTrack; }
 
     // ---- Child modes (APatternModeChildren.cpp) ----

@@ -8,7 +8,6 @@
 #include "firmware/lcd/screens/AChoiceScreen.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/modes/pattern/commands/APasteTrackUndoCommand.h"
-#include "firmware/modes/pattern/screens/AConfirmDeleteTrackDataScreen.h"
 
 namespace
 {
@@ -149,22 +148,19 @@ bool APatternModeController::HandleDelete()
     }
     else if (fSelectedPropertyIndex == kTrackField)
     {
-        AConfirmDeleteTrackDataScreen::Confirm(DoDeleteTrackDataConfirmed, this, nullptr);
+        const std::string labels[4] = {"All", "Control", "Notes", "Cancel"};
+        AChoiceScreen::Choose("Are you sure you want to delete the track data?", labels, DoClearTrackChoice, this,
+                              nullptr);
     }
     return true;
 }
 
-void APatternModeController::DoDeleteTrackDataConfirmed(bool control, bool notes, bool all, void* controller, void*)
+void APatternModeController::DoClearTrackChoice(int choice, void* controller, void*)
 {
     auto* self = static_cast<APatternModeController*>(controller);
-    if (self == nullptr)
+    if (self == nullptr || choice < 0 || choice > 2)
         return;
-    if (all)
-        self->ClearCurrentTrack(0);
-    else if (control)
-        self->ClearCurrentTrack(1);
-    else if (notes)
-        self->ClearCurrentTrack(2);
+    self->ClearCurrentTrack(choice);
 }
 
 void APatternModeController::ClearCurrentTrack(int selection)

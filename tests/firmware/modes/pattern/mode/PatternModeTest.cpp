@@ -9,7 +9,6 @@
 #include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/AMixx.h"
 #include "firmware/modes/pattern/commands/ARecordControlDataCommand.h"
-#include "firmware/modes/pattern/screens/AConfirmDeleteTrackDataScreen.h"
 
 using namespace PatternModeTest;
 
@@ -479,8 +478,8 @@ TEST_F(PatternMode, DeleteOnTheTrackFieldClearsByTheAnswer)
         size_t notes;
         size_t controls;
     };
-    // F1 Cancel, F2 Control, F3 Notes, F4 All.
-    const Case cases[] = {{"cancel", 0, 4, 1}, {"control", 1, 4, 0}, {"notes", 2, 0, 1}, {"all", 3, 0, 0}};
+    // The choice dialog: F1 All, F2 Control, F3 Notes, F4 Cancel.
+    const Case cases[] = {{"all", 0, 0, 0}, {"control", 1, 4, 0}, {"notes", 2, 0, 1}, {"cancel", 3, 4, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -491,9 +490,9 @@ TEST_F(PatternMode, DeleteOnTheTrackFieldClearsByTheAnswer)
         Post(Edit);
         mode->SelectPagePropertyAtIndex(-4);
         Post(Delete);
-        ASSERT_NE(nullptr, Top<AConfirmDeleteTrackDataScreen>());
+        ASSERT_NE(nullptr, Top<AChoiceScreen>());
         SoftKey(c.key);
-        EXPECT_EQ(nullptr, Top<AConfirmDeleteTrackDataScreen>());
+        EXPECT_EQ(nullptr, Top<AChoiceScreen>());
         EXPECT_EQ(c.notes, NoteCount(*mode->Pattern(), 0));
         EXPECT_EQ(c.controls, ControlCount(*mode->Pattern(), 0));
         mode->Pattern()->Dirty(false);
