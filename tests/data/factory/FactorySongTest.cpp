@@ -5,9 +5,17 @@
 #include "EffectsTestSupport.h"
 #include "TempHome.h"
 
+#include "EngineFixture.h"
+
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AFloatMessage.h"
+#include "base/messages/AListener.h"
 #include "base/xml/XmlFile.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/core/facade/Core.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/ATransport.h"
 #include "firmware/modes/song/model/ASong.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
@@ -145,4 +153,99 @@ TEST_F(FactorySong, TheDemoSongReadsAsItsEntriesRepeatsAndPresetsAndSavesBackEqu
         EXPECT_EQ(song.GetPatternByIndex(i)->GetRepeatCount(), back.GetPatternByIndex(i)->GetRepeatCount()) << i;
     }
     EXPECT_EQ(song.Presets(), back.Presets());
+}
+
+namespace
+{
+    // Follows the tempo a pattern broadcasts, as the program's MIDI input does.
+    class TempoFollower : public AListener
+    {
+    public:
+        TempoFollower() { ABroadcaster::AddListenerForMessage(kMsgTempo, this); }
+        ~TempoFollower() override { ABroadcaster::RemoveListener(this); }
+        void ListenerMessage(const MessageInfo& info) override
+        {
+            AFloatMessage message;
+            if (info.fEnvelope.GetMessage(message))
+                Core::SetBpm(message.FloatValue());
+        }
+    };
+
+    // The demo song on the real transport and engine, rendered offline from the factory store.
+    class FactorySongPlayback : public EngineTest::HostDrivenEngine
+    {
+    protected:
+        void SetUp() override
+        {
+            Core::DisablePluginMode();
+            fSettings.UseDefaultSettings();
+            AFirmware::fSystemSettingsSingleton = &fSettings;
+            // An engine an earlier test left on another driver would never be driven here.
+            D2Urod::Vozozuzu::delete_instance();
+            EngineTest::HostDrivenEngine::SetUp();
+            GiveSong(96, 120.0f);
+            fBeatClock = std::make_unique<ABeatClock>();
+            AFirmware::fBeatClockSingleton = fBeatClock.get();
+            fManager = std::make_unique<AHardwareFileManager>();
+            fManager->SetUserDataPath(fRoot / "user");
+            AFirmware::fHardwareFileManagerSingleton = fManager.get();
+        }
+        void TearDown() override
+        {
+            AFirmware::SetCurrentTransport(nullptr);
+            fTransport.reset();
+            fSong.reset();
+            AFirmware::fHardwareFileManagerSingleton = nullptr;
+            fManager.reset();
+            AFirmware::fBeatClockSingleton = nullptr;
+            fBeatClock.reset();
+            EngineTest::HostDrivenEngine::TearDown();
+            AFirmware::fSystemSettingsSingleton = nullptr;
+        }
+
+        TestSupport::TempHome fHome;
+        TestSupport::TempFolder fRoot;
+        EffectsTest::PluginFolders fFolders{EffectsTest::StageProgramFolder()};
+        ASystemSettings fSettings;
+        TempoFollower fTempo;
+        std::unique_ptr<ABeatClock> fBeatClock;
+        std::unique_ptr<AHardwareFileManager> fManager;
+        std::unique_ptr<ASong> fSong;
+        std::unique_ptr<ATransport> fTransport;
+    };
+}
+
+TEST_F(FactorySongPlayback, TheDemoSongEndsWhereItsEntriesTemposAndRepeatsPutItsEnd)
+{
+    fSong = std::make_unique<ASong>(AHardwareFile(kDemoSong, fManager->GetApplicationDataFilesystem()));
+    ASSERT_TRUE(fSong->Load());
+    fSong->LoadData();
+    double expected = 0.0;
+    for (int i = 0; i + 1 < fSong->GetPatternCount(); ++i)
+    {
+        ASong::APatternEntry* entry = fSong->GetPatternByIndex(i);
+        ASSERT_TRUE(entry->IsLoaded()) << i;
+        expected += static_cast<double>(entry->GetPattern().LengthInFrames(false)) * entry->GetRepeatCount();
+    }
+    fSong->RunDeferredWork();
+    fTransport = std::make_unique<ATransport>();
+    AFirmware::SetCurrentTransport(fTransport.get());
+    fTransport->SetMedia(fSong.get());
+    fSong->RunDeferredWork();
+    fTransport->Start(true);
+
+    // The song stops the engine at its end; the work it leaves is done between cycles, as
+    // the program's timer does.
+    long frames = 0;
+    const long limit = static_cast<long>(expected) + 10 * 44100;
+    while (!Core::Stopped() && frames < limit)
+    {
+        Drive(512);
+        frames += 512;
+        fSong->RunDeferredWork();
+    }
+    EXPECT_TRUE(Core::Stopped()) << "the song stopped itself";
+    // A 12/8 entry after 4/4 ones once played its first bar in 4/4 and the song ended a
+    // second early. The end is noticed in the block that holds it: two blocks of slack.
+    EXPECT_NEAR(expected, static_cast<double>(frames), 1024.0) << "frames played";
 }

@@ -6,6 +6,7 @@
 #include "engine/core/facade/Core.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/APortTimer.h"
 
 #include <iterator>
@@ -68,6 +69,17 @@ void ASong::QueueEvents(long position, long* length, long queueTick, bool offGri
                 fCurrentEntry->ResetRepeat();
             RememberCurrentValues();
             Defer(kBroadcastBeatData);
+            if (EntryIsLoaded(fCurrentEntry))
+            {
+                // The new entry's meter counts from its first tick: the deferred broadcast
+                // would reach the engine's clock after it, which then kept the old meter for
+                // a whole bar. Plain stores, safe here.
+                const ATimeSignature meter = fCurrentEntry->GetPattern().TimeSig();
+                ABeatClock::SetMeasureLength(static_cast<unsigned long>(meter.MeasureLength()));
+                ABeatClock::SetBeatNote(meter.BeatNoteValue());
+                Core::SetMeasureLength(meter.MeasureLength());
+                Core::SetBeatNote(meter.BeatNoteValue());
+            }
             if (ABeatClock* clock = AFirmware::BeatClockSingleton())
                 clock->Reset();
             position = 0;
