@@ -3,6 +3,7 @@
 
 #include "firmware/modes/song/model/ASong.h"
 
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/core/facade/Core.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
@@ -77,8 +78,11 @@ void ASong::QueueEvents(long position, long* length, long queueTick, bool offGri
                 const ATimeSignature meter = fCurrentEntry->GetPattern().TimeSig();
                 ABeatClock::SetMeasureLength(static_cast<unsigned long>(meter.MeasureLength()));
                 ABeatClock::SetBeatNote(meter.BeatNoteValue());
-                Core::SetMeasureLength(meter.MeasureLength());
-                Core::SetBeatNote(meter.BeatNoteValue());
+                if (D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any())
+                {
+                    engine->SetBeatsPerMeasure(meter.MeasureLength());
+                    engine->SetMeterDenominator(meter.BeatNoteValue());
+                }
             }
             if (ABeatClock* clock = AFirmware::BeatClockSingleton())
                 clock->Reset();
