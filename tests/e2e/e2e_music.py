@@ -1,7 +1,7 @@
-"""What a pattern or song file says should be heard, and what a recording holds: note times
-read from the factory's pattern and song files, and onsets found in the recording.
+"""What a pattern or song file says should be heard: note times read from the factory's pattern
+and song files, each note quantized and swung as the program plays it.
 
-    from e2e_music import onsets, pattern_timing, song_timing
+    from e2e_music import pattern_timing, song_timing
 """
 
 import os
@@ -13,10 +13,24 @@ from e2e_program import RATE
 SIGNATURES = [(2, 1), (2, 2), (3, 2), (4, 2), (5, 2), (7, 2), (6, 3), (7, 3), (9, 3), (12, 3)]
 INVALID_FILESYSTEM = "7f86706b-fb8e-4b47-aba0-7648193f22b7"
 
-ONSET_HOP = 128              # frames a step of the energy envelope
-ONSET_MERGE = int(0.020 * RATE)  # onsets closer than 20 ms are one
-ONSET_FLOOR = 1.0e-3         # below -60 dBFS nothing starts
-ONSET_RISE = 4.0             # an onset: energy four times (6 dB) what the last 5 ms held
+# Quantize grids by index (off, 1/4, 1/8, 1/12, 1/16, 1/24, 1/32, 1/48, 1/64): divisions of a bar
+# of four quarters.
+GRID_DIVISIONS = [0, 4, 8, 12, 16, 24, 32, 48, 64]
+
+
+def quantized(tick, quantize, ppq, swing):
+    """Where a note recorded at `tick` plays: moved to the nearest step of its track's grid,
+    a step between two beats of the grid's pairs delayed by `swing` of half a step."""
+    if quantize <= 0 or quantize >= len(GRID_DIVISIONS):
+        return tick
+    grid = ppq * 4 // GRID_DIVISIONS[quantize]
+    if grid <= 0:
+        return tick
+    r = tick % grid
+    moved = tick - r if r <= grid - r else tick + grid - r
+    if moved % grid == 0 and moved % (2 * grid) != 0:
+        moved += int((grid // 2) * swing)
+    return moved
 
 
 class PatternTiming:
@@ -26,6 +40,7 @@ class PatternTiming:
         root = ElementTree.parse(path).getroot()
         self.ppq = int(root.findtext("PPQ", "96"))
         self.tempo = float(root.findtext("Tempo", "120"))
+        swing = int(root.findtext("Swing", "0")) / 100.0
         beats, beat_note = SIGNATURES[int(root.findtext("Signature", "3"))]
         ticks_per_beat = self.ppq * 4 // (2 ** beat_note)
         self.ticks_per_beat = ticks_per_beat
@@ -35,14 +50,17 @@ class PatternTiming:
         bars = None
         for index, track in enumerate(root.iter("Track")):
             track_bars = int(track.findtext("BarLength", "4"))
-            notes = sorted(int(n.findtext("When", "0")) + int(n.findtext("Offset", "0"))
+            quantize = int(track.findtext("Quantization", "4"))
+            length = track_bars * ticks_per_bar
+            notes = sorted(quantized(int(n.findtext("When", "0")), quantize, self.ppq, swing) % length
+                           + int(n.findtext("Offset", "0"))
                            for n in track.iter("NoteEvent") if float(n.findtext("Volume", "0")) > 0)
             has_kit = bool(track.findtext("KitReference/FilePath", ""))
             if index == 0:
                 bars = track_bars
             if notes or has_kit:
                 bars = max(bars, track_bars)
-            self.tracks.append((track_bars * ticks_per_bar, notes))
+            self.tracks.append((length, notes))
         self.length_ticks = (bars or 4) * ticks_per_bar
 
     @property
@@ -78,30 +96,3 @@ def song_timing(store, relative_path):
         entries.append((pattern_timing(store, item.findtext("PatternFile/FilePath")),
                         int(item.findtext("RepeatCount", "1"))))
     return entries
-
-
-def onsets(levels, start, end):
-    """Frames in start .. end where the sound's energy jumps: each step of ONSET_HOP frames
-    whose mean square exceeds ONSET_RISE times that of the steps before it (and the floor),
-    at the first frame of that step louder than the floor; onsets within ONSET_MERGE frames
-    of the one before are dropped."""
-    end = min(end, len(levels))
-    found = []
-    history = []
-    floor_energy = ONSET_FLOOR * ONSET_FLOOR
-    for hop in range(max(0, start), end - ONSET_HOP + 1, ONSET_HOP):
-        chunk = levels[hop:hop + ONSET_HOP]
-        energy = sum(x * x for x in chunk) / ONSET_HOP
-        before = max(history[-3:]) if history else 0.0
-        if energy > floor_energy and energy > ONSET_RISE * before:
-            frame = next((hop + i for i, x in enumerate(chunk) if x > ONSET_FLOOR), hop)
-            if not found or frame - found[-1] > ONSET_MERGE:
-                found.append(frame)
-        history.append(energy)
-    return found
-
-
-def nearest(values, target):
-    """The value closest to target and its distance, or (None, inf)."""
-    best = min(values, key=lambda v: abs(v - target), default=None)
-    return best, (abs(best - target) if best is not None else float("inf"))

@@ -1,5 +1,5 @@
 """Patterns for end-to-end scripts: a fixture pattern placed in the user store as the pattern
-that pattern mode opens, and where the sounds of a recording or an exported file begin."""
+that pattern mode opens."""
 
 import os
 import shutil
@@ -23,19 +23,3 @@ def place_fixture(program, name):
     os.makedirs(patterns, exist_ok=True)
     shutil.copy(os.path.join(FIXTURES, name), os.path.join(patterns, name))
     return "patterns/" + name
-
-
-def sound_starts(levels, threshold=0.02, block=64, merge=882):
-    """Frames where a sound begins: the first frame above the threshold in a block whose peak
-    is at least twice that of the block before; starts closer than `merge` frames are one."""
-    starts = []
-    previous = 0.0
-    for first in range(0, len(levels) - block + 1, block):
-        window = levels[first:first + block]
-        peak = max(window)
-        if peak > threshold and peak > 2.0 * previous:
-            frame = next(first + i for i, level in enumerate(window) if level > threshold)
-            if not starts or frame - starts[-1] > merge:
-                starts.append(frame)
-        previous = peak
-    return starts

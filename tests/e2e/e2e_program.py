@@ -190,6 +190,30 @@ class ProgramRun:
         self.wait_for_window()
         return ports
 
+    def xruns(self):
+        """Cycles the JACK server lost so far (some client's audio missing from them). Each
+        moves what is recorded after it by whole buffers, whatever the program does: a
+        recording across one says nothing about the program's timing."""
+        try:
+            with open(os.path.join(self.work, "jackd.err"), errors="replace") as f:
+                return sum(1 for line in f if "XRun" in line)
+        except OSError:
+            return 0
+
+    def without_lost_cycles(self, what, play, again, attempts=3):
+        """Runs `play()` until JACK loses no cycle during it, at most `attempts` times, with
+        `again()` between two; returns the last result and whether JACK lost no cycle then."""
+        for attempt in range(1, attempts + 1):
+            lost = self.xruns()
+            result = play()
+            if self.xruns() == lost:
+                return result, True
+            if attempt < attempts:
+                log("JACK lost cycles while %s (try %d): once more" % (what, attempt))
+                again()
+        log("WARNING: JACK lost cycles every time %s (a loaded machine): its timing is not judged" % what)
+        return result, False
+
     def check_running(self, when):
         if self.program.poll() is not None:
             raise Failure("the program ended (exit code %s) %s; its error output:\n%s"

@@ -1,7 +1,7 @@
 """WAV files for end-to-end scripts: writing test sounds, reading what the program wrote, and
 finding the onsets in them.
 
-    from e2e_wav import write_wav, bursts, read_wav, onsets, match_onsets
+    from e2e_wav import write_wav, bursts, read_wav, levels, onsets, match_onsets
 
 Frames are lists of floats in -1..1, one list per channel.
 """
@@ -62,20 +62,48 @@ def read_wav(path):
     return rate, [values[c::count] for c in range(count)]
 
 
-def onsets(channels, threshold=0.1, hold=2000):
-    """The frames where the loudest channel first rises above `threshold` after at least
-    `hold` frames below it."""
+# Onsets: where a new sound begins, also while an earlier one still rings. The level is looked
+# at in blocks; a block whose peak passes the floor and `rise` times the loudest of the blocks
+# a little before it starts a sound (the gap keeps an attack that spans two blocks from hiding
+# itself). The onset is that block's first frame louder than both the floor and what rang
+# before. Onsets closer than `merge` frames to the one before are one.
+ONSET_BLOCK = 64             # frames
+ONSET_GAP = 2                # blocks between a block and those it is compared with
+ONSET_HISTORY = 4            # blocks it is compared with
+ONSET_FLOOR = 0.02           # -34 dBFS
+ONSET_RISE = 2.0             # 6 dB
+ONSET_MERGE = 882            # 20 ms at 44100 Hz
+
+
+def levels(channels):
+    """Per frame the loudest channel's absolute value: what `onsets` reads."""
+    return [max(abs(channel[i]) for channel in channels) for i in range(len(channels[0]))]
+
+
+def onsets(levels, start=0, end=None, floor=ONSET_FLOOR, rise=ONSET_RISE, merge=ONSET_MERGE):
+    """The frames in start .. end at which a new sound begins (see above)."""
+    end = len(levels) if end is None else min(end, len(levels))
+    start = max(0, start)
     found = []
-    quiet = hold
-    for i in range(len(channels[0])):
-        level = max(abs(channel[i]) for channel in channels)
-        if level > threshold:
-            if quiet >= hold:
-                found.append(i)
-            quiet = 0
-        else:
-            quiet += 1
+    peaks = []
+    for first in range(start, end - ONSET_BLOCK + 1, ONSET_BLOCK):
+        block = levels[first:first + ONSET_BLOCK]
+        peak = max(block)
+        compared = peaks[-(ONSET_GAP + ONSET_HISTORY):-ONSET_GAP] if len(peaks) > ONSET_GAP else []
+        before = max(compared, default=0.0)
+        if peak > floor and peak > rise * before:
+            bar = max(floor, before)
+            frame = first + next(i for i, level in enumerate(block) if level > bar)
+            if not found or frame - found[-1] > merge:
+                found.append(frame)
+        peaks.append(peak)
     return found
+
+
+def nearest(values, target):
+    """The value closest to target and its distance, or (None, inf)."""
+    best = min(values, key=lambda v: abs(v - target), default=None)
+    return best, (abs(best - target) if best is not None else float("inf"))
 
 
 def periods(found):
@@ -83,14 +111,20 @@ def periods(found):
     return [b - a for a, b in zip(found, found[1:])]
 
 
-def match_onsets(found, expected, tolerance):
-    """A list of what does not match: each expected onset needs one found within `tolerance`
-    frames, and no found onset may be left over."""
+def match_onsets(found, expected, tolerance, required=None, same_count=True):
+    """What does not match, as a list of texts: each frame of `required` (all of `expected`
+    when None) needs an onset within `tolerance` frames, each onset found needs an expected
+    frame within `tolerance`, and with `same_count` as many onsets as expected frames."""
     problems = []
-    if len(found) != len(expected):
+    if same_count and len(found) != len(expected):
         problems.append("%d onsets found (%s), %d expected (%s)" % (len(found), found[:12], len(expected),
                                                                      expected[:12]))
-    for e in expected:
-        if not any(abs(f - e) <= tolerance for f in found):
+    for e in (expected if required is None else required):
+        if nearest(found, e)[1] > tolerance:
             problems.append("no onset within %d frames of %d" % (tolerance, e))
+    for f in found:
+        match, distance = nearest(expected, f)
+        if distance > tolerance:
+            problems.append("an onset at %d matches nothing expected (nearest %s frames away)"
+                            % (f, "no" if match is None else "%d" % distance))
     return problems

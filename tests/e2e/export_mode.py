@@ -23,10 +23,11 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_audio import LiveWav  # noqa: E402
-from e2e_patterns import last_pattern_node, place_fixture, sound_starts  # noqa: E402
+from e2e_patterns import last_pattern_node, place_fixture  # noqa: E402
 from e2e_program import RATE, ProgramRun, main  # noqa: E402
 from e2e_settings import close_with_escape, open_settings  # noqa: E402
 from e2e_support import Failure, log, wait_until  # noqa: E402
+from e2e_wav import match_onsets, onsets  # noqa: E402
 
 TOTAL_TIME = 200
 EXPORT_KEY = (689, 329, 73, 34)   # the panel's EXPORT key: x, y, width, height in the view
@@ -88,14 +89,9 @@ class Run(ProgramRun):
         if abs(frames - LOOP) > 1:
             self.failures.append("the export lasts %d frames, not one loop (%d)" % (frames, LOOP))
         # A kick swells more than once: sounds closer than a quarter second are one.
-        starts = sound_starts(wav.levels, merge=RATE // 4)
+        starts = onsets(wav.levels, merge=RATE // 4)
         log("sounds start at (s): %s" % ", ".join("%.4f" % (f / RATE) for f in starts))
-        if len(starts) != len(BEATS):
-            self.failures.append("the export holds %d sounds, not the fixture's %d kicks" % (len(starts), len(BEATS)))
-        for index, (frame, beat) in enumerate(zip(starts, BEATS)):
-            if abs(frame - beat) > ONSET_TOLERANCE:
-                self.failures.append("kick %d starts at frame %d, not within %d of the beat at %d"
-                                     % (index + 1, frame, ONSET_TOLERANCE, beat))
+        self.failures.extend("the fixture's kicks: " + problem for problem in match_onsets(starts, BEATS, ONSET_TOLERANCE))
         left = self.samples("EXPORT.*")
         if left:
             self.failures.append("temporary files left: %s" % ", ".join(left))

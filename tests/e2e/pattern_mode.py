@@ -30,6 +30,7 @@ from e2e_audio import dbfs  # noqa: E402
 from e2e_pads import SILENCE, PadRun  # noqa: E402
 from e2e_program import RATE, main  # noqa: E402
 from e2e_support import Failure, log, run, wait_until  # noqa: E402
+from e2e_wav import match_onsets, nearest, onsets  # noqa: E402
 
 TOTAL_TIME = 280
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "OneBar.tnpt")
@@ -37,7 +38,6 @@ BEAT = RATE // 2             # 120 bpm
 BAR = 4 * BEAT
 ONSET_TOLERANCE = 512        # frames
 LOOP_TOLERANCE = 0.005       # of a bar
-MERGE = int(0.020 * RATE)    # onsets closer than this are one
 SAVED_NAME = "Groove-%d0" % (os.getpid() % 100)  # "0" and "-" are transport keys outside a name field
 SOFT_KEY_F1 = (79, 228)      # the centre of F1 on the LCD
 USER_STORE_ID = "e41c265f-4c7b-48dd-9c7a-4ee3f545403e"
@@ -49,28 +49,6 @@ def last_pattern(relative):
             "\t\t\t\t<FilesystemId>%s</FilesystemId>\n\t\t\t\t<FilesystemName>User</FilesystemName>\n"
             "\t\t\t</Filesystem>\n\t\t\t<FilePath>%s</FilePath>\n\t\t</LastPattern>\n\t</PatternMode>\n"
             % (USER_STORE_ID, relative))
-
-
-def onsets(levels, start, end, threshold=0.05, block=64):
-    """Frames where the sound rises: a block whose peak passes the threshold and is at least
-    twice the loudest of the four blocks before it; onsets within 20 ms are merged."""
-    found = []
-    history = []
-    for first in range(start, end - block, block):
-        peak = max(levels[first:first + block])
-        before = max(history) if history else 0.0
-        if peak > threshold and peak > 2.0 * before:
-            frame = first
-            for i in range(first, first + block):
-                if levels[i] > max(threshold / 2, 2.0 * before):
-                    frame = i
-                    break
-            if not found or frame - found[-1] > MERGE:
-                found.append(frame)
-        history.append(peak)
-        if len(history) > 4:
-            history.pop(0)
-    return found
 
 
 class Run(PadRun):
@@ -95,28 +73,38 @@ def play_one_bar(test):
     test.start_all(record=True)
     test.wait_for_mode("pattern", timeout=60)
     time.sleep(2.0)  # the pattern and its kit load
-    quiet = test.wait_quiet(0, "before PLAY")
-    test.key("space")
-    began = test.wav.frames()
-    # Two passes and a little more.
-    wait_until(lambda: test.wav.frames() >= began + int(2.6 * BAR), 20, "two passes to be recorded", 0.1)
-    test.key("space")
-    stopped = test.wav.frames()
-    test.save_lcd("pattern-playing.png")
-    heard = onsets(test.wav.levels, quiet, stopped)
+    state = {"quiet": test.wait_quiet(0, "before PLAY")}
+
+    def play():
+        test.key("space")
+        began = test.wav.frames()
+        # Two passes and a little more.
+        wait_until(lambda: test.wav.frames() >= began + int(2.6 * BAR), 20, "two passes to be recorded", 0.1)
+        test.key("space")
+        state["stopped"] = test.wav.frames()
+        test.save_lcd("pattern-playing.png")
+        return onsets(test.wav.levels, state["quiet"], state["stopped"], floor=0.05)
+
+    def again():
+        state["quiet"] = test.wait_quiet(state["stopped"], "after Space stopped the pattern", timeout=10.0)
+        test.key("0")  # back to the beginning
+        time.sleep(0.3)
+
+    heard, clean = test.without_lost_cycles("the pattern played", play, again)
+    stopped = state["stopped"]
     log("onsets (s): %s" % ", ".join("%.3f" % (f / RATE) for f in heard))
     if len(heard) < 8:
         raise Failure("only %d onsets in two passes of a one-bar pattern with a kick on every beat" % len(heard))
     first = heard[0]
-    for index, frame in enumerate(heard[:8]):
-        expected = first + index * BEAT
-        if abs(frame - expected) > ONSET_TOLERANCE:
-            test.failures.append("onset %d at %.4f s, expected %.4f s (off by %d frames)"
-                                 % (index + 1, frame / RATE, expected / RATE, frame - expected))
-    loop = heard[4] - heard[0]
-    log("one pass: %d frames (a bar is %d)" % (loop, BAR))
-    if abs(loop - BAR) > LOOP_TOLERANCE * BAR:
-        test.failures.append("the loop lasts %d frames, not one bar (%d)" % (loop, BAR))
+    if clean:
+        two_passes = [f for f in heard if f < first + 2 * BAR - ONSET_TOLERANCE]
+        test.failures.extend("two passes: " + problem for problem in
+                             match_onsets(two_passes, [first + beat * BEAT for beat in range(8)], ONSET_TOLERANCE))
+        second, _ = nearest(heard, first + BAR)
+        loop = second - first
+        log("one pass: %d frames (a bar is %d)" % (loop, BAR))
+        if abs(loop - BAR) > LOOP_TOLERANCE * BAR:
+            test.failures.append("the loop lasts %d frames, not one bar (%d)" % (loop, BAR))
     # Release tails aside, the output falls silent and stays so.
     silent_from = test.wait_quiet(stopped, "after Space stopped the pattern", timeout=10.0)
     wait_until(lambda: test.wav.frames() >= silent_from + RATE, 10, "a second of silence", 0.1)

@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_program import RATE, TOOLS, ProgramRun, main  # noqa: E402
 from e2e_support import Failure, log, run, wait_until  # noqa: E402
-from e2e_wav import onsets, periods, read_wav  # noqa: E402
+from e2e_wav import levels, match_onsets, onsets, periods, read_wav  # noqa: E402
 
 TOTAL_TIME = 200
 NAME = "E2ETake"
@@ -59,28 +59,18 @@ class Run(ProgramRun):
         return glob.glob(os.path.join(self.user_store, "samples", "**", NAME + ".wav"), recursive=True)
 
 
-def xruns(test):
-    """The JACK server's xruns so far: cycles in which some client's audio was lost, which
-    moves recorded clicks by whole buffers whatever the program does."""
-    try:
-        with open(os.path.join(test.work, "jackd.err"), errors="replace") as f:
-            return sum(1 for line in f if "XRun" in line)
-    except OSError:
-        return 0
-
-
 def take(test):
     """Arms (Ctrl+R), starts a take (Space) and stops it (Space); returns whether the JACK
     server lost no cycle meanwhile."""
     test.key("ctrl+r")
     time.sleep(0.5)
-    lost = xruns(test)
+    lost = test.xruns()
     test.key("space")
     time.sleep(TAKE_SECONDS)
     test.save_lcd("record-take.png")
     test.key("space")
     time.sleep(1.0)
-    return xruns(test) == lost
+    return test.xruns() == lost
 
 
 def scenario(test):
@@ -115,7 +105,7 @@ def scenario(test):
     time.sleep(0.5)
     rate, channels = read_wav(files[0])
     log("take: %s, %d frames at %d Hz" % (files[0], len(channels[0]), rate))
-    found = onsets(channels, threshold=0.2, hold=PERIOD // 2)
+    found = onsets(levels(channels), floor=0.2, merge=PERIOD // 2)
     log("clicks at %s, periods %s" % (found[:16], periods(found)[:12]))
     if len(found) < int(TAKE_SECONDS * BPM / 60) - 2:
         raise Failure("the take holds %d clicks, not the metronome's %d or so"
@@ -123,11 +113,8 @@ def scenario(test):
     if not clean:
         log("WARNING: JACK lost cycles during every take (a loaded machine): the clicks' timing is not judged")
     else:
-        for i, click in enumerate(found):
-            expected = found[0] + i * PERIOD
-            if abs(click - expected) > TOLERANCE:
-                test.failures.append("click %d at frame %d, %d frames from the period's %d"
-                                     % (i, click, click - expected, expected))
+        test.failures.extend("clicks: " + problem for problem in
+                             match_onsets(found, [found[0] + i * PERIOD for i in range(len(found))], TOLERANCE))
     test.quit()
 
 

@@ -21,10 +21,10 @@ import time
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from e2e_onsets import onsets  # noqa: E402
 from e2e_pads import SILENCE, PadRun  # noqa: E402
 from e2e_program import RATE, main  # noqa: E402
 from e2e_support import Failure, log  # noqa: E402
+from e2e_wav import match_onsets, onsets  # noqa: E402
 
 TOTAL_TIME = 200             # the whole run, seconds
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
@@ -61,9 +61,9 @@ class Run(PadRun):
         time.sleep(1.0)
         self.save_lcd("song-mode.png")
 
-    def play(self):
+    def play(self, silent_since):
         before = self.wav.frames()
-        self.assert_silent(0, before, "before Space")
+        self.assert_silent(silent_since, before, "before Space")
         self.key("space")
         first = self.wait_for_onset(before, 10.0)
         if first is None:
@@ -81,33 +81,20 @@ class Run(PadRun):
                 self._playing_saved = True
         heard = [frame - first for frame in onsets(self.wav.levels, first, end)]
         log("onsets (frames after the first): %s" % heard)
-        if len(heard) < len(EXPECTED):
-            self.failures.append("%d kicks heard, not %d (A, A, B)" % (len(heard), len(EXPECTED)))
-            return end
-        # The note times count from the song's start. The transport's first beats may come a
-        # little late after Space (the engine starts its clock on its next cycles), so the
-        # start is placed by the fourth kick, the last beat of the first pass.
-        start = heard[3] - EXPECTED[3]
-        log("the first kick came %d frames after the song's start" % (heard[0] - start))
-        for i, want in enumerate(EXPECTED):
-            late = heard[i] - start - want
-            limit = TOLERANCE if i >= 3 else BEAT // 4
-            if abs(late) > limit:
-                self.failures.append("kick %d came at %.3f s, not %.3f s" % (i + 1, (heard[i] - start) / RATE,
-                                                                            want / RATE))
-        if len(heard) > len(EXPECTED):
-            self.failures.append("the song went on after its end: %d more sounds, the first %.3f s after the start"
-                                 % (len(heard) - len(EXPECTED), heard[len(EXPECTED)] / RATE))
-        return end
+        # The song's tick 0 sounds at the first frame the transport plays: every kick counts
+        # from the first. Beyond the expected kicks nothing may sound (the song stopped).
+        return end, ["kicks of A, A, B: " + problem for problem in match_onsets(heard, EXPECTED, TOLERANCE)], heard
 
     def check_stopped(self, end):
-        """The output is silent once the last kick has rung out."""
+        """The output is silent once the last kick has rung out; returns the frame from which
+        it was."""
         quiet_from = self.wait_for_decay(end - RATE, timeout=10.0)
         time.sleep(1.5)
         n = self.wav.frames()
         if self.wav.first_above(SILENCE, quiet_from, n) is not None:
             self.failures.append("the output did not stay silent after the song's end")
         self.save_lcd("song-stopped.png")
+        return quiet_from
 
 
 def scenario(test):
@@ -115,9 +102,19 @@ def scenario(test):
     test.lay_song()
     test.start_all(record=True)
     test.open_song_mode()
-    first = test.play()
-    end = test.check_kicks(first)
-    test.check_stopped(end)
+    silent = [0]
+
+    def play():
+        first = test.play(silent[0])
+        end, problems, heard = test.check_kicks(first)
+        silent[0] = test.check_stopped(end)
+        return problems, heard
+
+    (problems, heard), clean = test.without_lost_cycles("the song played", play, lambda: None)
+    if clean:
+        test.failures.extend(problems)
+    elif len(heard) != len(EXPECTED):
+        test.failures.append("%d kicks heard, not %d (A, A, B)" % (len(heard), len(EXPECTED)))
     test.quit()
     test.stop_capture()
 

@@ -3,9 +3,11 @@
 
 #include "firmware/modes/song/model/ASong.h"
 
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/core/facade/Core.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/APortTimer.h"
 
 #include <algorithm>
@@ -127,6 +129,20 @@ bool ASong::EndPass()
         fCurrentEntry->ResetRepeat();
     RememberCurrentValues();
     Defer(kBroadcastBeatData);
+    if (EntryIsLoaded(fCurrentEntry))
+    {
+        // The new entry's meter counts from its first tick: the deferred broadcast would reach
+        // the engine's clock after it, which then kept the old meter for a whole bar. Plain
+        // stores, safe here.
+        const ATimeSignature meter = fCurrentEntry->GetPattern().TimeSig();
+        ABeatClock::SetMeasureLength(static_cast<unsigned long>(meter.MeasureLength()));
+        ABeatClock::SetBeatNote(meter.BeatNoteValue());
+        if (D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any())
+        {
+            engine->SetBeatsPerMeasure(meter.MeasureLength());
+            engine->SetMeterDenominator(meter.BeatNoteValue());
+        }
+    }
     return !wrapped && fCurrentEntry != fEntries.end();
 }
 
