@@ -88,8 +88,9 @@ void AEffectProperty::SetValue(float value)
 {
     if (fPort == nullptr)
         return;
-    fPort->fControlValue = SetWithBias(value);
-    fValue = GetWithBias(fPort->fControlValue);
+    const float stored = SetWithBias(value);
+    D2Urod::LadspaControlPort::Store(&fPort->fControlValue, stored);
+    fValue = GetWithBias(stored);
 }
 
 float AEffectProperty::GetMinimumLimit() const

@@ -32,6 +32,7 @@ namespace
         bool syncable = false;
         int syncUnit = kMs;
         const char* follows = nullptr;
+        bool restarts = false;     // a change restarts the plug-in (LadspaFX::restartOnChange)
     };
 
     struct Table
@@ -98,7 +99,7 @@ namespace
 
     // Extra effects.
     const PortRow kReflectorRows[] = {
-        {"Fragment Length [ms]", "Length", Value::kSet, 400.0f, true, true, kMs},
+        {"Fragment Length [ms]", "Length", Value::kSet, 400.0f, true, true, kMs, nullptr, true},
         {"Dry Level [dB]", nullptr, Value::kSet, -90.0f, false},
         {"Wet Level [dB]", nullptr, Value::kSet, 0.0f, false},
     };
@@ -225,6 +226,8 @@ namespace
                     port->m_bTempoSyncable = true;
                     port->m_nSyncUnit = row->syncUnit;
                 }
+                if (row->restarts)
+                    fx.restartOnChange(port->m_nPortIndex);
             }
             earlier.emplace(original, port);
         }

@@ -17,6 +17,16 @@ namespace D2Urod
         static constexpr int kSyncMilliseconds = 0;
         static constexpr int kSyncHertz = 1;
 
+        // A control value as read or written while another thread may do the other (the
+        // firmware sets values that the audio thread copies before a plug-in's run).
+        static LADSPA_Data Load(const LADSPA_Data* value)
+        {
+            LADSPA_Data result;
+            __atomic_load(value, &result, __ATOMIC_RELAXED);
+            return result;
+        }
+        static void Store(LADSPA_Data* target, LADSPA_Data value) { __atomic_store(target, &value, __ATOMIC_RELAXED); }
+
         LadspaControlPort() = default;
         ~LadspaControlPort() override;
 

@@ -6,6 +6,7 @@
 #include "engine/effects/LadspaFXInfo.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace D2Urod
 {
@@ -132,6 +133,7 @@ void LadspaFX::buildControlPorts()
 {
     const LADSPA_Descriptor* descriptor = m_pDescriptor;
     m_controlConnections.assign(descriptor->PortCount, nullptr);
+    m_restartValues.assign(descriptor->PortCount, 0.0f);
     for (unsigned long i = 0; i < descriptor->PortCount; ++i)
     {
         const LADSPA_PortDescriptor kind = descriptor->PortDescriptors[i];
@@ -169,8 +171,57 @@ void LadspaFX::connectControlPort(unsigned long portIndex, LADSPA_Data* value)
     if (m_pDescriptor == nullptr || portIndex >= m_controlConnections.size())
         return;
     m_controlConnections[portIndex] = value;
+    if (restartsOnChange(portIndex) && value != nullptr)
+        m_restartValues[portIndex] = LadspaControlPort::Load(value);
     if (m_handle != nullptr)
-        m_pDescriptor->connect_port(m_handle, portIndex, value);
+        m_pDescriptor->connect_port(m_handle, portIndex, pluginSide(portIndex));
+}
+
+void LadspaFX::restartOnChange(unsigned long portIndex)
+{
+    if (m_pDescriptor == nullptr || portIndex >= m_controlConnections.size() || restartsOnChange(portIndex))
+        return;
+    const LADSPA_PortDescriptor kind = m_pDescriptor->PortDescriptors[portIndex];
+    if (!LADSPA_IS_PORT_CONTROL(kind) || !LADSPA_IS_PORT_INPUT(kind))
+        return;
+    m_restartPorts.push_back(portIndex);
+    connectControlPort(portIndex, m_controlConnections[portIndex]);
+}
+
+bool LadspaFX::restartsOnChange(unsigned long portIndex) const
+{
+    return std::find(m_restartPorts.begin(), m_restartPorts.end(), portIndex) != m_restartPorts.end();
+}
+
+LADSPA_Data* LadspaFX::pluginSide(unsigned long portIndex)
+{
+    if (portIndex >= m_controlConnections.size())
+        return nullptr;
+    return restartsOnChange(portIndex) ? &m_restartValues[portIndex] : m_controlConnections[portIndex];
+}
+
+void LadspaFX::takeRestartValues()
+{
+    bool changed = false;
+    for (const unsigned long index : m_restartPorts)
+    {
+        const LADSPA_Data* source = m_controlConnections[index];
+        if (source == nullptr)
+            continue;
+        const LADSPA_Data value = LadspaControlPort::Load(source);
+        // Compared bit for bit, so that a NaN does not count as a change on every run.
+        if (std::memcmp(&value, &m_restartValues[index], sizeof value) != 0)
+        {
+            m_restartValues[index] = value;
+            changed = true;
+        }
+    }
+    if (!changed || !m_bActive)
+        return;
+    if (m_pDescriptor->deactivate != nullptr)
+        m_pDescriptor->deactivate(m_handle);
+    if (m_pDescriptor->activate != nullptr)
+        m_pDescriptor->activate(m_handle);
 }
 
 void LadspaFX::connectAudio(LADSPA_Handle handle) const
@@ -239,6 +290,8 @@ void LadspaFX::runPlugin(unsigned nFrames)
                            && channelInputs <= 2 && m_nOAPorts <= 2;
     if (!connected)
         return;
+    if (!m_restartPorts.empty())
+        takeRestartValues();
     if (m_bRunAddingInUse && m_pDescriptor->run_adding != nullptr)
         m_pDescriptor->run_adding(m_handle, nFrames);
     else if (m_pDescriptor->run != nullptr)
@@ -249,6 +302,12 @@ void LadspaFX::activate()
 {
     if (m_handle == nullptr || m_bActive)
         return;
+    // Started on the current values: no restart is owed for changes made while inactive.
+    for (const unsigned long index : m_restartPorts)
+    {
+        if (m_controlConnections[index] != nullptr)
+            m_restartValues[index] = LadspaControlPort::Load(m_controlConnections[index]);
+    }
     if (m_pDescriptor->activate != nullptr)
         m_pDescriptor->activate(m_handle);
     m_bActive = true;
@@ -284,7 +343,7 @@ LADSPA_Handle LadspaFX::instantiateAt(long sampleRate)
     for (unsigned long i = 0; i < m_controlConnections.size(); ++i)
     {
         if (m_controlConnections[i] != nullptr)
-            m_pDescriptor->connect_port(handle, i, m_controlConnections[i]);
+            m_pDescriptor->connect_port(handle, i, pluginSide(i));
     }
     connectAudio(handle);
     if (m_bRunAddingAvailable && m_pDescriptor->set_run_adding_gain != nullptr)

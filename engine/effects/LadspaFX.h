@@ -81,6 +81,14 @@ namespace D2Urod
         // another instance). Kept, so that a new plug-in handle is connected the same way.
         void connectControlPort(unsigned long portIndex, LADSPA_Data* value);
 
+        // For a control input the plug-in cannot follow while it runs (TAP Reflector's
+        // fragment length: a shorter one can trap its run in an endless loop). The plug-in
+        // then reads a copy of the value, taken before each run; when the value has changed
+        // the plug-in is restarted (deactivated and activated) first, which clears its state.
+        // Call before the instance is installed on a bus.
+        void restartOnChange(unsigned long portIndex);
+        bool restartsOnChange(unsigned long portIndex) const;
+
         // One per input (output) control port, in descriptor order; owned.
         std::vector<LadspaControlPort*> inputControlPorts;
         std::vector<LadspaControlPort*> outputControlPorts;
@@ -102,6 +110,12 @@ namespace D2Urod
         void connectAudio(LADSPA_Handle handle) const;
         // Runs the plug-in itself (audio thread).
         void runPlugin(unsigned nFrames);
+        // Takes the values of the ports that restart the plug-in; restarts it when one
+        // changed (audio thread).
+        void takeRestartValues();
+        // Where the plug-in itself reads the control port: the connected value, or the copy
+        // of a port that restarts it.
+        LADSPA_Data* pluginSide(unsigned long portIndex);
         // Retired instances run on their own buffers with run.
         void useRunOnly() { m_bRunAddingInUse = false; }
 
@@ -135,6 +149,10 @@ namespace D2Urod
 
         // Where each control port of the plug-in is connected, by port index.
         std::vector<LADSPA_Data*> m_controlConnections;
+        // The ports that restart the plug-in when changed, and the copies it reads of them
+        // (by port index).
+        std::vector<unsigned long> m_restartPorts;
+        std::vector<LADSPA_Data> m_restartValues;
 
         float* m_pInL = nullptr;
         float* m_pInR = nullptr;

@@ -53,7 +53,7 @@ const std::vector<Preset>& All()
          {{kLimiter, {{"Input Gain", 6.0f}}}, Eq(100, 2, -15, 1200, 1, 6, 4000, 1, 3, 8000, 2, -15)}},
 
         // Freak: one for each effect the bus can run.
-        {"freak", "Backwards Glass", {{"TAP Reflector", {{"Length", 250.0f}, {"Sync", 0.0f}}}}},
+        {"freak", "Backwards Glass", {{"TAP Reflector", {{"Length", 250.0f}, {"Sync", 2.0f}}}}},
         {"freak", "Aqua Wobble", {{"TAP Vibrato", {{"Freq", 10.0f}, {"Sync", 0.0f}, {"Depth", 18.0f}}}}},
         {"freak", "Fifth Up", {{"TAP Pitch Shifter", {{"Semi Shift", 7.0f}}}}},
         {"freak", "Muffled", {{"Simple Low Pass Filter", {{"Cutoff", 800.0f}}}}},
