@@ -308,6 +308,20 @@ bool ABrowseModeController::SelectPagePropertyAtIndex(int index)
     return true;
 }
 
+void ABrowseModeController::ShowFirstGroupOfStore()
+{
+    // The group shown before has no file on the store now chosen: its first group is shown
+    // instead, rather than an empty list. A store without files keeps the group.
+    if ((fContext->EnabledSortKeys() & AFileList::AContext::kCategorySortOrder) == 0)
+        return;
+    const std::string group = fContext->CategoryFilter();
+    fContext->FilterByCategory(AFileList::AContext::kNoCategoryFilter);
+    if (fContext->CurrentFile() == AHardwareFile::kInvalidFile)
+        fContext->FilterByCategory(group);
+    else
+        fContext->FilterByCategory(AFileList::AContext::kAllCategories);
+}
+
 void ABrowseModeController::ScaleDataStepEventInfo(DataInfo* info, uint32_t modifiers, uint32_t when, bool& relative)
 {
     AModeController::ScaleDataStepEventInfo(info, modifiers, when, relative, AProperty::kStepUnits, 0.0f, true);
@@ -324,6 +338,8 @@ bool ABrowseModeController::SetSelectedProperty(const DataInfo* info, bool, bool
         const AFilesystem filesystem =
             direction < 0 ? fScreen.PreviousHeaderLocation() : fScreen.NextHeaderLocation();
         fContext->FilterByFilesystem(filesystem);
+        if (fContext->Size(true) == 0)
+            ShowFirstGroupOfStore();
         fScreen.Refresh();
     }
     else if (fScreen.SelectedRow() >= 1)

@@ -85,6 +85,8 @@ private:
     // Hands the selected file to the parent, then ends browse mode.
     bool EndWith(Ending ending);
     bool Cancel();
+    // After a store change left the list empty: the store's first group, under the lock.
+    void ShowFirstGroupOfStore();
     int Rows() const { return static_cast<int>(fRows); }
 
     ACategorizedBrowseScreen fScreen;

@@ -2,8 +2,9 @@
 """Autochop from sample mode: a WAV of four bursts chopped into a kit.
 
 Puts a WAV of four short bursts into the user store and starts the program in sample mode.
-The Browse soft key (F4) opens the sample browser; the bursts' file is chosen and opened for
-editing; the edit screen's Autochop soft key opens the autochop dialog, whose waveform shows a
+The Browse soft key (F4) opens the sample browser; its store selector is stepped until the
+header shows the user store, which lists the bursts' file alone; Edit (F2) opens it. The edit
+screen's Autochop soft key opens the autochop dialog, whose waveform shows a
 marker at each burst (the LCD's waveform area gains marker columns). OK asks for the kit's
 name; the typed name is saved on the user store. The kit file
 ~/Documents/Tandor/drumkits/<name>.tndk then holds four chops whose starts lie within 512
@@ -22,9 +23,10 @@ import time
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from e2e_program import RATE, ProgramRun, main  # noqa: E402
-from e2e_support import Failure, log, wait_until  # noqa: E402
-from e2e_wav import bursts, match_onsets, write_wav  # noqa: E402
+from e2e_program import LCD, ProgramRun, main  # noqa: E402
+from e2e_support import log, wait_until  # noqa: E402
+from e2e_samples import edit_user_sample, put_user_sample, soft_key  # noqa: E402
+from e2e_wav import bursts, match_onsets  # noqa: E402
 
 TOTAL_TIME = 200
 SAMPLE_NAME = "E2EBursts"
@@ -32,26 +34,17 @@ KIT_NAME = "E2EChops"
 BURSTS = [4410, 26460, 48510, 70560]   # the bursts' first frames
 FRAMES = 92610
 TOLERANCE = 512
-SOFT_KEYS = [(62, 210), (187, 210), (312, 210), (437, 210)]  # F1 to F4 on the LCD
 NEXT_PAGE = (489, 223)                 # the LCD's next-page arrow
 USER_STORE_KEY = 0                     # the first store on the name screen
 WAVEFORM = (2, 60, 496, 144)           # the dialog's waveform, in LCD pixels
-MAX_BROWSE_STEPS = 40
 
 
 class Run(ProgramRun):
     def soft_key(self, index):
-        self.click_lcd(*SOFT_KEYS[index])
-        time.sleep(0.4)
-
-    def put_bursts(self):
-        folder = os.path.join(self.user_store, "samples")
-        os.makedirs(folder, exist_ok=True)
-        write_wav(os.path.join(folder, SAMPLE_NAME + ".wav"), [bursts(BURSTS, FRAMES)], RATE)
+        soft_key(self, index)
 
     def waveform(self):
         x, y, width, height = WAVEFORM
-        from e2e_program import LCD
         return self.screen(LCD[0] + x, LCD[1] + y, width, height)
 
     def marker_columns(self, image):
@@ -75,28 +68,6 @@ class Run(ProgramRun):
             else:
                 groups.append([x])
         return [g[0] for g in groups]
-
-    def open_for_editing(self):
-        """Browse (F4) shows the user store's samples with the bursts' file selected; Edit
-        (F2) opens it on the edit screen."""
-        before = self.lcd()
-        self.soft_key(3)
-        self.wait_for_lcd_change(before, what="the sample browser")
-        time.sleep(0.5)
-        # The browser starts on its first sample; the stores are listed in the order of their
-        # folders' paths, so the factory's new-sample placeholder may come first.
-        factory = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(self.args.program)), "..", "share",
-                                                "tandor", "data"))
-        if factory.lower() < os.path.realpath(self.user_store).lower():
-            before = self.lcd()
-            self.key("Down")
-            self.wait_for_lcd_change(before, what="the bursts' sample in the browser")
-            time.sleep(0.3)
-        self.save_lcd("autochop-browser.png")
-        before = self.lcd()
-        self.soft_key(1)
-        self.wait_for_lcd_change(before, what="the edit screen")
-        time.sleep(0.5)
 
     def open_autochop(self):
         """The edit screen's second page holds Autochop on F4; the dialog finds the beats in
@@ -130,11 +101,11 @@ def kit_chop_starts(path):
 
 def scenario(test):
     test.prepare_home(last_mode="Sample")
-    test.put_bursts()
+    put_user_sample(test, SAMPLE_NAME, [bursts(BURSTS, FRAMES)])
     test.start_all()
     test.wait_for_mode("sample")
     time.sleep(1.0)
-    test.open_for_editing()
+    edit_user_sample(test)
     columns = test.open_autochop()
     # The markers lie in order at the bursts' places across the waveform.
     for column, burst in zip(columns, BURSTS):

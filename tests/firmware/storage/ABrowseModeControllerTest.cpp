@@ -447,3 +447,57 @@ TEST_F(SampleAudition, OtherParentsPlayNothing)
     EXPECT_EQ(nullptr, browser->AuditionSample());
     EXPECT_EQ(0, Playing());
 }
+
+// ---- Stores and groups while browsing from sample mode ----
+
+class SampleStores : public SampleAudition
+{
+protected:
+    void SetUp() override
+    {
+        // Before the sample list is first read.
+        StoreTest::MakeFolder(Factory() + "/samples/Kick");
+        for (const char* path : {"samples/Kick/Boom.wav", "samples/Kick/Thud.wav", "samples/NewSample.wav"})
+            ASSERT_TRUE(WaveFiles::Write(Factory() + "/" + path, std::vector<float>(2000, 0.5f), 1, 44100, 16));
+        SampleAudition::SetUp();
+        sampleMode->GetEldestParentController()->Deactivate(true);
+        Pump();
+        realMode = new ASampleModeController(nullptr, nullptr);
+        realMode->Activate();
+    }
+
+    ASampleModeController* realMode = nullptr;
+};
+
+TEST_F(SampleStores, EveryStoreChosenShowsAGroupOfItsOwnFiles)
+{
+    // Opened on a factory sample of a group the user store does not have.
+    ASSERT_TRUE(realMode->SelectSamplePath(AHardwareFile("samples/Kick/Boom.wav", FactoryStore())));
+    realMode->Browse();
+    Pump();
+    Draw();
+    ASSERT_NE(nullptr, Browser());
+    EXPECT_EQ("Group: KICK", Group());
+    Click(kLocation);
+    // Round the selector twice, both ways: each store shows its own files, whichever group
+    // the store shown before was on.
+    for (float direction : {1.0f, -1.0f})
+        for (int step = 0; step < 6; ++step)
+        {
+            PostData(DataStep, direction);
+            const AFilesystem store = Browser()->Screen().HeaderLocation();
+            SCOPED_TRACE(store.GetName() + ", " + Group());
+            EXPECT_FALSE(Shown().empty()) << "every store holds samples";
+            if (store == User())
+            {
+                EXPECT_EQ((std::set<std::string>{"Broken", "Clap", "Hat"}), Shown());
+                EXPECT_EQ("Group: USER", Group());
+            }
+            else if (store == FactoryStore())
+            {
+                const std::set<std::string> factory{"Boom", "NewSample", "Thud"};
+                for (const std::string& name : Shown())
+                    EXPECT_TRUE(factory.count(name)) << name;
+            }
+        }
+}
