@@ -45,6 +45,9 @@ namespace
         }
         void TearDown() override
         {
+            // Loading the song tells the engine its tempo, which starts one: stop it here, not
+            // while the program exits under its audio thread.
+            D2Urod::Vozozuzu::delete_instance();
             AFirmware::fHardwareFileManagerSingleton = nullptr;
             fManager.reset();
             AFirmware::fSystemSettingsSingleton = nullptr;
