@@ -37,10 +37,11 @@ tandor_fuzz_links(SampleFileFuzz engine)
 tandor_fuzz_links(SongFileFuzz engine)
 # The store identity, kit and effect preset readers take the file manager's names and places
 # (firmware/storage/AHardwareFileManagerPlaces.cpp, AHardwareFileManagerIdentity.cpp), not the
-# manager object, and so no LCD and no firmware object.
+# manager object, and so no LCD and no firmware object. The effect preset's folders still
+# include JUCE's headers somewhere, which ask for JUCE's library.
 tandor_fuzz_links(FilesystemIdFuzz firmware/storage)
 tandor_fuzz_links(KitFileFuzz engine firmware/modes/kit/model firmware/storage)
-tandor_fuzz_links(EffectPresetFileFuzz engine firmware/modes/effects firmware/core/framework firmware/storage)
+tandor_fuzz_links(EffectPresetFileFuzz JUCE engine firmware/modes/effects firmware/core/framework firmware/storage)
 # The pattern, song and settings readers still reach the firmware object (its event queue and
 # singletons) through the pattern, song, system and MIDI models, and so the whole firmware.
 tandor_fuzz_links(PatternFileFuzz JUCE firmware engine)
