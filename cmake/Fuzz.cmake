@@ -35,13 +35,17 @@ tandor_fuzz_links(EnginePreferencesFuzz engine/prefs)
 # all of the engine, and none of the firmware.
 tandor_fuzz_links(SampleFileFuzz engine)
 tandor_fuzz_links(SongFileFuzz engine)
-# The firmware's files are read by its modes and its file manager, which reach the firmware
-# object and the LCD.
-tandor_fuzz_links(FilesystemIdFuzz JUCE firmware engine)
-tandor_fuzz_links(KitFileFuzz JUCE firmware engine)
+# The store identity, kit and effect preset readers take the file manager's names and places
+# (firmware/storage/AHardwareFileManagerPlaces.cpp, AHardwareFileManagerIdentity.cpp), not the
+# manager object, and so no LCD and no firmware object. The effect preset's folders still
+# include JUCE's headers somewhere, which ask for JUCE's library.
+tandor_fuzz_links(FilesystemIdFuzz firmware/storage)
+tandor_fuzz_links(KitFileFuzz engine firmware/modes/kit/model firmware/storage)
+tandor_fuzz_links(EffectPresetFileFuzz JUCE engine firmware/modes/effects firmware/core/framework firmware/storage)
+# The pattern, song and settings readers still reach the firmware object (its event queue and
+# singletons) through the pattern, song, system and MIDI models, and so the whole firmware.
 tandor_fuzz_links(PatternFileFuzz JUCE firmware engine)
 tandor_fuzz_links(SongDataFileFuzz JUCE firmware engine)
-tandor_fuzz_links(EffectPresetFileFuzz JUCE firmware engine)
 tandor_fuzz_links(SystemSettingsFuzz JUCE firmware engine)
 tandor_fuzz_links(SettingsDocumentFuzz JUCE firmware engine desktop/shell/app)
 

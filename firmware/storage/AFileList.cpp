@@ -51,7 +51,7 @@ void AFileList::Init()
 
 AFileList::AContext* AFileList::InitContext()
 {
-    const juce::ScopedLock lock(fLock);
+    const std::lock_guard<std::recursive_mutex> lock(fLock);
     AContext* context = new AContext(this);
     fContexts.push_back(context);
     return context;
@@ -59,13 +59,13 @@ AFileList::AContext* AFileList::InitContext()
 
 void AFileList::ContextDestruct(AContext* context)
 {
-    const juce::ScopedLock lock(fLock);
+    const std::lock_guard<std::recursive_mutex> lock(fLock);
     fContexts.erase(std::remove(fContexts.begin(), fContexts.end(), context), fContexts.end());
 }
 
 size_t AFileList::Count() const
 {
-    const juce::ScopedLock lock(fLock);
+    const std::lock_guard<std::recursive_mutex> lock(fLock);
     return fEntries.size();
 }
 
@@ -114,7 +114,7 @@ bool AFileList::AnotherSpellingIsListed(Position entry) const
 
 bool AFileList::EraseListed(const AHardwareFile& file)
 {
-    const juce::ScopedLock lock(fLock);
+    const std::lock_guard<std::recursive_mutex> lock(fLock);
     Position found = fEntries.end();
     for (Position it = fEntries.begin(); it != fEntries.end(); ++it)
     {
@@ -161,14 +161,14 @@ void AFileList::MountNotify(const AFilesystem& filesystem)
     }
     // Scan where the store is registered now.
     const AFilesystem registered = manager->FilesystemWithId(filesystem.GetId());
-    const juce::ScopedLock lock(fLock);
+    const std::lock_guard<std::recursive_mutex> lock(fLock);
     for (const std::string& folder : fFolders)
         manager->IterateOneFilesystem(registered, this, folder, fExtensions);
 }
 
 void AFileList::UnmountNotify(const AFilesystem& filesystem)
 {
-    const juce::ScopedLock lock(fLock);
+    const std::lock_guard<std::recursive_mutex> lock(fLock);
     const AHardwareFile probe(std::string(), filesystem);
     Position it = std::lower_bound(fEntries.begin(), fEntries.end(), probe, &FsCompare);
     const Position end = std::upper_bound(it, fEntries.end(), probe, &FsCompare);

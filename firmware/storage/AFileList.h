@@ -3,7 +3,7 @@
 #include "base/messages/AListener.h"
 #include "base/files/AHardwareFile.h"
 
-#include <juce_core/juce_core.h>
+#include <mutex>
 
 #include <cstdint>
 #include <set>
@@ -50,7 +50,7 @@ public:
     AContext* InitContext();
     // Called by a context's destructor.
     void ContextDestruct(AContext* context);
-    juce::CriticalSection& GetLock() const { return fLock; }
+    std::recursive_mutex& GetLock() const { return fLock; }
     Position Begin() const { return fEntries.begin(); }
     Position End() const { return fEntries.end(); }
     size_t Count() const;
@@ -96,7 +96,7 @@ private:
     std::string fExtensions;
     std::vector<AContext*> fContexts;
     FileSet fEntries;
-    mutable juce::CriticalSection fLock;
+    mutable std::recursive_mutex fLock;
 
     friend class AContext;
 };

@@ -45,19 +45,19 @@ AFileList::AContext::~AContext()
 
 size_t AFileList::AContext::Size(bool inRange) const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     return inRange ? fUpper - fLower : fView.size();
 }
 
 void AFileList::AContext::ResetCurrentFile(bool inRange)
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     fCurrent = inRange ? fLower : 0;
 }
 
 bool AFileList::AContext::SelectIndex(unsigned index)
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     const size_t position = std::min(fLower + static_cast<size_t>(index), fUpper);
     if (position < fUpper)
     {
@@ -70,13 +70,13 @@ bool AFileList::AContext::SelectIndex(unsigned index)
 
 long AFileList::AContext::CurrentIndex() const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     return static_cast<long>(fCurrent) - static_cast<long>(fLower);
 }
 
 AHardwareFile AFileList::AContext::CurrentFile() const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     if (fCurrent >= fUpper || fCurrent >= fView.size())
         return AHardwareFile::kInvalidFile;
     return *fView[fCurrent];
@@ -84,7 +84,7 @@ AHardwareFile AFileList::AContext::CurrentFile() const
 
 bool AFileList::AContext::Select(const AHardwareFile& file)
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     return SelectLocked(file);
 }
 
@@ -115,7 +115,7 @@ bool AFileList::AContext::SelectLocked(const AHardwareFile& file)
 
 bool AFileList::AContext::NextFile(bool inRange, long steps)
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     const size_t end = inRange ? fUpper : fView.size();
     if (Size(inRange) == 0)
         return false;
@@ -136,7 +136,7 @@ bool AFileList::AContext::NextFile(bool inRange, long steps)
 
 bool AFileList::AContext::PreviousFile(bool inRange, long steps)
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     const size_t first = inRange ? fLower : 0;
     const size_t last = inRange ? fUpper : fView.size();
     if (Size(inRange) == 0)
@@ -158,7 +158,7 @@ bool AFileList::AContext::PreviousFile(bool inRange, long steps)
 
 size_t AFileList::AContext::CategoryCount()
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     if (!KeyOn(kCategorySortOrder))
         return 1;
     SaveState();
@@ -188,7 +188,7 @@ size_t AFileList::AContext::CategoryCount()
 
 bool AFileList::AContext::NextCategory(long steps)
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     if (!KeyOn(kCategorySortOrder))
         FilterByCategory(kAllCategories);
     const size_t oldLower = fLower;
@@ -215,7 +215,7 @@ bool AFileList::AContext::NextCategory(long steps)
 
 bool AFileList::AContext::PreviousCategory(long steps)
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     if (!KeyOn(kCategorySortOrder))
         FilterByCategory(kAllCategories);
     const size_t oldLower = fLower;
@@ -249,7 +249,7 @@ bool AFileList::AContext::PreviousCategory(long steps)
 
 void AFileList::AContext::FilterByDirectory(const std::string& folder)
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     std::string trimmed = folder;
     RemoveBoundingSeparators(trimmed);
     std::string base = trimmed;
@@ -271,7 +271,7 @@ void AFileList::AContext::FilterByDirectory(const std::string& folder)
 
 void AFileList::AContext::FilterByFilesystem(const AFilesystem& filesystem)
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     if (filesystem == AFilesystem::kInvalidFilesystem)
         DisableSortOrder(kFilesystemSortOrder);
     else
@@ -283,7 +283,7 @@ void AFileList::AContext::FilterByFilesystem(const AFilesystem& filesystem)
 
 void AFileList::AContext::FilterByCategory(const std::string& category)
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     const AHardwareFile current = CurrentFile();
     fCategoryFilter = category;
     if (category == kNoCategoryFilter)
@@ -303,7 +303,7 @@ void AFileList::AContext::FilterByCategory(const std::string& category)
 
 void AFileList::AContext::ResetFilter()
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     ResetSortOrder();
     fFilesystemFilter = AFilesystem::kInvalidFilesystem;
     fDirectoryFilter.clear();
@@ -315,7 +315,7 @@ void AFileList::AContext::ResetFilter()
 
 void AFileList::AContext::Refresh()
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     RefreshSortedListView();
     Sort();
     ApplyFilter();
@@ -324,7 +324,7 @@ void AFileList::AContext::Refresh()
 
 std::vector<AHardwareFile> AFileList::AContext::GetListSubset(unsigned start, unsigned count) const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     std::vector<AHardwareFile> files;
     const size_t size = fUpper - fLower;
     if (start < size)
@@ -339,7 +339,7 @@ std::vector<AHardwareFile> AFileList::AContext::GetListSubset(unsigned start, un
 
 std::vector<AHardwareFile> AFileList::AContext::GetListSubset(unsigned count) const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     const long index = CurrentIndex();
     if (index < 0)
         return std::vector<AHardwareFile>();
@@ -348,7 +348,7 @@ std::vector<AHardwareFile> AFileList::AContext::GetListSubset(unsigned count) co
 
 std::string AFileList::AContext::Category() const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     if (fCurrent >= fView.size())
         return kNoSelection;
     return fView[fCurrent]->GetCategory();
@@ -356,7 +356,7 @@ std::string AFileList::AContext::Category() const
 
 std::string AFileList::AContext::ItemPath() const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     if (fCurrent >= fView.size())
         return kNoSelection;
     return AFileList::MessagePath(*fView[fCurrent]);
@@ -364,7 +364,7 @@ std::string AFileList::AContext::ItemPath() const
 
 std::string AFileList::AContext::ItemName() const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     if (fCurrent >= fView.size())
         return std::string();
     return fView[fCurrent]->GetNameWithoutCategory();
@@ -374,7 +374,7 @@ void AFileList::AContext::AddFile(const AHardwareFile& file)
 {
     bool added = false;
     {
-        const juce::ScopedLock lock(fOwner->GetLock());
+        const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
         added = fOwner->AddFile(file, false);
         SelectLocked(file);
     }
@@ -397,7 +397,7 @@ void AFileList::AContext::Erase()
 
 AFileList::AContext* AFileList::AContext::Clone() const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     AContext* clone = fOwner->InitContext();
     if (KeyOn(kFilesystemSortOrder))
         clone->FilterByFilesystem(fFilesystemFilter);
@@ -411,31 +411,31 @@ AFileList::AContext* AFileList::AContext::Clone() const
 
 AFilesystem AFileList::AContext::FilesystemFilter() const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     return fFilesystemFilter;
 }
 
 std::string AFileList::AContext::DirectoryFilter() const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     return fDirectoryFilter;
 }
 
 std::string AFileList::AContext::CategoryFilter() const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     return fCategoryFilter;
 }
 
 uint32_t AFileList::AContext::EnabledSortKeys() const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     return fEnabledKeys;
 }
 
 std::vector<AFileList::AContext::ContextSortOrder> AFileList::AContext::SortOrder() const
 {
-    const juce::ScopedLock lock(fOwner->GetLock());
+    const std::lock_guard<std::recursive_mutex> lock(fOwner->GetLock());
     return fSortOrder;
 }
 

@@ -23,33 +23,10 @@
 #include <system_error>
 #include <strings.h>
 
-namespace FileLocations
-{
-    const char* const kDrumkitDirectory = "/drumkits/";
-    const char* const kInstrumentDirectory = "/instruments/";
-    const char* const kEffectDirectory = "/effects/";
-    const char* const kPatternDirectory = "/patterns/";
-    const char* const kSongDirectory = "/songs/";
-    const char* const kSampleDirectory = "/samples/";
-    const char* const kExportDirectory = "/samples/";
-    const char* const kTempDirectory = "/temp/";
-}
-
 namespace
 {
-    const char* const kIdentityElement = "FilesystemIdentity";
     // The effect buses, in the order their preset folders are scanned.
     const char* const kEffectBuses[] = {"compEq", "freak", "reverb", "delay"};
-    // Identity files are a few lines; a larger file on a volume is no identity.
-    const size_t kMaxIdentityFileSize = 64 * 1024;
-
-    std::string ParentFolder(const std::string& path)
-    {
-        const std::string::size_type slash = path.rfind('/');
-        if (slash == std::string::npos)
-            return std::string();
-        return slash == 0 ? std::string("/") : path.substr(0, slash);
-    }
 
     std::string LastComponent(const std::string& path)
     {
@@ -73,11 +50,6 @@ namespace
     {
     }
 }
-
-const char* const AHardwareFileManager::kApplicationDataFilesystemId = "5371E862-6854-4DE4-8D52-CA5B288FAA91";
-const char* const AHardwareFileManager::kWritableFilesystemId = "e41c265f-4c7b-48dd-9c7a-4ee3f545403e";
-const char* const AHardwareFileManager::kIdFileName = "fsid.xml";
-const char* const AHardwareFileManager::kOldIdFileName = ".fsid.xml";
 
 std::atomic<AHardwareFileManager*> AHardwareFileManager::sCurrent{nullptr};
 
@@ -316,11 +288,6 @@ bool AHardwareFileManager::FilesystemIsMounted(const AFilesystem& filesystem) co
     return fFilesystems.count(filesystem) > 0;
 }
 
-bool AHardwareFileManager::IsFactoryFilesystem(const AFilesystem& filesystem)
-{
-    return AFileStore::IsFactoryFilesystem(filesystem);
-}
-
 AFilesystem AHardwareFileManager::FindFilesystemAtMountPoint(const std::string& path) const
 {
     const AFilesystem::IsMountedBelow below(path);
@@ -341,51 +308,6 @@ AFilesystem AHardwareFileManager::GetFilesystemFromMountPoint(const std::string&
                 return filesystem;
     }
     throw AFileException("There is no filesystem mounted at " + path + ".");
-}
-
-// ---- Identity files ----
-
-AFilesystem AHardwareFileManager::ParseFilesystemId(const char* data, size_t size)
-{
-    AFilesystem filesystem;
-    TiXmlDocument document;
-    std::string error;
-    if (size > kMaxIdentityFileSize || !XmlFile::Parse(data, size, document, error))
-        return filesystem;
-    if (TiXmlElement* identity = document.FirstChildElement(kIdentityElement))
-        *identity >> filesystem;
-    return filesystem;
-}
-
-AFilesystem AHardwareFileManager::ReadFilesystemId(const std::string& mountPath, const std::string& deviceId) const
-{
-    // Read in place: a volume is never written when it appears. The older name is read when
-    // the current one is absent; either must be a small regular file inside the volume.
-    std::string path = mountPath + "/" + kIdFileName;
-    if (!StorePaths::PathExists(path))
-        path = mountPath + "/" + kOldIdFileName;
-    AFilesystem filesystem;
-    std::string data;
-    std::string error;
-    if (Platform::ReadRegularFile(path, mountPath, kMaxIdentityFileSize, data, error))
-        filesystem = ParseFilesystemId(data.data(), data.size());
-    filesystem.SetMountInfo(Mounted(mountPath, deviceId));
-    return filesystem;
-}
-
-bool AHardwareFileManager::WriteFilesystemId(const AFilesystem& filesystem, const std::string& mountPath) const
-{
-    if (StorePaths::IsSameOrBelow(mountPath, GetFactoryDataLocation()))
-        return false;
-    TiXmlDocument document;
-    TiXmlElement identity(kIdentityElement);
-    identity << filesystem;
-    document.InsertEndChild(identity);
-    std::string error;
-    if (XmlFile::Save(mountPath + "/" + kIdFileName, document, error))
-        return true;
-    std::cerr << "AHardwareFileManager: " << error << std::endl;
-    return false;
 }
 
 void AHardwareFileManager::InitializeFilesystem(const AFilesystem& filesystem, bool create)
@@ -478,39 +400,9 @@ std::string AHardwareFileManager::UserDataPath() const
     return DefaultUserDataPath();
 }
 
-std::string AHardwareFileManager::DefaultUserDataPath()
-{
-    return ADirectory::UserDirectory() + "/Documents/Tandor";
-}
-
 std::string AHardwareFileManager::UserTempPath() const
 {
     return UserDataPath() + FileLocations::kTempDirectory;
-}
-
-std::string AHardwareFileManager::GetFactoryDataLocation()
-{
-    return ParentFolder(ReadOnlyFilesystemRoot());
-}
-
-std::string AHardwareFileManager::ReadOnlyFilesystemRoot()
-{
-    return Platform::FactoryDataFolder();
-}
-
-std::string AHardwareFileManager::CardOneMountPoint()
-{
-    return Platform::VolumeFolder(Platform::Volume::kCard1);
-}
-
-std::string AHardwareFileManager::CardTwoMountPoint()
-{
-    return Platform::VolumeFolder(Platform::Volume::kCard2);
-}
-
-std::string AHardwareFileManager::UsbMountPoint()
-{
-    return Platform::VolumeFolder(Platform::Volume::kUsb);
 }
 
 void AHardwareFileManager::ScanForMountedFilesystems()
@@ -523,18 +415,6 @@ std::string AHardwareFileManager::SettingsFileLocation() const
 }
 
 // ---- Folders, well-known files, unique names ----
-
-bool AHardwareFileManager::IsStandardDirectory(const std::string& folder)
-{
-    return AFileStore::IsStandardDirectory(folder);
-}
-
-std::string AHardwareFileManager::SamplePathForFilesystem(const AFilesystem& filesystem) { return filesystem.SamplePath(); }
-std::string AHardwareFileManager::SongPathForFilesystem(const AFilesystem& filesystem) { return filesystem.SongPath(); }
-std::string AHardwareFileManager::SkinPathForFilesystem(const AFilesystem& filesystem) { return filesystem.SkinPath(); }
-std::string AHardwareFileManager::PatternPathForFilesystem(const AFilesystem& filesystem) { return filesystem.PatternPath(); }
-std::string AHardwareFileManager::KitPathForFilesystem(const AFilesystem& filesystem) { return filesystem.KitPath(); }
-std::string AHardwareFileManager::InstrumentPathForFilesystem(const AFilesystem& filesystem) { return filesystem.InstrumentPath(); }
 
 AHardwareFile AHardwareFileManager::FactoryFile(const std::string& relativePath) const
 {
@@ -725,14 +605,4 @@ void AHardwareFileManager::IterateOneFilesystem(const AFilesystem& filesystem, A
         if (StorePaths::ExtensionInList(file.GetFileExtension(), extensions))
             list->AddFile(file, false);
     }
-}
-
-bool operator==(const AFilesystem& filesystem, const std::string& mountPath)
-{
-    return AFilesystem::IsMountedAt(mountPath)(filesystem);
-}
-
-bool AHardwareFileManager::OrderFilesByFileName(const AHardwareFile& a, const AHardwareFile& b)
-{
-    return a < b;
 }

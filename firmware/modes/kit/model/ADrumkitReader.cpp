@@ -10,7 +10,6 @@
 #include "base/messages/AFloatMessage.h"
 #include "firmware/modes/kit/model/AKitSampleLoader.h"
 
-#include <juce_core/juce_core.h>
 #include <tinyxml.h>
 #include <tinyxml2.h>
 
@@ -18,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 
 using D2Urod::LocalFileMng;
@@ -53,7 +53,7 @@ namespace
 
     void DebugLine(const std::string& text)
     {
-        juce::Logger::writeToLog(juce::String(text));
+        std::cerr << text << std::endl;
     }
 
     std::string Address(const void* pointer)
