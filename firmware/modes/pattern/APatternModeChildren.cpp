@@ -35,11 +35,6 @@ namespace
         return settings != nullptr && settings->IsPlugInMode();
     }
 
-    // What the quick song's question carries: the child waiting to start.
-    struct AQuickSongData
-    {
-        AModeController* fChild;
-    };
 }
 
 APatternModeController* APatternModeController::LiveController(void* controller)
@@ -145,61 +140,49 @@ bool APatternModeController::ActivateSongChild(AModeController* child)
     const bool needsSaving = pattern->IsDirty() || PlugInMode();
     if ((!needsSaving || pattern->Writable()) && pattern->Path().Exists())
     {
-        if (needsSaving && !pattern->Save(true))
-            return false;
         // Refused while playing: the framework unlinks and deletes the child.
-        return StartQuickSong(child);
+        return StartChildSongMode(child, pattern);
     }
-    auto* data = new AQuickSongData{child};
-    AConfirmationScreen::Confirm(kSaveBeforeSong, "", "OK", DoQuickSongSaved, this, data);
+    auto* data = new StartChildModeCallbackData{child, pattern};
+    AConfirmationScreen::Confirm(kSaveBeforeSong, "", "OK", DoSaveChangesStartChildSongMode, this, data);
     return true;
 }
 
-void APatternModeController::DoQuickSongSaved(bool ok, void* controller, void* data)
+void APatternModeController::DoSaveChangesStartChildSongMode(bool ok, void* controller, void* data)
 {
-    std::unique_ptr<AQuickSongData> question(static_cast<AQuickSongData*>(data));
+    std::unique_ptr<StartChildModeCallbackData> question(static_cast<StartChildModeCallbackData*>(data));
     APatternModeController* self = LiveController(controller);
     if (self == nullptr || !question)
         return;
     AModeController* child = question->fChild;
+    // The pattern may have been replaced while the question was open.
+    APattern* pattern = question->fPattern == self->Pattern() ? question->fPattern : self->Pattern();
+    if (pattern != nullptr && self->UnsavedObject() == nullptr)
+    {
+        // A copy is saved (or named first); the song takes the pattern itself.
+        auto* copy = new APattern(*pattern);
+        copy->SetWritable(pattern->Writable());
+        AEditableObjectController<APattern>* editor = self;
+        DoSaveChangesConfirmed(ok, editor, copy);
+    }
     if (self->GetChildController() != child)
         return;
-    APattern* pattern = self->Pattern();
-    if (!ok || pattern == nullptr)
-    {
+    if (pattern == nullptr || !self->StartChildSongMode(child, pattern))
         self->DropUnstartedChild(child);
-        return;
-    }
-    // The song takes the saved pattern; one that still needs a name is named first.
-    if (pattern->Writable() && pattern->Path().Exists())
-    {
-        if (!pattern->Save(true))
-        {
-            ShowStatusText("Pattern could not be saved.");
-            self->DropUnstartedChild(child);
-            return;
-        }
-        if (!self->StartQuickSong(child))
-            self->DropUnstartedChild(child);
-        return;
-    }
-    self->DropUnstartedChild(child);
-    self->HandleSavePattern();
 }
 
-bool APatternModeController::StartQuickSong(AModeController* child)
+bool APatternModeController::StartChildSongMode(AModeController* child, APattern* pattern)
 {
     if (fTransport.Started())
     {
         Notice(kSongWhilePlaying);
         return false;
     }
-    APattern* pattern = Pattern();
     child->Activate();
     if (auto* song = dynamic_cast<ASongModeController*>(child))
     {
         if (pattern != nullptr)
-            song->SetPatternFileForCurrentSlot(pattern->Path());
+            song->SetPatternForCurrentSlot(pattern);
     }
     return true;
 }

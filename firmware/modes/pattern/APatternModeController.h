@@ -306,7 +306,7 @@ public:
     void LoadFileFromBrowse(const AHardwareFile& file) override;
     void EditFileFromBrowse(const AHardwareFile& file) override;
     void RenameFileFromBrowse(const AHardwareFile& file) override;
-    static void DoQuickSongSaved(bool ok, void* controller, void* child);
+    static void DoSaveChangesStartChildSongMode(bool ok, void* controller, void* data);
 
     // A timed message that closes by itself after a second, without holding up the firmware.
     static void ShowStatusText(const std::string& text);
@@ -330,8 +330,15 @@ private:
     static APatternModeController* LiveController(void* controller);
     // The pattern and kit of a note, with references, under the lock.
     void DeleteSpentLedTimers();
-    // Starts the song child on the current pattern; false (with a notice) while playing.
-    bool StartQuickSong(AModeController* child);
+    // What the quick song's question carries: the child waiting to start and its pattern.
+    struct StartChildModeCallbackData
+    {
+        AModeController* fChild;
+        APattern* fPattern;
+    };
+    // Starts the song child with the pattern in its current entry; false (with a notice)
+    // while playing.
+    bool StartChildSongMode(AModeController* child, APattern* pattern);
 
     PatternLayout fAuditionLayout;
     PatternLayout fEditLayout;
