@@ -47,6 +47,8 @@ void ASong::APatternEntry::SetPattern(const APattern* pattern)
     if (pattern == nullptr)
         return;
     fPattern = *pattern;
+    // The entry's copy never speaks to the engine itself, as a pattern loaded from its file.
+    fPattern.SetLive(false);
     fPatternFile = pattern->Name();
     fLoaded = true;
 }

@@ -176,8 +176,10 @@ TEST_F(SongModelTest, EntriesCopyAndCountTheirPasses)
     EXPECT_FALSE(copy.LoadPattern());
     EXPECT_FALSE(copy.IsLoaded());
     APattern pattern = OneBar("P", {0});
+    pattern.SetLive(true); // pattern mode's own pattern, handed over by a quick song
     copy.SetPattern(&pattern);
     EXPECT_TRUE(copy.IsLoaded());
+    EXPECT_FALSE(copy.GetPattern().Live());
     EXPECT_EQ("P", copy.GetPatternFile().GetFileBaseName());
     copy.SetPatternFile(File("Q"));
     EXPECT_FALSE(copy.IsLoaded());
