@@ -14,7 +14,6 @@ Run by CTest (labels gui, e2e); on its own:
 """
 
 import os
-import shutil
 import sys
 import time
 
@@ -23,43 +22,24 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_pads import SILENCE, PadRun  # noqa: E402
 from e2e_program import RATE, main  # noqa: E402
+from e2e_songs import BEAT, CHAIN_KICKS, CHAIN_LENGTH, LAST_SONG, lay_song, open_song_mode  # noqa: E402
 from e2e_support import Failure, log  # noqa: E402
 from e2e_wav import match_onsets, onsets  # noqa: E402
 
 TOTAL_TIME = 200             # the whole run, seconds
-FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
-BEAT = RATE // 2             # 120 bpm
-# A, A: a kick on every beat; B: beats 1 and 3.
-EXPECTED = [beat * BEAT for beat in (0, 1, 2, 3, 4, 5, 6, 7, 8, 10)]
+EXPECTED = CHAIN_KICKS
 TOLERANCE = 512              # frames
-SONG_LENGTH = 12 * BEAT      # three bars
-USER_STORE_ID = "e41c265f-4c7b-48dd-9c7a-4ee3f545403e"
-LAST_SONG = ("\t<SongModeController>\n\t\t<LastSong>\n\t\t\t<Filesystem>\n\t\t\t\t<FilesystemId>%s"
-             "</FilesystemId>\n\t\t\t</Filesystem>\n\t\t\t<FilePath>songs/Chain.tnsn</FilePath>\n"
-             "\t\t</LastSong>\n\t</SongModeController>\n" % USER_STORE_ID)
+SONG_LENGTH = CHAIN_LENGTH
 
 
 class Run(PadRun):
     """The song: laid into the user store, opened, played and heard."""
 
     def lay_song(self):
-        for folder, name in (("patterns", "OneBar.tnpt"), ("patterns", "OneBarB.tnpt"), ("songs", "Chain.tnsn")):
-            os.makedirs(os.path.join(self.user_store, folder), exist_ok=True)
-            shutil.copyfile(os.path.join(FIXTURES, name), os.path.join(self.user_store, folder, name))
+        lay_song(self)
 
     def open_song_mode(self):
-        # A key pressed while the first mode still loads can go unseen: one more try.
-        for attempt in (1, 2):
-            self.key("ctrl+1")
-            try:
-                self.wait_for_mode("song", timeout=6.0 if attempt == 1 else 10.0)
-                break
-            except Failure:
-                if attempt == 2:
-                    raise
-                log("song mode not shown after Ctrl+1; pressing it again")
-        time.sleep(1.0)
-        self.save_lcd("song-mode.png")
+        open_song_mode(self)
 
     def play(self, silent_since):
         before = self.wav.frames()
