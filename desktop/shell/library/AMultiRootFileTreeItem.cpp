@@ -1,13 +1,12 @@
 #include "desktop/shell/library/AMultiRootFileTreeItem.h"
 
 #include "desktop/shell/app/AFirmwareLink.h"
-#include "desktop/shell/library/AMultiRootFileTreeView.h"
 #include "base/files/AFileMessage.h"
 #include "firmware/core/firmware/AFirmware.h"
 
-AMultiRootFileTreeItem::AMultiRootFileTreeItem(AMultiRootFileTreeView& owner, const juce::File& file, bool isDirectory,
+AMultiRootFileTreeItem::AMultiRootFileTreeItem(const Context& context, const juce::File& file, bool isDirectory,
                                                FilterPtr filter, juce::int64 fileSize, juce::Time modified)
-    : fOwner(owner), fFile(file), fIsDirectory(isDirectory), fFilter(std::move(filter))
+    : fContext(context), fFile(file), fIsDirectory(isDirectory), fFilter(std::move(filter))
 {
     setDrawsInLeftMargin(false);
     if (fileSize >= 0 && !isDirectory)
@@ -52,7 +51,7 @@ void AMultiRootFileTreeItem::itemOpennessChanged(bool isNowOpen)
     }
     if (fSubContentsList == nullptr)
     {
-        fOwnedContentsList = std::make_unique<juce::DirectoryContentsList>(fFilter.get(), fOwner.DirectoryThread());
+        fOwnedContentsList = std::make_unique<juce::DirectoryContentsList>(fFilter.get(), fContext.fDirectoryThread);
         setSubContentsList(fOwnedContentsList.get());
         fOwnedContentsList->setDirectory(fFile, true, true);
     }
@@ -83,14 +82,15 @@ void AMultiRootFileTreeItem::RebuildSubitems()
         if (!fSubContentsList->getFileInfo(i, info))
             continue;
         const juce::File file = fSubContentsList->getFile(i);
-        auto* item = new AMultiRootFileTreeItem(fOwner, file, info.isDirectory, fFilter, info.fileSize,
+        auto* item = new AMultiRootFileTreeItem(fContext, file, info.isDirectory, fFilter, info.fileSize,
                                                 info.modificationTime);
         addSubItem(item);
         const auto open = openness.find(file.getFullPathName());
         if (open != openness.end() && open->second)
             item->setOpen(true);
     }
-    fOwner.repaint();
+    if (juce::TreeView* view = getOwnerView())
+        view->repaint();
 }
 
 void AMultiRootFileTreeItem::Refresh()
@@ -136,13 +136,13 @@ void AMultiRootFileTreeItem::paintItem(juce::Graphics& g, int width, int height)
         g.fillRect(0, 0, width, height);
     }
     int x = 2;
-    const juce::Image icon = fIsDirectory ? juce::Image() : fOwner.RowIcon();
+    const juce::Image icon = fIsDirectory || !fContext.fRowIcon ? juce::Image() : fContext.fRowIcon();
     if (icon.isValid())
     {
         g.drawImageWithin(icon, x, 1, height - 2, height - 2, juce::RectanglePlacement::centred, false);
         x += height + 2;
     }
-    else if (fIsDirectory && getParentItem() != fOwner.getRootItem())
+    else if (fIsDirectory && !IsTopLevel())
     {
         g.setColour(juce::Colour(0xffffbe5a));
         g.fillRoundedRectangle(static_cast<float>(x), height * 0.3f, height - 4.0f, height * 0.5f, 1.5f);
@@ -151,6 +151,12 @@ void AMultiRootFileTreeItem::paintItem(juce::Graphics& g, int width, int height)
     g.setColour(juce::Colours::white);
     g.setFont(juce::Font(static_cast<float>(height) * 0.7f, fCustomName.isNotEmpty() ? juce::Font::bold : juce::Font::plain));
     g.drawFittedText(DisplayName(), x, 0, width - x - 4, height, juce::Justification::centredLeft, 1);
+}
+
+bool AMultiRootFileTreeItem::IsTopLevel() const
+{
+    const juce::TreeView* view = getOwnerView();
+    return view != nullptr && getParentItem() == view->getRootItem();
 }
 
 void AMultiRootFileTreeItem::itemClicked(const juce::MouseEvent&)
@@ -171,5 +177,5 @@ void AMultiRootFileTreeItem::itemDoubleClicked(const juce::MouseEvent& event)
 
 juce::var AMultiRootFileTreeItem::getDragSourceDescription()
 {
-    return fOwner.getDragAndDropDescription();
+    return fContext.fDragDescription;
 }

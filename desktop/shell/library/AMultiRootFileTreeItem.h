@@ -2,10 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <map>
 #include <memory>
-
-class AMultiRootFileTreeView;
 
 // One row of the file tree: a store's top-level entry, a folder or a file. Folder listings are
 // read on the tree's directory thread; rows are rebuilt on the GUI thread when a listing reports
@@ -17,7 +16,19 @@ public:
     // a listing still uses it.
     using FilterPtr = std::shared_ptr<const juce::FileFilter>;
 
-    AMultiRootFileTreeItem(AMultiRootFileTreeView& owner, const juce::File& file, bool isDirectory, FilterPtr filter,
+    // What the rows of one tree share; owned by the tree, which outlives its rows.
+    struct Context
+    {
+        explicit Context(juce::TimeSliceThread& directoryThread) : fDirectoryThread(directoryThread) {}
+        // The thread folder listings are read on.
+        juce::TimeSliceThread& fDirectoryThread;
+        // The icon drawn before a file's name, asked at each paint; invalid when none.
+        std::function<juce::Image()> fRowIcon;
+        // What a row dragged from the tree carries.
+        juce::String fDragDescription;
+    };
+
+    AMultiRootFileTreeItem(const Context& context, const juce::File& file, bool isDirectory, FilterPtr filter,
                            juce::int64 fileSize = -1, juce::Time modified = {});
     ~AMultiRootFileTreeItem() override;
 
@@ -56,7 +67,10 @@ public:
     AMultiRootFileTreeItem* FindSubitemForFile(const juce::File& file);
 
 private:
-    AMultiRootFileTreeView& fOwner;
+    // A store's top-level row (a child of the invisible root).
+    bool IsTopLevel() const;
+
+    const Context& fContext;
     juce::File fFile;
     bool fIsDirectory;
     bool fIsRoot = false;

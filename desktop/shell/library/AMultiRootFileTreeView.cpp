@@ -7,10 +7,12 @@
 #include "base/messages/AStringMessage.h"
 #include "firmware/lcd/display/AImageManager.h"
 
-AMultiRootFileTreeView::AMultiRootFileTreeView() : juce::TreeView(juce::String()), fDirectoryThread("directory thread")
+AMultiRootFileTreeView::AMultiRootFileTreeView()
+    : juce::TreeView(juce::String()), fDirectoryThread("directory thread"), fContext(fDirectoryThread)
 {
+    fContext.fRowIcon = [this] { return RowIcon(); };
     fDirectoryThread.startThread(juce::Thread::Priority::low);
-    fRoot = std::make_unique<AMultiRootFileTreeItem>(*this, juce::File("/"), true, nullptr);
+    fRoot = std::make_unique<AMultiRootFileTreeItem>(fContext, juce::File("/"), true, nullptr);
     fRoot->MakeRoot();
     setRootItemVisible(false);
     setRootItem(fRoot.get());
@@ -59,7 +61,7 @@ void AMultiRootFileTreeView::SetDirectory(const juce::String& name, const juce::
         tree.fFilter = filter;
         tree.fList = std::make_unique<juce::DirectoryContentsList>(filter.get(), fDirectoryThread);
         tree.fList->setDirectory(directory, true, true);
-        tree.fItem = new AMultiRootFileTreeItem(*this, directory, true, filter);
+        tree.fItem = new AMultiRootFileTreeItem(fContext, directory, true, filter);
         tree.fItem->setSubContentsList(tree.fList.get());
         tree.fItem->setCustomName(name);
         fRoot->addSubItem(tree.fItem);

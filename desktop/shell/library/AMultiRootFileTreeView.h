@@ -31,8 +31,8 @@ public:
     // The file of the index-th selected row; a non-existent file when there is none.
     juce::File getSelectedFile(int index = 0) const;
 
-    void setDragAndDropDescription(const juce::String& description) { fDragAndDropDescription = description; }
-    const juce::String& getDragAndDropDescription() const { return fDragAndDropDescription; }
+    void setDragAndDropDescription(const juce::String& description) { fContext.fDragDescription = description; }
+    const juce::String& getDragAndDropDescription() const { return fContext.fDragDescription; }
     const juce::String& getIconResourceName() const { return fIconResourceName; }
     // The icon of file rows (the mode's icon from the image manager); invalid when none.
     juce::Image RowIcon();
@@ -55,9 +55,9 @@ private:
     static AMultiRootFileTreeItem::FilterPtr MakeFilter(const juce::String& wildcards, const juce::File& directory);
 
     juce::TimeSliceThread fDirectoryThread;
+    AMultiRootFileTreeItem::Context fContext;
     std::unique_ptr<AMultiRootFileTreeItem> fRoot;
     std::map<juce::String, Tree> fTrees;
-    juce::String fDragAndDropDescription;
     juce::String fIconResourceName;
     juce::String fIconName;
     juce::Image fIcon;
