@@ -34,7 +34,8 @@ float AProperty::PercentOfRange(int value) const
     const int range = Range();
     if (range == 0)
         return 0.0f;
-    return static_cast<float>(value - fMinimum) / static_cast<float>(range);
+    // In 64 bits: a value far outside the range (an unset level) must not overflow.
+    return static_cast<float>(static_cast<long long>(value) - fMinimum) / static_cast<float>(range);
 }
 
 float AProperty::MinimumOffset(float fraction) const

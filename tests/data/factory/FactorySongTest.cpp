@@ -32,6 +32,17 @@ namespace
 {
     const char* const kDemoSong = "songs/Demos/Factory Tour.tnsn";
 
+    // Loading a pattern's kits opens a wait screen per kit, each ended by the load-complete
+    // event the load posts: handle those events, as the event thread would, so no screen is
+    // left open (and unfreed) on the firmware's stack.
+    void EndLoadingScreens()
+    {
+        AFirmware& firmware = *AFirmware::getInstance();
+        while (firmware.PendingEventCount() > 0)
+            firmware.HandleNextEvent();
+        EXPECT_EQ(nullptr, firmware.FirstHandler()) << "every wait screen ended";
+    }
+
     class FactorySong : public ::testing::Test
     {
     protected:
@@ -48,6 +59,7 @@ namespace
             // Loading the song tells the engine its tempo, which starts one: stop it here, not
             // while the program exits under its audio thread.
             D2Urod::Vozozuzu::delete_instance();
+            EndLoadingScreens();
             AFirmware::fHardwareFileManagerSingleton = nullptr;
             fManager.reset();
             AFirmware::fSystemSettingsSingleton = nullptr;
@@ -198,6 +210,7 @@ namespace
             AFirmware::SetCurrentTransport(nullptr);
             fTransport.reset();
             fSong.reset();
+            EndLoadingScreens();
             AFirmware::fHardwareFileManagerSingleton = nullptr;
             fManager.reset();
             AFirmware::fBeatClockSingleton = nullptr;

@@ -131,6 +131,13 @@ TEST(AProperty, StepsMoveAtLeastOneUnit)
     }
 }
 
+TEST(AProperty, AValueFarOutsideTheRangeDoesNotOverflow)
+{
+    const AProperty gain("Gain", -60, 18, AProperty::kStepUnits);
+    EXPECT_GT(gain.PercentOfRange(std::numeric_limits<int>::max()), 1.0f);
+    EXPECT_LT(gain.PercentOfRange(std::numeric_limits<int>::min()), 0.0f);
+}
+
 TEST(AProperty, EmptyRangeDoesNotDivideByZero)
 {
     const AProperty fixed("Fixed", 5, 5, AProperty::kStepUnits);
