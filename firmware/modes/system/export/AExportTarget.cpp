@@ -1,5 +1,7 @@
 #include "firmware/modes/system/export/AExportTarget.h"
 
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/midi/ATransport.h"
 #include "firmware/midi/ATransportMedia.h"
 
 AExportTarget::~AExportTarget() = default;
@@ -8,4 +10,25 @@ long AExportTarget::PlayedTicks()
 {
     ATransportMedia* media = Media();
     return media != nullptr ? media->CurrentTimeAsTicks() : 0;
+}
+
+void AExportTarget::HandlePlay()
+{
+    ATransportMedia* media = Media();
+    ATransport* transport = AFirmware::GetCurrentTransport();
+    if (media == nullptr || transport == nullptr)
+        return;
+    if (transport->GetMedia() != media)
+        transport->SetMedia(media);
+    transport->Start(false);
+}
+
+void AExportTarget::ControllerStop()
+{
+    ATransport* transport = AFirmware::GetCurrentTransport();
+    if (transport == nullptr)
+        return;
+    if (transport->Recording())
+        transport->Record(false);
+    transport->Stop(false);
 }

@@ -28,10 +28,10 @@ public:
     virtual void SoloTrack(int track, bool solo) = 0;
     virtual void UnsoloAllNotes() = 0;
     virtual void SoloNote(int track, int note, bool solo) = 0;
-    // Starts the transport on the object.
-    virtual void HandlePlay() = 0;
-    // Stops the transport (and recording).
-    virtual void ControllerStop() = 0;
+    // Starts the current transport on the object (Media()).
+    virtual void HandlePlay();
+    // Stops the current transport (and recording).
+    virtual void ControllerStop();
     // How far the object has played, in ticks, for the progress bar: the media's position.
     virtual long PlayedTicks();
 };

@@ -1,7 +1,5 @@
 #include "firmware/modes/system/export/APatternExportTarget.h"
 
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/midi/ATransport.h"
 #include "firmware/modes/pattern/model/APattern.h"
 
 #include <utility>
@@ -61,25 +59,4 @@ void APatternExportTarget::SoloNote(int track, int note, bool solo)
 {
     if (APattern* pattern = fPattern ? fPattern() : nullptr)
         pattern->SoloNoteEventsOnTrack(track, static_cast<unsigned long>(note), solo);
-}
-
-void APatternExportTarget::HandlePlay()
-{
-    APattern* pattern = fPattern ? fPattern() : nullptr;
-    ATransport* transport = AFirmware::GetCurrentTransport();
-    if (pattern == nullptr || transport == nullptr)
-        return;
-    if (transport->GetMedia() != pattern)
-        transport->SetMedia(pattern);
-    transport->Start(false);
-}
-
-void APatternExportTarget::ControllerStop()
-{
-    ATransport* transport = AFirmware::GetCurrentTransport();
-    if (transport == nullptr)
-        return;
-    if (transport->Recording())
-        transport->Record(false);
-    transport->Stop(false);
 }

@@ -23,8 +23,6 @@ public:
     void SoloTrack(int track, bool solo) override;
     void UnsoloAllNotes() override;
     void SoloNote(int track, int note, bool solo) override;
-    void HandlePlay() override;
-    void ControllerStop() override;
 
 private:
     std::function<APattern*()> fPattern;

@@ -1,7 +1,5 @@
 #include "firmware/modes/system/export/ASongExportTarget.h"
 
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/midi/ATransport.h"
 #include "firmware/modes/song/model/ASong.h"
 
 #include <mutex>
@@ -97,27 +95,6 @@ void ASongExportTarget::SoloNote(int track, int note, bool solo)
         pattern.SoloNoteEventsOnTrack(track, static_cast<unsigned long>(note), solo);
         return false;
     });
-}
-
-void ASongExportTarget::HandlePlay()
-{
-    ASong* song = CurrentSong();
-    ATransport* transport = AFirmware::GetCurrentTransport();
-    if (song == nullptr || transport == nullptr)
-        return;
-    if (transport->GetMedia() != song)
-        transport->SetMedia(song);
-    transport->Start(false);
-}
-
-void ASongExportTarget::ControllerStop()
-{
-    ATransport* transport = AFirmware::GetCurrentTransport();
-    if (transport == nullptr)
-        return;
-    if (transport->Recording())
-        transport->Record(false);
-    transport->Stop(false);
 }
 
 long ASongExportTarget::PlayedTicks()

@@ -25,8 +25,6 @@ public:
     void SoloTrack(int track, bool solo) override;
     void UnsoloAllNotes() override;
     void SoloNote(int track, int note, bool solo) override;
-    void HandlePlay() override;
-    void ControllerStop() override;
     // Read without the song's entry lock, which the render's playback step needs.
     long PlayedTicks() override;
 
