@@ -11,6 +11,8 @@
 #include "engine/sampler/Sampler.h"
 #include "platform/PlatformPaths.h"
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -25,6 +27,12 @@ std::string StageProgramFolder()
 std::string TestPluginPath()
 {
     return TANDOR_TEST_PLUGIN;
+}
+
+TestPluginCounters* LoadedPluginCounters(const std::string& path)
+{
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    return handle != nullptr ? static_cast<TestPluginCounters*>(dlsym(handle, "gTestPluginCounters")) : nullptr;
 }
 
 void ForgetEffects()

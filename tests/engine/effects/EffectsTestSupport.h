@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestPluginCounters.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -17,6 +19,8 @@ namespace EffectsTest
     std::string StageProgramFolder();
     // The library of test plug-ins ("test_stereo", "test_mono", "test_mixer").
     std::string TestPluginPath();
+    // The call counters of the test plug-in library at `path`, or null while it is not loaded.
+    TestPluginCounters* LoadedPluginCounters(const std::string& path);
 
     // Where the plug-in scan looks, for the life of the object: the default folders of a
     // program in `programFolder`, or with `ladspaPath` the LADSPA_PATH search. The engine

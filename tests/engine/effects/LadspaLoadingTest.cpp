@@ -1,5 +1,6 @@
 // Opening plug-in libraries, listing their plug-ins and running one instance.
 #include "EffectsTestSupport.h"
+#include "TestPluginCounters.h"
 #include "TempHome.h"
 
 #include "engine/effects/ADynamicLibrary.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,33 +20,13 @@ using D2Urod::Effects;
 using D2Urod::LadspaControlPort;
 using D2Urod::LadspaFX;
 using D2Urod::LadspaFXInfo;
+using EffectsTest::LoadedPluginCounters;
 using EffectsTest::TestPluginPath;
 
 namespace fs = std::filesystem;
 
-extern "C" {
-struct TestPluginCounters
-{
-    int instantiate;
-    int activate;
-    int deactivate;
-    int run;
-    int runAdding;
-    int cleanup;
-    float lastRunAddingGain;
-    unsigned long lastSampleRate;
-};
-}
-
 namespace
 {
-    // The call counters of the test plug-ins in the library at `path` (loaded by then).
-    TestPluginCounters* Counters(const std::string& path)
-    {
-        void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-        return handle != nullptr ? static_cast<TestPluginCounters*>(dlsym(handle, "gTestPluginCounters")) : nullptr;
-    }
-
     LadspaControlPort* Port(LadspaFX& fx, const std::string& name)
     {
         for (LadspaControlPort* port : fx.inputControlPorts)
@@ -118,8 +98,8 @@ TEST(ADynamicLibraryTest, TwoCopiesOfALibraryKeepTheirOwnSymbols)
     fxB->activate();
     fxB->processFX(4);
     // The second copy's code counts in its own data, not in the first copy's.
-    EXPECT_EQ(Counters(b)[1].run, 1);
-    EXPECT_EQ(Counters(a)[1].run, 0);
+    EXPECT_EQ(LoadedPluginCounters(b)[1].run, 1);
+    EXPECT_EQ(LoadedPluginCounters(a)[1].run, 0);
 }
 
 TEST(ADynamicLibraryTest, AMissingSymbolIsNull)
@@ -194,7 +174,7 @@ TEST(LadspaFXTest, RunsOverTheConnectedBuffersWithRunOrRunAdding)
     const std::string path = TestPluginPath();
     std::unique_ptr<LadspaFX> fx(LadspaFX::load(path, "test_stereo", 44100));
     ASSERT_NE(fx, nullptr);
-    TestPluginCounters* counters = Counters(path);
+    TestPluginCounters* counters = LoadedPluginCounters(path);
     ASSERT_NE(counters, nullptr);
     EXPECT_TRUE(fx->HasRunAdding());
     EXPECT_EQ(counters[0].lastRunAddingGain, 1.0f);
@@ -241,7 +221,7 @@ TEST(LadspaFXTest, ActivationPairsUpAndDestructionCleansUp)
     {
         std::unique_ptr<LadspaFX> probe(LadspaFX::load(path, "test_stereo", 44100));
     }
-    TestPluginCounters* counters = Counters(path);
+    TestPluginCounters* counters = LoadedPluginCounters(path);
     ASSERT_NE(counters, nullptr);
     const TestPluginCounters before = counters[0];
     {

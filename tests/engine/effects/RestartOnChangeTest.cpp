@@ -4,6 +4,7 @@
 // stopping the sequencer then waits for that lock for ever.
 #include "AudioThreadAllocations.h"
 #include "EffectsTestSupport.h"
+#include "TestPluginCounters.h"
 
 #include "engine/core/engine/Vozozuzu.h"
 #include "engine/effects/AEffectManager.h"
@@ -16,8 +17,6 @@
 #include "base/messages/AFloatMessage.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
@@ -33,28 +32,14 @@ using D2Urod::LadspaControlPort;
 using D2Urod::LadspaFX;
 using EffectsApi::AEffectManager;
 using EffectsApi::AEffectProperty;
+using EffectsTest::LoadedPluginCounters;
 using EffectsTest::TestPluginPath;
-
-extern "C" {
-struct TestPluginCounters
-{
-    int instantiate;
-    int activate;
-    int deactivate;
-    int run;
-    int runAdding;
-    int cleanup;
-    float lastRunAddingGain;
-    unsigned long lastSampleRate;
-};
-}
 
 namespace
 {
     TestPluginCounters& StereoCounters()
     {
-        void* handle = dlopen(TestPluginPath().c_str(), RTLD_LAZY | RTLD_NOLOAD);
-        auto* counters = handle != nullptr ? static_cast<TestPluginCounters*>(dlsym(handle, "gTestPluginCounters")) : nullptr;
+        TestPluginCounters* counters = LoadedPluginCounters(TestPluginPath());
         if (counters == nullptr)
             std::abort();
         return counters[0];

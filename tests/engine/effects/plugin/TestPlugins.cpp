@@ -1,23 +1,13 @@
 // Small LADSPA plug-ins for the host's tests: a stereo gain with hints of every kind and run
 // adding, a mono gain without deactivate or run adding, and a two-in, one-out mixer the host
 // must not list. Each plug-in counts the calls it gets.
+#include "../TestPluginCounters.h"
+
 #include <ladspa.h>
 
 #include <new>
 
 extern "C" {
-// Calls per descriptor index: instantiate, activate, deactivate, run, run adding, clean up.
-struct TestPluginCounters
-{
-    int instantiate;
-    int activate;
-    int deactivate;
-    int run;
-    int runAdding;
-    int cleanup;
-    float lastRunAddingGain;
-    unsigned long lastSampleRate;
-};
 __attribute__((visibility("default"))) TestPluginCounters gTestPluginCounters[3];
 }
 
