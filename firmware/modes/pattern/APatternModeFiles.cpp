@@ -10,11 +10,11 @@
 #include "base/messages/ABroadcaster.h"
 #include "engine/core/facade/CoreNotes.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/framework/AStatusMessageTimer.h"
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/leds/UtilityLeds.h"
 #include "firmware/midi/ABeatClock.h"
-#include "firmware/midi/APortTimer.h"
 #include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/file/APatternFile.h"
 #include "firmware/storage/AHardwareFileManager.h"
@@ -25,51 +25,6 @@ namespace
 {
     const char* const kNewPatternPrompt = "Enter a name for the new pattern.";
     const char* const kRenamePrompt = "Enter a new name for the pattern.";
-
-    // Closes a timed message after a second by posting TimedWaitComplete from the port timer,
-    // so the firmware thread never sleeps for it.
-    class APatternStatusTimer : public APortTimeClient
-    {
-    public:
-        static constexpr unsigned long kStatusMilliseconds = 1000;
-
-        void Start()
-        {
-            APortTimer* timer = AFirmware::PortTimerSingleton();
-            if (timer == nullptr)
-            {
-                Post();
-                return;
-            }
-            if (fPending.fetch_add(1) == 0)
-                timer->AddTimerClient(this, kStatusMilliseconds);
-        }
-
-        void PortTimerFired(int) override
-        {
-            Post();
-            if (fPending.fetch_sub(1) <= 1)
-            {
-                fPending.store(0);
-                if (APortTimer* timer = AFirmware::PortTimerSingleton())
-                    timer->RemoveTimerClient(this);
-            }
-        }
-
-    private:
-        static void Post()
-        {
-            AFirmware::getInstance()->AddEvent(AFirmwareEvent(TimedWaitComplete, nullptr, 0, nullptr, kNoModifiers));
-        }
-
-        std::atomic<int> fPending{0};
-    };
-
-    APatternStatusTimer& StatusTimer()
-    {
-        static APatternStatusTimer* timer = new APatternStatusTimer;
-        return *timer;
-    }
 
     APatternModeController& Controller(AEditableObjectController<APattern>* base, const char* what)
     {
@@ -228,7 +183,7 @@ APatternModeController::SwapGuard::~SwapGuard()
 void APatternModeController::ShowStatusText(const std::string& text)
 {
     AWaitScreen::Wait(text, TimedWaitComplete);
-    StatusTimer().Start();
+    AStatusMessageTimer::Instance().Start();
 }
 
 // ---- The selected file ----
