@@ -60,8 +60,8 @@ AAuditionEffectPresetScreen::AAuditionEffectPresetScreen()
     fKitConnector.Frame(true, 1);
     fPatternConnector.SetFrameColor(kDisplayColorBlack);
     fPatternConnector.Frame(true, 1);
-    fSelectableFields.AddWidget(&fPresetNameText);
-    fSelectableFields.AddWidget(&fEffectNameText);
+    fSelectionGroup.AddWidget(&fPresetNameText);
+    fSelectionGroup.AddWidget(&fEffectNameText);
     SetFButtonsLabelOnly(true);
 }
 
@@ -87,41 +87,19 @@ void AAuditionEffectPresetScreen::SetEffectOn(const std::string& busName, bool o
 
 void AAuditionEffectPresetScreen::SelectEffectPresetName(bool selected)
 {
-    if (!selected)
-    {
-        fPresetNameText.Select(false);
-        return;
-    }
-    SelectFButton(FButtonIndex(-1));
-    fSelectableFields.SelectWidget(&fPresetNameText);
+    SelectField(fPresetNameText, selected);
 }
 
 void AAuditionEffectPresetScreen::SelectEffectName(bool selected)
 {
-    if (!selected)
-    {
-        fEffectNameText.Select(false);
-        return;
-    }
-    SelectFButton(FButtonIndex(-1));
-    fSelectableFields.SelectWidget(&fEffectNameText);
-}
-
-void AAuditionEffectPresetScreen::SelectFButton(FButtonIndex index)
-{
-    if (index >= 0)
-    {
-        DeselectFButtons();
-        fSelectableFields.SelectWidget(nullptr);
-    }
-    AScreen::SelectFButton(index);
+    SelectField(fEffectNameText, selected);
 }
 
 void AAuditionEffectPresetScreen::Display(ADisplay& display)
 {
     PreDraw(display);
     Header().Draw(display);
-    fSelectableFields.Draw(display);
+    fSelectionGroup.Draw(display);
     fEffectLabel.Draw(display);
     fRoutingPanel.Draw(display);
     fBusState.Draw(display);

@@ -3,7 +3,6 @@
 #include "firmware/lcd/widgets/AScreenMultilineText.h"
 #include "firmware/lcd/widgets/AScreenRect.h"
 #include "firmware/lcd/widgets/AScreenText.h"
-#include "firmware/lcd/widgets/AWidgetGroup.h"
 #include "firmware/modes/effects/AEffectPresetScreen.h"
 
 // The effects mode's audition screen: the preset and effect names and a small routing picture
@@ -15,8 +14,6 @@ public:
     ~AAuditionEffectPresetScreen() override;
 
     void Display(ADisplay& display) override;
-    void SelectFButton(FButtonIndex index) override;
-    using AScreen::SelectFButton;
     void SetEffectPresetName(const std::string& name) override;
     void SetEffectName(const std::string& name) override;
     void SetEffectOn(const std::string& busName, bool on) override;
@@ -41,5 +38,4 @@ private:
     AScreenText fPatternLabel;
     AScreenText fTracksLabel;
     AScreenRect fPatternConnector;
-    AWidgetGroup fSelectableFields;
 };

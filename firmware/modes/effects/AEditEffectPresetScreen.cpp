@@ -55,8 +55,8 @@ AEditEffectPresetScreen::AEditEffectPresetScreen()
     StyleText(fOnOffText, 32, kDisplayColorDeepBlue, false);
     fOnOffText.SetFrameColor(kDisplayColorBlack);
     fOnOffText.Frame(true, 2);
-    fSelectableFields.AddWidget(&fPresetNameText);
-    fSelectableFields.AddWidget(&fEffectNameText);
+    fSelectionGroup.AddWidget(&fPresetNameText);
+    fSelectionGroup.AddWidget(&fEffectNameText);
     SetFButtonsTextSizeInPixels(11);
 }
 
@@ -81,34 +81,12 @@ void AEditEffectPresetScreen::SetEffectOn(const std::string& busName, bool on)
 
 void AEditEffectPresetScreen::SelectEffectPresetName(bool selected)
 {
-    if (!selected)
-    {
-        fPresetNameText.Select(false);
-        return;
-    }
-    SelectFButton(FButtonIndex(-1));
-    fSelectableFields.SelectWidget(&fPresetNameText);
+    SelectField(fPresetNameText, selected);
 }
 
 void AEditEffectPresetScreen::SelectEffectName(bool selected)
 {
-    if (!selected)
-    {
-        fEffectNameText.Select(false);
-        return;
-    }
-    SelectFButton(FButtonIndex(-1));
-    fSelectableFields.SelectWidget(&fEffectNameText);
-}
-
-void AEditEffectPresetScreen::SelectFButton(FButtonIndex index)
-{
-    if (index >= 0)
-    {
-        DeselectFButtons();
-        fSelectableFields.SelectWidget(nullptr);
-    }
-    AScreen::SelectFButton(index);
+    SelectField(fEffectNameText, selected);
 }
 
 void AEditEffectPresetScreen::SetFilterParamOneValue(const std::string& name, float value)
@@ -160,7 +138,7 @@ void AEditEffectPresetScreen::AddControlListener(AScreenControlListener* listene
 void AEditEffectPresetScreen::Display(ADisplay& display)
 {
     PreDraw(display);
-    fSelectableFields.Draw(display);
+    fSelectionGroup.Draw(display);
     Header().Draw(display);
     fEffectLabel.Draw(display);
     fParamPanel.Draw(display);

@@ -4,7 +4,6 @@
 #include "firmware/lcd/widgets/AScreenMultilineText.h"
 #include "firmware/lcd/widgets/AScreenRect.h"
 #include "firmware/lcd/widgets/AScreenText.h"
-#include "firmware/lcd/widgets/AWidgetGroup.h"
 #include "firmware/modes/effects/AEffectPresetScreen.h"
 
 class AScreenControlListener;
@@ -18,8 +17,6 @@ public:
     ~AEditEffectPresetScreen() override;
 
     void Display(ADisplay& display) override;
-    void SelectFButton(FButtonIndex index) override;
-    using AScreen::SelectFButton;
     void SetEffectPresetName(const std::string& name) override;
     void SetEffectName(const std::string& name) override;
     void SetEffectOn(const std::string& busName, bool on) override;
@@ -58,5 +55,4 @@ private:
     AScreenGauge fFilterParamTwoGauge;
     AScreenRect fOnOffBox;
     AScreenMultilineText fOnOffText;
-    AWidgetGroup fSelectableFields;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/screens/ASelectableFieldsScreen.h"
 #include "firmware/lcd/widgets/AScreenHeaderMixin.h"
 
 #include <string>
@@ -11,7 +11,7 @@ class ARect;
 // The base of the effects mode's two screens (audition and edit): both show the preset's name,
 // its effect and whether the bus is on, under the effects mode's header. Passive views: the
 // effects mode fills them and handles their clicks.
-class AEffectPresetScreen : public AScreen, public AScreenHeaderMixin
+class AEffectPresetScreen : public ASelectableFieldsScreen, public AScreenHeaderMixin
 {
 public:
     // "<empty>": the effect name until one is set.

@@ -45,6 +45,7 @@ AAuditionPatternScreen::AAuditionPatternScreen()
                  "00", kJustifyRight, &fBeatBox)
 {
     SetFButtonsLabelOnly(true);
+    fSelectionGroup.AddWidget(&fPatternName);
     fDrawGroup.AddWidget(&fHeader);
     SetTitle(" AUDITION PATTERN");
     SetHeaderModeIcon(AScreenHeader::kPatternModeIconId);
@@ -94,16 +95,6 @@ void AAuditionPatternScreen::Display(ADisplay& display)
     PostDraw(display);
 }
 
-void AAuditionPatternScreen::SelectFButton(FButtonIndex index)
-{
-    if (index >= 0)
-    {
-        SelectFButton(static_cast<FButtonIndex>(-1));
-        SelectPattern(false);
-    }
-    AScreen::SelectFButton(index);
-}
-
 void AAuditionPatternScreen::SetPatternName(const std::string& name)
 {
     fPatternName.SetText(name);
@@ -146,9 +137,7 @@ void AAuditionPatternScreen::SetBarAndBeatTotals(const std::string& bars, const 
 
 void AAuditionPatternScreen::SelectPattern(bool on)
 {
-    if (on)
-        SelectFButton(static_cast<FButtonIndex>(-1));
-    fPatternName.Select(on);
+    SelectField(fPatternName, on);
 }
 
 void AAuditionPatternScreen::SelectTrack(bool)

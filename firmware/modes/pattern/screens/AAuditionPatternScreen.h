@@ -17,10 +17,6 @@ public:
     ~AAuditionPatternScreen() override;
 
     void Display(ADisplay& display) override;
-    using AScreen::SelectFButton;
-    // An index of 0 or more also deselects the pattern name.
-    void SelectFButton(FButtonIndex index) override;
-
     void SetPatternName(const std::string& name) override;
     void SetBank(const std::string& bank) override;
     void SetTempo(const std::string& tempo, bool external) override;

@@ -122,16 +122,6 @@ void AEditPatternScreen::Display(ADisplay& display)
     PostDraw(display);
 }
 
-void AEditPatternScreen::SelectFButton(FButtonIndex index)
-{
-    if (index >= 0)
-    {
-        SelectFButton(static_cast<FButtonIndex>(-1));
-        fSelectionGroup.SelectWidget(nullptr);
-    }
-    AScreen::SelectFButton(index);
-}
-
 void AEditPatternScreen::SetPatternName(const std::string& name)
 {
     fPatternName.SetText(name);
@@ -185,19 +175,6 @@ void AEditPatternScreen::SetBarAndBeatTotals(const std::string& bars, const std:
 {
     fBarTotal.SetText(bars);
     fBeatTotal.SetText(beats);
-}
-
-void AEditPatternScreen::SelectField(AScreenText& field, bool on)
-{
-    if (on)
-    {
-        SelectFButton(static_cast<FButtonIndex>(-1));
-        fSelectionGroup.SelectWidget(&field);
-    }
-    else
-    {
-        field.Select(false);
-    }
 }
 
 void AEditPatternScreen::SelectPattern(bool on)

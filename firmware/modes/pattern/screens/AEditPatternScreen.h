@@ -17,10 +17,6 @@ public:
     ~AEditPatternScreen() override;
 
     void Display(ADisplay& display) override;
-    using AScreen::SelectFButton;
-    // An index of 0 or more also deselects the five fields.
-    void SelectFButton(FButtonIndex index) override;
-
     void SetPatternName(const std::string& name) override;
     void SetBank(const std::string& bank) override;
     void SetTempo(const std::string& tempo, bool external) override;
@@ -65,8 +61,6 @@ public:
     const AScreenText& BeatTotal() const { return fBeatTotal; }
 
 private:
-    void SelectField(AScreenText& field, bool on);
-
     AScreenText fPatternName;
     AScreenText fTrackLabel;
     AScreenText fTrackNumber;
@@ -87,6 +81,5 @@ private:
     AScreenRect fBeatBox;
     AScreenText fBeat;
     AScreenText fBeatTotal;
-    AWidgetGroup fSelectionGroup;
     AWidgetGroup fDrawGroup;
 };

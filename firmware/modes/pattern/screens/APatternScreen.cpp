@@ -5,7 +5,7 @@
 
 const ASize APatternScreen::kBeatClockTotalsSize{32, 18};
 
-APatternScreen::APatternScreen() : AScreen(), AScreenHeaderMixin(Size().fWidth, this)
+APatternScreen::APatternScreen() : ASelectableFieldsScreen(), AScreenHeaderMixin(Size().fWidth, this)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/screens/ASelectableFieldsScreen.h"
 #include "firmware/lcd/widgets/AScreenHeaderMixin.h"
 #include "firmware/lcd/display/ASize.h"
 
@@ -18,7 +18,7 @@ class AScreenText;
 // Threads: everything runs on the firmware thread except SetBarAndBeat, which the beat message
 // also calls on the port-timer thread; the screens change those texts under the drawing lock
 // (ADrawingLock), so they never overlap the LCD paint.
-class APatternScreen : public AScreen, public AScreenHeaderMixin
+class APatternScreen : public ASelectableFieldsScreen, public AScreenHeaderMixin
 {
 public:
     enum TrackType

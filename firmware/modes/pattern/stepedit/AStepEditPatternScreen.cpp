@@ -162,16 +162,6 @@ void AStepEditPatternScreen::Display(ADisplay& display)
     PostDraw(display);
 }
 
-void AStepEditPatternScreen::SelectFButton(FButtonIndex index)
-{
-    if (index >= 0)
-    {
-        SelectFButton(static_cast<FButtonIndex>(-1));
-        fSelectionGroup.SelectWidget(nullptr);
-    }
-    AScreen::SelectFButton(index);
-}
-
 void AStepEditPatternScreen::SetPatternName(const std::string& name)
 {
     fPatternName.SetText(name);
@@ -209,19 +199,6 @@ void AStepEditPatternScreen::SetBarAndBeat(const std::string& bar, const std::st
 
 void AStepEditPatternScreen::SetBarAndBeatTotals(const std::string&, const std::string&)
 {
-}
-
-void AStepEditPatternScreen::SelectField(AScreenWidget& field, bool on)
-{
-    if (on)
-    {
-        SelectFButton(static_cast<FButtonIndex>(-1));
-        fSelectionGroup.SelectWidget(&field);
-    }
-    else
-    {
-        field.Select(false);
-    }
 }
 
 void AStepEditPatternScreen::SelectPattern(bool on)

@@ -35,10 +35,6 @@ public:
     ~AStepEditPatternScreen() override;
 
     void Display(ADisplay& display) override;
-    using AScreen::SelectFButton;
-    // An index of 0 or more also deselects the fields and the grid.
-    void SelectFButton(FButtonIndex index) override;
-
     void SetPatternName(const std::string& name) override;
     void SetBank(const std::string& bank) override;
     void SetTempo(const std::string& tempo, bool external) override;
@@ -130,7 +126,6 @@ public:
 private:
     void LayoutStepTable();
     void LayoutPadHeader();
-    void SelectField(AScreenWidget& field, bool on);
     void DrawPlayPosition(ADisplay& display);
 
     AScreenText fPatternName;
@@ -158,7 +153,6 @@ private:
     AScreenGauge fVelocityGauge;
     PadHeader fPadHeader;
     StepTable fStepTable;
-    AWidgetGroup fSelectionGroup;
     AWidgetGroup fDrawGroup;
     uint32_t fStartTick = 0;
     uint32_t fLengthInTicks = 1;
