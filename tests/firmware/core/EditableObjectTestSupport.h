@@ -6,6 +6,7 @@
 // dispatching firmware events on the test thread, and the screens draw into a real LCD image.
 
 #include "../storage/StoreFixture.h"
+#include "LockedFolders.h"
 #include "firmware/core/framework/AEditableObjectController.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/framework/AModeTitleScreen.h"
@@ -17,12 +18,6 @@
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -286,8 +281,7 @@ namespace EditableTest
         void TearDown() override
         {
             CloseEverything();
-            for (const std::string& folder : fLocked)
-                Unlock(folder);
+            fLocked.UnlockAll();
             AFirmware::fHardwareFileManagerSingleton = nullptr;
             StoreFixture::TearDown();
         }
@@ -395,50 +389,11 @@ namespace EditableTest
         // system has one); false when that cannot be done here.
         bool LockFolder(const std::string& folder)
         {
-            ::chmod(folder.c_str(), 0555);
-            fLocked.push_back(folder);
-            if (!CanWriteInto(folder))
-                return true;
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-            if (fd < 0)
-                return false;
-            int flags = 0;
-            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
-            {
-                flags |= FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            ::close(fd);
-            return !CanWriteInto(folder);
-        }
-        static void Unlock(const std::string& folder)
-        {
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-            if (fd >= 0)
-            {
-                int flags = 0;
-                if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0)
-                {
-                    flags &= ~FS_IMMUTABLE_FL;
-                    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-                }
-                ::close(fd);
-            }
-            ::chmod(folder.c_str(), 0755);
-        }
-        static bool CanWriteInto(const std::string& folder)
-        {
-            const std::string probe = folder + "/.probe";
-            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-            if (fd < 0)
-                return false;
-            ::close(fd);
-            ::unlink(probe.c_str());
-            return true;
+            return fLocked.Lock(folder);
         }
 
         ADisplay fDisplay;
-        std::vector<std::string> fLocked;
+        TestSupport::LockedFolders fLocked;
     };
 }
 

@@ -5,6 +5,7 @@
 // engine on the host-driven driver (plug-in mode), so the notes the facade hands the sampler
 // stay there until the test renders them. Dialogs are answered by dispatching their keys.
 
+#include "LockedFolders.h"
 #include "TempHome.h"
 
 #include "engine/core/engine/AudioEngine.h"
@@ -30,12 +31,6 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <sndfile.h>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -119,8 +114,7 @@ namespace KitModeTest
             // Kit mode sets the shared sample-point handlers to the sample it shows.
             sStartPointHandler.SetRange(0, 23000);
             sEndPointHandler.SetRange(0, 23000);
-            for (const std::string& folder : fLocked)
-                Unlock(folder);
+            fLocked.UnlockAll();
             AFirmware::fHardwareFileManagerSingleton = nullptr;
             if (fImages)
             {
@@ -253,46 +247,7 @@ namespace KitModeTest
         bool LockFolder(const std::string& folder)
         {
             std::filesystem::create_directories(folder);
-            ::chmod(folder.c_str(), 0555);
-            fLocked.push_back(folder);
-            if (!CanWriteInto(folder))
-                return true;
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-            if (fd < 0)
-                return false;
-            int flags = 0;
-            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
-            {
-                flags |= FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            ::close(fd);
-            return !CanWriteInto(folder);
-        }
-        static void Unlock(const std::string& folder)
-        {
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-            if (fd >= 0)
-            {
-                int flags = 0;
-                if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0)
-                {
-                    flags &= ~FS_IMMUTABLE_FL;
-                    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-                }
-                ::close(fd);
-            }
-            ::chmod(folder.c_str(), 0755);
-        }
-        static bool CanWriteInto(const std::string& folder)
-        {
-            const std::string probe = folder + "/.probe";
-            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-            if (fd < 0)
-                return false;
-            ::close(fd);
-            ::unlink(probe.c_str());
-            return true;
+            return fLocked.Lock(folder);
         }
 
         TestSupport::TempHome fHome;
@@ -300,6 +255,6 @@ namespace KitModeTest
         std::unique_ptr<AImageManager> fImages;
         AHardwareFile fUserKit;
         ADisplay fDisplay;
-        std::vector<std::string> fLocked;
+        TestSupport::LockedFolders fLocked;
     };
 }
