@@ -30,8 +30,8 @@ class TiXmlNode;
 // whole cycle (TryHold) and renders a cycle later when it is busy: there nothing is skipped.
 // What the playback step cannot do there (resetting the engine's control values, the tempo and
 // time-signature broadcasts of a new entry, the firmware's Stop event) is left as deferred
-// work that RunDeferredWork carries out on another thread. Everything else runs on the firmware thread; edits of the list and of the current
-// position take the entry lock.
+// work that RunDeferredWork carries out on another thread. Everything else runs on the
+// firmware thread; edits of the list and of the current position take the entry lock.
 class ASong : public ATransportMedia
 {
 public:
