@@ -10,8 +10,13 @@
 namespace D2Urod
 {
     // The engine's process function: called once per buffer with the frame count and the
-    // argument the driver was built with. The drivers ignore its result.
+    // argument the driver was built with. The device drivers ignore its result; the offline
+    // disk writer stops on 1 and renders the buffer again later on kCycleNotRendered.
     typedef int (*audioProcessCallback)(unsigned, void*);
+
+    // Answered to the offline disk writer when the cycle could not run whole (what it needs was
+    // busy on another thread): nothing was rendered and the engine's time has not moved.
+    constexpr int kCycleNotRendered = 2;
 
     // What every audio driver offers the engine: the buffers of the current cycle, the
     // transport record and the device controls. Concrete drivers set their class name

@@ -20,6 +20,9 @@ namespace
     // Past its frame limit the non-realtime loop keeps the engine running at this pace, so
     // the end of what it exports still reaches the transport.
     constexpr auto kPacePastLimit = std::chrono::milliseconds(1);
+    // A buffer the engine could not render (another thread held what it needs) is tried again
+    // after this pause.
+    constexpr auto kRetryBusyCycle = std::chrono::microseconds(100);
 
     // The export bit depth of the system settings, 16 until there are any.
     int SystemExportBitDepth()
@@ -299,6 +302,13 @@ void DiskWriterDriver::NrtExportLoop()
                 break;
         }
         const int ended = m_processCallback(m_nBufferSize, m_pArg);
+        if (ended == kCycleNotRendered)
+        {
+            // The engine was busy: this buffer is rendered again once it is free.
+            std::unique_lock<std::mutex> lock(m_wakeMutex);
+            m_wake.wait_for(lock, kRetryBusyCycle, [this] { return m_bExportComplete.load(); });
+            continue;
+        }
         if (ended != 0)
             break;
         // A failed export keeps the engine running without writing, so its end still comes.

@@ -323,6 +323,28 @@ void ATransport::PlayBeatOfMedia(int offset)
     fNextQueueTick += static_cast<int32_t>(remaining);
 }
 
+bool ATransport::TryHoldMedia()
+{
+    if (!fLock.tryEnter())
+        return false;
+    ATransportMedia* media = fMedia.load();
+    if (media != nullptr && !media->TryHold())
+    {
+        fLock.exit();
+        return false;
+    }
+    fHeldMedia = media;
+    return true;
+}
+
+void ATransport::ReleaseMedia()
+{
+    if (fHeldMedia != nullptr)
+        fHeldMedia->ReleaseHold();
+    fHeldMedia = nullptr;
+    fLock.exit();
+}
+
 void ATransport::ListenerMessage(const MessageInfo& info)
 {
     AIntMessage message;

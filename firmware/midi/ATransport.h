@@ -84,6 +84,11 @@ public:
     // Every tick while the engine plays: the media queues its coming events.
     void BeatQueueing(int engineTick);
     void PlayBeatOfMedia(int offset);
+    // An offline render's cycle: holds the transport's lock and the media (ATransportMedia::
+    // TryHold) until ReleaseMedia, so that no stretch of the cycle is skipped; false, holding
+    // nothing, when either is busy. Never waits.
+    bool TryHoldMedia();
+    void ReleaseMedia();
 
     void ListenerMessage(const MessageInfo& info) override;
 
@@ -101,4 +106,6 @@ private:
     std::atomic<bool> fMuted{false};
     std::atomic<int32_t> fNextQueueTick{0};
     std::atomic<int32_t> fStartTick{0};
+    // The media a hold was taken on (audio thread only).
+    ATransportMedia* fHeldMedia = nullptr;
 };

@@ -46,6 +46,11 @@ public:
     virtual void SetPatternHasLooped(bool looped) = 0;
     // The queueing grid in ticks.
     virtual long GetQueueingInterval() = 0;
+    // Audio thread, offline renders: keeps every other thread from changing what QueueEvents
+    // reads until ReleaseHold, so that no stretch is skipped; false when that cannot be had at
+    // once. Never waits. The base holds nothing.
+    virtual bool TryHold() { return true; }
+    virtual void ReleaseHold() {}
     virtual bool MediaHasLooped();
     virtual void SetPlayRate(float rate);
     virtual float MetronomeVolume();

@@ -535,11 +535,22 @@ int AGlobals::Process(unsigned nframes)
         SilenceOutput(output, nframes);
         return 0;
     }
+    // An offline render has no deadline: a cycle that cannot run whole is not rendered now but
+    // again by the disk writer, so a busy lock never leaves a gap or a late note in the file.
+    const bool offline = output != nullptr && output->get_class_name() == "DiskWriterDriver";
     if (!engine->try_lock(kProcessLockName))
     {
+        if (offline)
+            return kCycleNotRendered;
         // Busy: the buffer goes out silent.
         SilenceOutput(output, nframes);
         return 0;
+    }
+    AEngineHost& host = AEngineHost::Current();
+    if (offline && !host.TryHoldMedia())
+    {
+        engine->unlock();
+        return kCycleNotRendered;
     }
 
     int result = 0;
@@ -556,6 +567,8 @@ int AGlobals::Process(unsigned nframes)
         SilenceOutput(m_pAudioOutput, nframes);
         queueResult = 0;
     }
+    if (offline)
+        host.ReleaseMedia();
     const float elapsed = elapsedTimeMs(cycleStart);
     m_fProcessTime = elapsed;
     engine->unlock();

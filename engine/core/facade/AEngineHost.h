@@ -29,6 +29,13 @@ public:
     virtual void BeatClockTick(AVozozuzuClock::BeatType beat) { (void)beat; }
     virtual void BeatQueueing(int tick) { (void)tick; }
 
+    // Audio thread, engine lock held, offline renders only: holds what the host's transport
+    // plays for the cycle about to run, so that nothing it queues is skipped; false when
+    // another thread holds it (the cycle is then rendered later). Never waits.
+    // ReleaseMedia ends a hold that succeeded.
+    virtual bool TryHoldMedia() { return true; }
+    virtual void ReleaseMedia() {}
+
     // The system settings the engine reads.
     virtual int ExportBitDepth() const { return 16; }
     virtual unsigned PitchBendRange() const { return 12; }

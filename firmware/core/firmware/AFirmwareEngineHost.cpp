@@ -23,6 +23,23 @@ void AFirmwareEngineHost::BeatQueueing(int tick)
         transport->BeatQueueing(tick);
 }
 
+bool AFirmwareEngineHost::TryHoldMedia()
+{
+    ATransport* transport = AFirmware::GetCurrentTransport();
+    if (transport != nullptr && !transport->TryHoldMedia())
+        return false;
+    fHeldTransport = transport;
+    return true;
+}
+
+void AFirmwareEngineHost::ReleaseMedia()
+{
+    // The transport outlives the cycle: its destructor waits for the engine lock.
+    if (fHeldTransport != nullptr)
+        fHeldTransport->ReleaseMedia();
+    fHeldTransport = nullptr;
+}
+
 int AFirmwareEngineHost::ExportBitDepth() const
 {
     const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();

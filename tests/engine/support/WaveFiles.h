@@ -50,6 +50,23 @@ namespace WaveFiles
         return wave;
     }
 
+    // The first frame of each sound after silence on one channel: where the level rises above
+    // the threshold after lying at or below it.
+    inline std::vector<long> Onsets(const Wave& wave, int channel = 0, float threshold = 1e-4f)
+    {
+        std::vector<long> onsets;
+        bool sounding = false;
+        for (long frame = 0; frame < wave.frames; ++frame)
+        {
+            const float level = wave.At(frame, channel);
+            const bool now = level > threshold || level < -threshold;
+            if (now && !sounding)
+                onsets.push_back(frame);
+            sounding = now;
+        }
+        return onsets;
+    }
+
     // Writes interleaved float frames as a WAV file of the given depth, making its folder.
     inline bool Write(const std::string& path, const std::vector<float>& samples, int channels, int sampleRate,
                       int bitDepth)

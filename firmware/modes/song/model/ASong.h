@@ -26,11 +26,12 @@ class TiXmlNode;
 //
 // Threads. The transport calls QueueEvents, SetPatternHasLooped and the length queries on the
 // audio thread: they only try the entry lock (a stretch is skipped while an edit holds it) and
-// never block, allocate, broadcast or post. What the playback step cannot do there (resetting
-// the engine's control values, the tempo and time-signature broadcasts of a new entry, the
-// firmware's Stop event) is left as deferred work that RunDeferredWork carries out on another
-// thread. Everything else runs on the firmware thread; edits of the list and of the current
-// position take the entry lock.
+// never block, allocate, broadcast or post. An offline render holds the entry lock for each
+// whole cycle (TryHold) and renders a cycle later when it is busy: there nothing is skipped.
+// What the playback step cannot do there (resetting the engine's control values, the tempo and
+// time-signature broadcasts of a new entry, the firmware's Stop event) is left as deferred
+// work that RunDeferredWork carries out on another thread. Everything else runs on the
+// firmware thread; edits of the list and of the current position take the entry lock.
 class ASong : public ATransportMedia
 {
 public:
@@ -184,6 +185,10 @@ public:
     void SetPatternHasLooped(bool looped) override;
     long GetQueueingInterval() override;
     float MetronomeVolume() override { return 0.0f; }
+    // Takes the entry lock (try only) for an offline render's cycle: the playback step then
+    // never finds it busy.
+    bool TryHold() override { return fEntryLock.try_lock(); }
+    void ReleaseHold() override { fEntryLock.unlock(); }
     float LengthInFrames(bool cached);
     // The play position in the song in ticks, as CurrentTimeAsTicks, from values the playback
     // step keeps: it takes no lock, for progress shown while the song plays.

@@ -180,6 +180,72 @@ TEST_F(SongPlaybackTest, ThePlaybackStepNeitherAllocatesNorWaits)
     EXPECT_TRUE(fSong->MediaHasLooped());
 }
 
+// An offline render's cycle holds the transport and the song while it runs, so that no edit or
+// refresh on another thread makes the playback step skip a stretch; the hold only tries, and
+// answers false while another thread has the entries.
+TEST_F(SongPlaybackTest, AnOfflineCycleHoldsTheSongWithoutWaiting)
+{
+    fSong = std::make_unique<ASong>(AHardwareFile("songs/S.tnsn", ""));
+    Fill(*fSong, {Entry(fA, 1), Entry(fB, 1)});
+    Start(*fSong);
+    auto otherThreadGets = [this] {
+        bool got = false;
+        std::thread([this, &got] {
+            got = fSong->EntryLock().try_lock();
+            if (got)
+                fSong->EntryLock().unlock();
+        }).join();
+        return got;
+    };
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool holding = false;
+    bool release = false;
+    std::thread editor([&] {
+        const std::lock_guard<std::recursive_mutex> entries(fSong->EntryLock());
+        std::unique_lock<std::mutex> lock(m);
+        holding = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return holding; });
+    }
+    TestSupport::RealtimeCounter::Reset();
+    bool heldWhileBusy = true;
+    {
+        TestSupport::RealtimeCounter::AudioThreadMark mark;
+        heldWhileBusy = fTransport->TryHoldMedia();
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m);
+        release = true;
+        cv.notify_all();
+    }
+    editor.join();
+    EXPECT_FALSE(heldWhileBusy);
+    EXPECT_TRUE(otherThreadGets());
+
+    bool held = false;
+    {
+        TestSupport::RealtimeCounter::AudioThreadMark mark;
+        held = fTransport->TryHoldMedia();
+    }
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(otherThreadGets());
+    {
+        TestSupport::RealtimeCounter::AudioThreadMark mark;
+        fTransport->ReleaseMedia();
+    }
+    EXPECT_TRUE(otherThreadGets());
+    const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
+    EXPECT_EQ(0u, counts.allocations);
+    EXPECT_EQ(0u, counts.frees);
+    EXPECT_EQ(0u, counts.lockWaits);
+}
+
 // Queues `bars` bars tick by tick as the transport does, without the engine running. With
 // `wrap` the beat clock winds back at each pass's end (live playback); without, it never does
 // (an offline render whose beats come late). Answers the entry and pass each bar starts in.

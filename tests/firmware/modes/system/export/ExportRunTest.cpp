@@ -25,34 +25,6 @@ namespace
             OneBarPattern();
         }
 
-        // Opens the mode in the given export mode, arms it and presses Play.
-        AExportModeController* Start(AExportModeController::ExportMode exportMode)
-        {
-            AExportModeController* mode = Open();
-            if (mode == nullptr)
-                return nullptr;
-            mode->SetExportMode(exportMode);
-            Send(Record);
-            Send(::Play);
-            return Mode();
-        }
-
-        WaveFiles::Wave Read(const std::string& relative) const { return WaveFiles::Read(Samples() + "/" + relative); }
-
-        // The first frame of each sound after silence, on the left channel.
-        static std::vector<long> Onsets(const WaveFiles::Wave& wave)
-        {
-            std::vector<long> onsets;
-            bool sounding = false;
-            for (long frame = 0; frame < wave.frames; ++frame)
-            {
-                const bool now = std::fabs(wave.At(frame, 0)) > 1e-4f;
-                if (now && !sounding)
-                    onsets.push_back(frame);
-                sounding = now;
-            }
-            return onsets;
-        }
 
         static std::vector<std::string> Temporary(const std::vector<std::string>& files)
         {
@@ -94,7 +66,7 @@ TEST_F(ExportRun, AMixdownRendersOneLoopToTheNamedFile)
         EXPECT_EQ(kLoopFrames, wave.frames);
         EXPECT_EQ(2, wave.channels);
         EXPECT_EQ(depth == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16, wave.Subtype());
-        const std::vector<long> onsets = Onsets(wave);
+        const std::vector<long> onsets = WaveFiles::Onsets(wave);
         const int ticks[] = {0, 96, 192, 288};
         ASSERT_EQ(std::size(ticks), onsets.size());
         for (size_t i = 0; i < onsets.size(); ++i)
@@ -165,7 +137,7 @@ TEST_F(ExportRun, TracksAndPadsNameEveryFileAndTheTracksSumToTheMix)
     }
     EXPECT_GT(loudest, 0.05f);
     // A pad file holds that pad only: pad 38 sounds once, on the second beat.
-    const std::vector<long> pad38 = Onsets(Read("DrumsTrack1Pad38.wav"));
+    const std::vector<long> pad38 = WaveFiles::Onsets(Read("DrumsTrack1Pad38.wav"));
     ASSERT_EQ(1u, pad38.size());
     EXPECT_NEAR(96 * kFramesPerTick, static_cast<double>(pad38[0]), 512.0);
 }

@@ -205,6 +205,17 @@ namespace ExportTest
         {
             return dynamic_cast<AExportModeController*>(AFirmware::getInstance()->TopmostModeController());
         }
+        // Opens the mode in the given export mode, arms it and presses Play.
+        AExportModeController* Start(AExportModeController::ExportMode exportMode)
+        {
+            AExportModeController* mode = Open();
+            if (mode == nullptr)
+                return nullptr;
+            mode->SetExportMode(exportMode);
+            Send(Record);
+            Send(::Play);
+            return Mode();
+        }
         static void Send(FirmwareEventType type, FirmwareEventModifiers modifiers = kNoModifiers)
         {
             ModeTest::Dispatch(ModeTest::Event(type, nullptr, modifiers));
@@ -283,6 +294,8 @@ namespace ExportTest
         }
 
         std::string Samples() const { return fHome.Path() + "/Documents/Tandor/samples"; }
+        // A file of the samples folder, by its path there.
+        WaveFiles::Wave Read(const std::string& relative) const { return WaveFiles::Read(Samples() + "/" + relative); }
         // File names in the user store's samples folder and its groups, sorted.
         std::vector<std::string> SampleFiles() const
         {

@@ -1,13 +1,14 @@
 // Export runs over a song of three one-bar patterns played 2, 1 and 2 times, rendered offline by
 // the engine: the mixdown spans the whole song and holds every entry's hits at its place in the
-// song; Tracks writes a file a track.
+// song; Tracks writes a file a track; another thread holding the song's or the engine's lock
+// while the render runs moves no hit.
 
 #include "ExportTestSupport.h"
 
 #include "firmware/modes/song/model/ASong.h"
 #include "firmware/modes/system/export/ASongExportTarget.h"
 
-#include <cmath>
+#include <atomic>
 
 using ExportTest::Fixture;
 
@@ -23,6 +24,48 @@ namespace
     {
         return static_cast<double>(bar * kBarFrames) + tick * kFramesPerTick;
     }
+
+    // The song's hits: A's on beats 1 and 3 twice, B's on beat 2, C's on beat 4 twice.
+    const std::vector<double> kDrums = {At(0, 0), At(0, 192), At(1, 0), At(1, 192), At(3, 288), At(4, 288)};
+    const std::vector<double> kBass = {At(2, 96)};
+    std::vector<double> MixHits()
+    {
+        std::vector<double> mix = kDrums;
+        mix.insert(mix.begin() + 4, kBass.front());
+        return mix;
+    }
+
+    // A thread that takes a lock again and again while it lives, holding it a little each
+    // time, as the firmware's threads do with the song's entries and the engine while a song
+    // plays.
+    class Contender
+    {
+    public:
+        Contender(std::function<void()> lock, std::function<void()> unlock)
+            : fThread([this, lock, unlock] {
+                  while (!fStop.load())
+                  {
+                      lock();
+                      std::this_thread::sleep_for(std::chrono::microseconds(300));
+                      unlock();
+                      ++fHolds;
+                      std::this_thread::sleep_for(std::chrono::microseconds(50));
+                  }
+              })
+        {
+        }
+        ~Contender()
+        {
+            fStop = true;
+            fThread.join();
+        }
+        int Holds() const { return fHolds.load(); }
+
+    private:
+        std::atomic<bool> fStop{false};
+        std::atomic<int> fHolds{0};
+        std::thread fThread;
+    };
 
     // Song mode as export mode sees it: the exportable interface and the song target over a
     // song of its own, played on the firmware's transport.
@@ -149,33 +192,6 @@ namespace
             return pattern;
         }
 
-        AExportModeController* Start(AExportModeController::ExportMode exportMode)
-        {
-            AExportModeController* mode = Open();
-            if (mode == nullptr)
-                return nullptr;
-            mode->SetExportMode(exportMode);
-            Send(Record);
-            Send(::Play);
-            return Mode();
-        }
-
-        WaveFiles::Wave Read(const std::string& relative) const { return WaveFiles::Read(Samples() + "/" + relative); }
-
-        static std::vector<long> Onsets(const WaveFiles::Wave& wave)
-        {
-            std::vector<long> onsets;
-            bool sounding = false;
-            for (long frame = 0; frame < wave.frames; ++frame)
-            {
-                const bool now = std::fabs(wave.At(frame, 0)) > 1e-4f;
-                if (now && !sounding)
-                    onsets.push_back(frame);
-                sounding = now;
-            }
-            return onsets;
-        }
-
         StandInSongMode* fSongMode = nullptr;
     };
 }
@@ -213,7 +229,7 @@ TEST_F(SongExportRun, MixdownAndTracksSpanTheWholeSong)
     for (const char* file : {"Whole.wav", "PartsTrack1.wav"})
     {
         SCOPED_TRACE(file);
-        const std::vector<long> onsets = Onsets(Read(file));
+        const std::vector<long> onsets = WaveFiles::Onsets(Read(file));
         ASSERT_GE(onsets.size(), 2u);
         EXPECT_NEAR(0.0, static_cast<double>(onsets[0]), 512.0);
         EXPECT_NEAR(192 * kFramesPerTick, static_cast<double>(onsets[1]), 512.0);
@@ -224,10 +240,9 @@ TEST_F(SongExportRun, MixdownAndTracksSpanTheWholeSong)
 // once, C twice, each hit at its place in the song.
 TEST_F(SongExportRun, EveryEntryPlaysInTurn)
 {
-    const std::vector<double> drums = {At(0, 0), At(0, 192), At(1, 0), At(1, 192), At(3, 288), At(4, 288)};
-    const std::vector<double> bass = {At(2, 96)};
-    std::vector<double> mix = drums;
-    mix.insert(mix.begin() + 4, bass.front());
+    const std::vector<double>& drums = kDrums;
+    const std::vector<double>& bass = kBass;
+    const std::vector<double> mix = MixHits();
     const struct
     {
         AExportModeController::ExportMode mode;
@@ -251,10 +266,52 @@ TEST_F(SongExportRun, EveryEntryPlaysInTurn)
             const WaveFiles::Wave wave = Read(file);
             ASSERT_TRUE(wave.opened);
             EXPECT_EQ(kSongBars * kBarFrames, wave.frames);
-            const std::vector<long> onsets = Onsets(wave);
+            const std::vector<long> onsets = WaveFiles::Onsets(wave);
             ASSERT_EQ(expected.size(), onsets.size());
             for (size_t i = 0; i < onsets.size(); ++i)
                 EXPECT_NEAR(expected[i], static_cast<double>(onsets[i]), 512.0) << "onset " << i;
         }
+    }
+}
+
+// The render runs ahead of real time while the firmware's threads take the song's entry lock
+// (song mode's rows refreshed on each beat) or the engine lock (the control values reset after
+// a pass): a cycle that finds either busy is rendered later, never skipped or left silent, so
+// every hit stays on its frame and the run still ends.
+TEST_F(SongExportRun, ABusyLockMovesNoHit)
+{
+    ASong& song = fSongMode->fSong;
+    const struct
+    {
+        const char* lock;
+        const char* name;
+        std::function<void()> take;
+        std::function<void()> give;
+    } cases[] = {
+        {"the song's entries", "BusySong", [&song] { song.EntryLock().lock(); }, [&song] { song.EntryLock().unlock(); }},
+        {"the engine", "BusyEngine", [] { Core::Lock("test contender"); }, [] { Core::Unlock(); }},
+    };
+    const std::vector<double> expected = MixHits();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lock);
+        const std::string name = c.name;
+        AExportModeController* mode = nullptr;
+        {
+            const Contender contender(c.take, c.give);
+            mode = Start(AExportModeController::kExportModeMixdown);
+            ASSERT_NE(nullptr, mode);
+            ASSERT_TRUE(RunToPrompt());
+            EXPECT_GT(contender.Holds(), 0);
+        }
+        ASSERT_TRUE(Answer(name));
+        Send(Exit);
+        const WaveFiles::Wave wave = Read(name + ".wav");
+        ASSERT_TRUE(wave.opened);
+        EXPECT_EQ(kSongBars * kBarFrames, wave.frames);
+        const std::vector<long> onsets = WaveFiles::Onsets(wave);
+        EXPECT_EQ(expected.size(), onsets.size());
+        for (size_t i = 0; i < std::min(onsets.size(), expected.size()); ++i)
+            EXPECT_NEAR(expected[i], static_cast<double>(onsets[i]), 512.0) << "onset " << i;
     }
 }
