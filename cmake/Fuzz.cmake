@@ -37,13 +37,15 @@ tandor_fuzz_links(SampleFileFuzz engine)
 tandor_fuzz_links(SongFileFuzz engine)
 # The store identity, kit and effect preset readers take the file manager's names and places
 # (firmware/storage/AHardwareFileManagerPlaces.cpp, AHardwareFileManagerIdentity.cpp), not the
-# manager object, and so no LCD and no firmware object. The effect preset's folders still
-# include JUCE's headers somewhere, which ask for JUCE's library.
+# manager object, and so no LCD, no firmware object and no JUCE.
 tandor_fuzz_links(FilesystemIdFuzz firmware/storage)
 tandor_fuzz_links(KitFileFuzz engine firmware/modes/kit/model firmware/storage)
-tandor_fuzz_links(EffectPresetFileFuzz JUCE engine firmware/modes/effects firmware/core/framework firmware/storage)
-# The pattern, song and settings readers still reach the firmware object (its event queue and
-# singletons) through the pattern, song, system and MIDI models, and so the whole firmware.
+tandor_fuzz_links(EffectPresetFileFuzz engine firmware/modes/effects firmware/core/framework firmware/storage)
+# The pattern, song and settings readers post their events and open their waits through
+# AFirmwareServices, but still link the whole firmware: the singletons are defined beside the
+# firmware object (AFirmware.cpp), the system settings open MIDI devices and move the user
+# store directly, the store's recovery note is an LCD confirmation, the MIDI input and port
+# timer lock with JUCE, and the facade's PlaySong takes a juce::File.
 tandor_fuzz_links(PatternFileFuzz JUCE firmware engine)
 tandor_fuzz_links(SongDataFileFuzz JUCE firmware engine)
 tandor_fuzz_links(SystemSettingsFuzz JUCE firmware engine)

@@ -2,8 +2,6 @@
 
 #include "base/messages/AListener.h"
 
-#include <juce_core/juce_core.h>
-
 #include <atomic>
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 #include "base/messages/AIntMessage.h"
 #include "firmware/lcd/display/ADisplay.h"
 #include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/midi/AMidiClockMaster.h"
 #include "firmware/midi/AMidiRealtimeConsumer.h"
 
@@ -61,6 +62,7 @@ AFirmware::AFirmware()
 {
     (void)kFirmwareMade;
     AEngineHost::Install(&AFirmwareEngineHost::Instance());
+    AFirmwareServices::Install(this);
 }
 
 AFirmware::~AFirmware()
@@ -72,6 +74,7 @@ AFirmware::~AFirmware()
     StopEventThread();
     fEventQueue.DiscardAll();
     AEngineHost::Uninstall(&AFirmwareEngineHost::Instance());
+    AFirmwareServices::Uninstall(this);
 }
 
 void AFirmware::UseParts(AFirmwareParts* parts)
@@ -88,6 +91,11 @@ std::vector<std::string> AFirmware::GetInitializationErrors() const
 bool AFirmware::AddEvent(const AFirmwareEvent& event)
 {
     return fEventQueue.Post(event);
+}
+
+bool AFirmware::OpenWaitScreen(const std::string& message, int eventType)
+{
+    return AWaitScreen::Wait(message, eventType);
 }
 
 void AFirmware::ExitEventHandlingThread()

@@ -3,6 +3,8 @@
 #include "firmware/core/firmware/AEventActionList.h"
 #include "firmware/core/firmware/AFirmwareEvent.h"
 #include "firmware/core/firmware/AFirmwareEventQueue.h"
+#include "firmware/core/firmware/AFirmwareServices.h"
+#include "firmware/core/firmware/EffectBusNames.h"
 #include "firmware/core/framework/AModeController.h"
 #include "firmware/lcd/screens/AScreenManager.h"
 #include "firmware/midi/AControllerModeMidiConsumer.h"
@@ -57,14 +59,14 @@ class Image;
 // event nobody takes has its payload freed. Time-critical inputs are also offered at once, on
 // the sender's thread, through HandleRealtimeEvent. All mode logic runs on the event thread:
 // a shutdown asked for on another thread while the event thread runs is carried out there.
-class AFirmware : public AScreenManager
+class AFirmware : public AScreenManager, public AFirmwareServices
 {
 public:
     static constexpr const char* kPersistentSettingsNode = "AFirmware";
-    static constexpr const char* kDelayBusName = "delay";
-    static constexpr const char* kReverbBusName = "reverb";
-    static constexpr const char* kFreakBusName = "freak";
-    static constexpr const char* kCompEqBusName = "compEq";
+    static constexpr const char* kDelayBusName = EffectBusNames::kDelay;
+    static constexpr const char* kReverbBusName = EffectBusNames::kReverb;
+    static constexpr const char* kFreakBusName = EffectBusNames::kFreak;
+    static constexpr const char* kCompEqBusName = EffectBusNames::kCompEq;
     static constexpr const char* kDefaultFreakEffectName = "Phaser";
 
     // The index BusName reads.
@@ -142,7 +144,9 @@ public:
     // ---- Event queue and event thread ----
     // Any thread: queues a copy of the event and wakes the event thread; always true. From now
     // on the event's payload belongs to the firmware.
-    bool AddEvent(const AFirmwareEvent& event);
+    bool AddEvent(const AFirmwareEvent& event) override;
+    // AWaitScreen::Wait: the firmware's own wait screen for the event type.
+    bool OpenWaitScreen(const std::string& message, int eventType) override;
     // The caller's thread: offers the event to the screen stack's handlers from the top down
     // (HandleRealtimeEvent) until one takes it. A payload that nobody took is freed by type.
     void HandleRealtimeEvent(const AFirmwareEvent& event);

@@ -3,7 +3,7 @@
 #include "engine/effects/AEffectProperty.h"
 #include "base/xml/LocalFileMng.h"
 #include "base/xml/XmlFile.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/firmware/EffectBusNames.h"
 #include "base/util/Utility.h"
 #include "firmware/modes/effects/AEffectManagerAccess.h"
 #include "firmware/modes/effects/AEffectPreset.h"
@@ -234,7 +234,7 @@ bool AEffectPresetFile::LoadFromXml(AEffectPreset* preset, const TiXmlElement& e
          effect = effect->NextSiblingElement())
     {
         const std::string effectName = LocalFileMng::readXmlString(effect, kNameNode, "err");
-        if (busName == AFirmware::kFreakBusName)
+        if (busName == EffectBusNames::kFreak)
             SelectFreakEffect(*preset, effectName);
         preset->AddEffect(effectName);
         std::for_each(preset->EffectPropertiesBegin(effectName), preset->EffectPropertiesEnd(effectName),
@@ -292,7 +292,7 @@ bool AEffectPresetFile::RemoveEffectPresetFile(const AEffectPreset* preset)
 
 std::string AEffectPresetFile::BlankPreset(const std::string& busName)
 {
-    if (busName == AFirmware::kCompEqBusName)
+    if (busName == EffectBusNames::kCompEq)
         return BlankDocument("compEq",
                              {{"Foo Lookahead Limiter", {{"Input_Gain", "8"}}},
                               {"4-band parametric filter",
@@ -309,11 +309,11 @@ std::string AEffectPresetFile::BlankPreset(const std::string& busName)
                                 {"Bandw_4", "1"},
                                 {"Gain_4", "0"}}}},
                              8);
-    if (busName == AFirmware::kDelayBusName)
+    if (busName == EffectBusNames::kDelay)
         return BlankDocument("delay", {{"TAP Stereo Echo", {{"Delay__ms_", "500"}, {"Feedback____", "50"}}}}, 9);
-    if (busName == AFirmware::kFreakBusName)
+    if (busName == EffectBusNames::kFreak)
         return BlankDocument("freak", {{"TAP Vibrato", {{"Freq", "10"}, {"Depth", "10"}}}}, 8);
-    if (busName == AFirmware::kReverbBusName)
+    if (busName == EffectBusNames::kReverb)
         return BlankDocument(nullptr,
                              {{"Freeverb (Version 3)", {{"Size", "0.654171"}, {"Damping", "0.5"}, {"Width", "0.5"}}}},
                              8);

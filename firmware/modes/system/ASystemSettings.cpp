@@ -4,6 +4,7 @@
 #include "engine/core/facade/CoreLevels.h"
 #include "engine/core/facade/CorePluginMode.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/firmware/AFirmwareServices.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/storage/AHardwareFileManager.h"
@@ -15,7 +16,7 @@ namespace
 {
     void SendFirmwareEvent(FirmwareEventType type, void* data, FirmwareEventModifiers modifiers)
     {
-        AFirmware::getInstance()->AddEvent(AFirmwareEvent(type, data, 0, nullptr, modifiers));
+        AFirmwareServices::Post(AFirmwareEvent(type, data, 0, nullptr, modifiers));
     }
 
     float PercentOfRange(int value, int minimum, int range)

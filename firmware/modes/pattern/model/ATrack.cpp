@@ -2,10 +2,9 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/firmware/AFirmwareServices.h"
 #include "base/messages/ATrackParamMessage.h"
-#include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/modes/kit/model/ADrumkit.h"
@@ -217,7 +216,7 @@ ADrumkit* ATrack::Kit()
     const AHardwareFile file = KitPath();
     if (!file.Exists())
         return nullptr;
-    AWaitScreen::Wait("Loading samples...", KitDataLoadComplete);
+    AFirmwareServices::Wait("Loading samples...", KitDataLoadComplete);
     bool flags[ADrumkit::kSampleMaskSize];
     for (int note = 0; note < ADrumkit::kSampleMaskSize; ++note)
         flags[note] = NoteHasEvents(note);
@@ -231,7 +230,7 @@ ADrumkit* ATrack::Kit()
         std::cout << error.what() << "\n";
         loaded = nullptr;
     }
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(KitDataLoadComplete, nullptr, 0, nullptr, kNoModifiers));
+    AFirmwareServices::Post(AFirmwareEvent(KitDataLoadComplete, nullptr, 0, nullptr, kNoModifiers));
     if (loaded == nullptr)
         return nullptr;
     AScopedMutex lock(fMutex);

@@ -6,6 +6,7 @@
 #include "engine/core/engine/Vozozuzu.h"
 #include "engine/core/facade/Core.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/firmware/AFirmwareServices.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/APortTimer.h"
@@ -159,7 +160,7 @@ void ASong::RunDeferredWork()
         BroadcastTempoAndSignature(true);
     }
     if ((work & kPostStop) != 0)
-        AFirmware::getInstance()->AddEvent(AFirmwareEvent(FirmwareEventType::Stop, nullptr, 0, nullptr, 0));
+        AFirmwareServices::Post(AFirmwareEvent(FirmwareEventType::Stop, nullptr, 0, nullptr, 0));
 }
 
 void ASong::StartRelay()
