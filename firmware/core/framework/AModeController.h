@@ -5,6 +5,7 @@
 #include "firmware/core/firmware/AFirmwareEventHandler.h"
 #include "firmware/core/framework/AProperty.h"
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -223,7 +224,8 @@ protected:
     void SetParentController(AModeController* parent);
     AEventActionList& Actions() { return fActions; }
 
-    bool fEditing;
+    // Atomic: the modes' port-timer work reads it while the firmware thread changes it.
+    std::atomic<bool> fEditing;
 
 private:
     AEventActionList fActions;

@@ -65,6 +65,8 @@ void AProgressLight::Draw(ADisplay& display)
     if (!IsDirty())
         return;
     AScreenWidget::Draw(display);
+    // Cleared before the light is read: a change on another thread meanwhile stays dirty.
+    ClearDirty();
     if (IsOn())
     {
         const ARect& bounds = Bounds();
@@ -93,5 +95,4 @@ void AProgressLight::Draw(ADisplay& display)
         graphics.fillEllipse(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                              static_cast<float>(height));
     }
-    ClearDirty();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,8 @@ class ADisplay;
 // children, colours, frame, 3-D look, selection frame, visibility and a dirty flag.
 // A widget owns neither its parent nor its children. Whenever it becomes dirty it
 // broadcasts its bounds (kMsgDirtyRect) so the LCD component repaints that area.
+// The dirty flag is atomic: lights and meters are marked dirty from the port timer's and
+// the broadcaster's threads while the firmware thread draws.
 class AScreenWidget
 {
 public:
@@ -117,7 +120,7 @@ private:
 
     ARect fBounds;
     int32_t fIdentifier = kNoIdentifier;
-    bool fDirty = true;
+    std::atomic<bool> fDirty{true};
     bool fErase = false;
     bool fEnabled = true;
     bool fSelected = false;

@@ -36,8 +36,9 @@ void AWarningLight::TurnOff()
 {
     if (APortTimer* timer = AFirmware::PortTimerSingleton())
         timer->RemoveTimerClient(this);
-    SetDirty();
+    // Off before dirty: a drawing that sees the flag also sees the light off.
     fOn = false;
+    SetDirty();
 }
 
 bool AWarningLight::IsOn() const

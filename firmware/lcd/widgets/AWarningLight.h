@@ -33,17 +33,18 @@ public:
     void ForceRedraw() const;
 
     using AScreenWidget::Draw;
-    // When dirty: the widget's own drawing, then the shape when lit. Always leaves it clean.
+    // When dirty: the widget's own drawing, then the shape when lit. The flag is cleared
+    // before the light is read, so a switch on the timer's thread during the drawing leaves
+    // the light dirty for the next frame instead of lost.
     template <class Shape>
     void Draw(ADisplay& display)
     {
-        if (IsDirty())
-        {
-            AScreenWidget::Draw(display);
-            if (IsOn())
-                Shape().Draw(display, Bounds());
-        }
+        if (!IsDirty())
+            return;
+        AScreenWidget::Draw(display);
         ClearDirty();
+        if (IsOn())
+            Shape().Draw(display, Bounds());
     }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "base/files/AHardwareFile.h"
 #include "firmware/midi/APortTimeClient.h"
+#include "firmware/midi/APortTimer.h"
 #include "firmware/midi/ATransportMedia.h"
 #include "firmware/modes/pattern/model/APattern.h"
 
@@ -211,6 +212,13 @@ private:
     {
     public:
         explicit ARelay(ASong& song) : fSong(song) {}
+        // Leaves the timer while it is still whole: the base's destructor would do it only
+        // after this part is gone, while a tick could still be calling it.
+        ~ARelay() override
+        {
+            if (APortTimer* timer = APortTimer::FirmwareTimer())
+                timer->RemoveTimerClient(this);
+        }
         void PortTimerFired(int) override { fSong.RunDeferredWork(); }
 
     private:

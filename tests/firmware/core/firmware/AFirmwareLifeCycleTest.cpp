@@ -52,7 +52,7 @@ namespace
             static_cast<UnsavedMode*>(mode)->FinishDeactivate();
         }
         static void LoadAnswered(bool, void* mode, void*) { static_cast<UnsavedMode*>(mode)->fLoadAnswered = true; }
-        bool fLoadAnswered = false;
+        std::atomic<bool> fLoadAnswered{false}; // set on the event thread, awaited on the test's
     };
 
     TiXmlElement FirmwareNode(const char* lastMode)
@@ -350,7 +350,7 @@ TEST(AFirmwareShutdownWithADialog, TheDialogIsAnsweredFirstThenEveryModeAsks)
     EXPECT_EQ("Pattern", run.fParts.LastMode()); // the real main mode, not "Kit"
     EXPECT_TRUE(Firmware().EventThreadRunning());
     Firmware().AddEvent(Event(FunctionButton, AFirmwareEvent::IntData(2)));
-    ASSERT_TRUE(WaitFor([&] { return mode->fLoadAnswered; }));
+    ASSERT_TRUE(WaitFor([&] { return mode->fLoadAnswered.load(); }));
 
     // Then the mode is asked to leave, with its save prompt.
     ASSERT_TRUE(WaitFor([] { return Firmware().DialogOnTop(); }));

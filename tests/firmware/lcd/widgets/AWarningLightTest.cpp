@@ -239,6 +239,32 @@ TEST(AWarningLightShapes, DrawShowsTheShapeOnlyWhileLit)
     EXPECT_FALSE(light.IsDirty());
 }
 
+// The port timer switches a light off on its own thread while the firmware thread draws the
+// header: once both are done, the next frame shows the light off, never a lit bar left over
+// from a drawing that overlapped the switch.
+TEST(AWarningLightShapes, SwitchedOnTheTimersThreadWhileDrawnTheNextFrameShowsItsState)
+{
+    ADisplay display;
+    AWarningLight light(ARect(0, 0, 14, 29), kMsgEngineOverload, nullptr);
+    light.SetColor(kDisplayColorRed);
+    light.SetEraseColor(kDisplayColorNavy);
+    std::atomic<bool> done{false};
+    std::thread timer([&] {
+        for (int i = 0; i < 3000; ++i)
+        {
+            light.TurnOn();
+            light.PortTimerFired(0);
+        }
+        done = true;
+    });
+    while (!done)
+        light.Draw<ADrawHorizontalRect>(display);
+    timer.join();
+    light.Draw<ADrawHorizontalRect>(display);
+    EXPECT_FALSE(light.IsOn());
+    EXPECT_TRUE(AllOf(display, ARect(0, 0, 14, 29), kDisplayColorNavy));
+}
+
 TEST(AWarningLightShapes, ProgressLightDrawsAPulsingDisc)
 {
     ADisplay display;

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -121,6 +123,29 @@ TEST_F(SongPlaybackTest, AnExportEndsWithoutAStopEvent)
     EXPECT_TRUE(fSong->GetTerminateExportOnLoop());
     fSong->LoadData();
     EXPECT_FALSE(fSong->GetTerminateExportOnLoop());
+}
+
+// A loaded song hands its deferred work to the port timer's thread every few milliseconds;
+// destroying the song on the firmware thread takes that relay off the timer before any part
+// of it is torn down (under the thread sanitizer a call into a half-destroyed relay is
+// reported).
+TEST_F(SongPlaybackTest, ASongDestroyedWhileTheTimerRelaysItsWorkIsNeverCalledHalfDestroyed)
+{
+    std::atomic<bool> done{false};
+    std::thread ticks([&] {
+        for (int time = 0; !done; ++time)
+            fTimer.NotifyClients(time);
+    });
+    for (int round = 0; round < 40; ++round)
+    {
+        auto song = std::make_unique<ASong>(AHardwareFile("songs/S.tnsn", ""));
+        Fill(*song, {Entry(fA, 1), Entry(fB, 1)});
+        song->LoadData();
+        std::this_thread::sleep_for(std::chrono::microseconds(250 * (round % 8)));
+        song.reset();
+    }
+    done = true;
+    ticks.join();
 }
 
 TEST_F(SongPlaybackTest, CountsBelowTwoPlayOnePass)
