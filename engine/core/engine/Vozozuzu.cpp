@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 namespace D2Urod
@@ -39,6 +40,25 @@ namespace
     {
         EventQueue::get_instance()->push_event(type, AEnvelope(new AIntMessage(-1)));
     }
+
+    // A process that exits with the engine still running (no clean-up on the way out) runs
+    // the plug-in libraries' own exit-time destructors, which free their descriptors while
+    // the audio thread still uses them. Exit handlers run in reverse order of registration,
+    // and plug-in libraries stay loaded once opened: registered after the first plug-in
+    // scan, this one stops the audio driver before any of theirs runs.
+    void StopAudioAtExit()
+    {
+        // Whoever holds the lock is making or deleting the engine; waiting could hang the
+        // exit.
+        std::unique_lock<std::mutex> guard(gInstanceMutex, std::try_to_lock);
+        if (!guard.owns_lock())
+            return;
+        Vozozuzu* engine = Vozozuzu::instance_if_any();
+        if (engine != nullptr && engine->GetGlobals() != nullptr)
+            engine->GetGlobals()->audioEngine_stopAudioDrivers();
+    }
+
+    std::once_flag gStopAtExitRegistered;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -94,6 +114,7 @@ Vozozuzu::Vozozuzu()
         instance.store(this, std::memory_order_release);
         AudioEngine::get_instance()->SetGlobals(m_pGlobals);
         Effects::getInstance()->SetGlobals(m_pGlobals);
+        std::call_once(gStopAtExitRegistered, [] { std::atexit(&StopAudioAtExit); });
         // The drivers start last, so the audio thread only ever meets a finished engine.
         m_pGlobals->audioEngine_startAudioDrivers("default", "default");
     }

@@ -131,7 +131,10 @@ void AVolumeModeController::DisplayPropertyValue(const AVolumeProperty& property
 {
     ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
     const int value = property.Value(settings);
-    const float position = property.PercentOfRange(value == AVolumeProperty::kMinusInfinity ? property.Minimum() : value);
+    // Minus infinity sits at the bottom of the gauge; a row without a value (no settings yet)
+    // shows an empty one.
+    const bool bottom = value == AVolumeProperty::kMinusInfinity || value == AVolumeProperty::kNoValue;
+    const float position = property.PercentOfRange(bottom ? property.Minimum() : value);
     const std::string text = property.FormattedValue(settings);
     fScreen.SetPropertyValue(static_cast<int>(property.Index()) - fFirstProperty, text, position);
 }

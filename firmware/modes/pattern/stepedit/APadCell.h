@@ -9,7 +9,7 @@
 class APadCell : public AScreenWidget
 {
 public:
-    enum PadDirection
+    enum PadDirection : int
     {
         kPadDirectionUp = 0,  // top corners rounded
         kPadDirectionDown = 1 // bottom corners rounded; any other value rounds nothing

@@ -55,5 +55,8 @@ int AVolumeProperty::Value(ASystemSettings* settings) const
 const char* AVolumeProperty::FormattedValue(ASystemSettings* settings) const
 {
     static char buffer[kFormatSize];
-    return DBToString(Value(settings), buffer, kFormatSize);
+    const int value = Value(settings);
+    if (value == kNoValue)
+        return kBadValue;
+    return DBToString(value, buffer, kFormatSize);
 }

@@ -33,6 +33,7 @@ public:
     virtual void SetValue(ASystemSettings* settings, float step, bool absolute) const;
     // The whole-number value, kNoValue without a getter.
     virtual int Value(ASystemSettings* settings) const;
+    // "bad value" for a row without a value.
     virtual const char* FormattedValue(ASystemSettings* settings) const;
 
     // The row's place in its table.

@@ -125,7 +125,12 @@ namespace SystemTest
                 ModeTest::Pump();
             }
             while (firmware.ScreenCount() > 0)
+            {
+                // A dialog still open (a notice nobody answered) belongs to nobody else.
+                AModalDialog* dialog = dynamic_cast<AModalDialog*>(firmware.FirstHandler());
                 firmware.PopTopmostScreen();
+                delete dialog;
+            }
             ModeTest::Pump();
         }
 

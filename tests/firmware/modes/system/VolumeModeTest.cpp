@@ -132,6 +132,20 @@ TEST_F(VolumeModeOverlay, DataStepsChangeTheSelectedLevel)
     EXPECT_EQ("R1", Value(2));
 }
 
+TEST_F(VolumeModeOverlay, WithoutSettingsTheRowsShowNoValueAndEmptyGauges)
+{
+    AFirmware::fSystemSettingsSingleton = nullptr;
+    AVolumeModeController* mode = Open();
+    ASSERT_NE(nullptr, mode);
+    for (int row = 0; row < AVolumeScreen::kNumRows; ++row)
+    {
+        EXPECT_EQ("bad value", Value(row)) << row;
+        EXPECT_EQ(0.0f, mode->Screen().Row(row).Gauge().FloatValue()) << row;
+    }
+    Step(1.0f, kShiftKeyPressed); // nothing to change
+    EXPECT_EQ("bad value", Value(0));
+}
+
 TEST_F(VolumeModeOverlay, AGainDragBroadcastsTheVolumeChange)
 {
     AVolumeModeController* mode = Open();

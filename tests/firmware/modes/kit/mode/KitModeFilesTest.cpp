@@ -367,6 +367,9 @@ TEST_F(KitModeFiles, RenameAndNewAreTakenByKitMode)
     AKitModeController* mode = StartKitMode();
     ASSERT_NE(nullptr, mode);
     EXPECT_TRUE(mode->HandleEventImpl(AFirmwareEvent(Rename, nullptr, 0, nullptr, kNoModifiers)));
+    ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>());
+    SoftKey(3); // cancelled, as a user leaves the question: the kit it holds is let go
+    DismissNotices();
     CloseEverything();
     mode = StartKitMode();
     ASSERT_NE(nullptr, mode);

@@ -133,3 +133,21 @@ TEST_F(VolumeRows, IntegerRowsShowTheirNames)
     EXPECT_EQ(AVolumeProperty::kNoValue, empty.Value(&fSettings));
     empty.SetValue(&fSettings, 1.0f, true); // ignored
 }
+
+TEST_F(VolumeRows, WithoutSettingsEveryRowShowsNoValue)
+{
+    // Volume mode can open before the system settings exist; a row then has no value, which
+    // is shown as such and never as a level.
+    for (const auto* table : {&gOutputProperties[0], &gInputProperties[0]})
+    {
+        const int count = table == &gOutputProperties[0] ? kNumOutputProperties : kNumInputProperties;
+        for (int i = 0; i < count; ++i)
+        {
+            const AVolumeProperty& row = *table[i];
+            EXPECT_EQ(AVolumeProperty::kNoValue, row.Value(nullptr)) << row.fName;
+            EXPECT_STREQ("bad value", row.FormattedValue(nullptr)) << row.fName;
+            row.SetValue(nullptr, 1.0f, true); // ignored
+            row.SetValue(nullptr, 0.5f, false);
+        }
+    }
+}
