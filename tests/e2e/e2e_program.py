@@ -321,6 +321,18 @@ class ProgramRun:
     def wait_for_mode(self, mode, timeout=10.0):
         return wait_until(lambda: self.modes_shown() == [mode], timeout, "%s mode to be shown" % mode, 0.2)
 
+    def open_mode(self, key, mode, timeouts):
+        """Presses `key` until `mode` is shown, waiting each time as long as `timeouts` says:
+        on a loaded machine a key may arrive before the window or the first mode takes it."""
+        for attempt, timeout in enumerate(timeouts, 1):
+            self.key(key)
+            try:
+                return self.wait_for_mode(mode, timeout=timeout)
+            except Failure:
+                if attempt == len(timeouts):
+                    raise
+                log("%s: %s mode not shown yet, pressed again" % (key, mode))
+
     # -------------------------------------------------------------- files and quitting
 
     def settings_root(self):

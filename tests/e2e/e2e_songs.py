@@ -10,7 +10,6 @@ import time
 
 from e2e_patterns import FIXTURES, USER_STORE_ID
 from e2e_program import RATE
-from e2e_support import Failure, log
 
 BEAT = RATE // 2                     # 120 bpm
 CHAIN = "songs/Chain.tnsn"
@@ -39,15 +38,6 @@ def lay_song(program):
 
 def open_song_mode(program):
     """Ctrl+1 until song mode is shown; saves the LCD as song-mode.png."""
-    # A key pressed while the first mode still loads can go unseen: one more try.
-    for attempt in (1, 2):
-        program.key("ctrl+1")
-        try:
-            program.wait_for_mode("song", timeout=6.0 if attempt == 1 else 10.0)
-            break
-        except Failure:
-            if attempt == 2:
-                raise
-            log("song mode not shown after Ctrl+1; pressing it again")
+    program.open_mode("ctrl+1", "song", timeouts=(6.0, 10.0))
     time.sleep(1.0)
     program.save_lcd("song-mode.png")

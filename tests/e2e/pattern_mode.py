@@ -120,16 +120,7 @@ def save_and_reopen(test):
     test.prepare_home(last_mode="Kit")
     test.start_all()
     test.wait_for_mode("kit", timeout=60)
-    # On a loaded machine a key may arrive before the window takes keys: pressed again.
-    for attempt in range(3):
-        test.key("ctrl+2")
-        try:
-            test.wait_for_mode("pattern", timeout=20)
-            break
-        except Failure:
-            if attempt == 2:
-                raise
-            log("Ctrl+2: pattern mode not shown yet, pressed again")
+    test.open_mode("ctrl+2", "pattern", timeouts=(20, 20, 20))
     time.sleep(1.0)
     test.save_lcd("pattern-audition.png")
     before = test.lcd()

@@ -25,6 +25,43 @@ using namespace SongTest;
 
 namespace
 {
+// Holds a song's entry lock on a thread of its own, as an edit does, until Release.
+class EntryLockHolder
+{
+public:
+    explicit EntryLockHolder(ASong& song)
+        : fThread([this, &song] {
+              const std::lock_guard<std::recursive_mutex> entries(song.EntryLock());
+              std::unique_lock<std::mutex> lock(fMutex);
+              fHolding = true;
+              fChanged.notify_all();
+              fChanged.wait(lock, [this] { return fRelease; });
+          })
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        fChanged.wait(lock, [this] { return fHolding; });
+    }
+    ~EntryLockHolder() { Release(); }
+
+    void Release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(fMutex);
+            fRelease = true;
+        }
+        fChanged.notify_all();
+        if (fThread.joinable())
+            fThread.join();
+    }
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    bool fHolding = false;
+    bool fRelease = false;
+    std::thread fThread;
+};
+
 class SongPlaybackTest : public MidiTest::Fixture
 {
 protected:
@@ -223,33 +260,14 @@ TEST_F(SongPlaybackTest, AnOfflineCycleHoldsTheSongWithoutWaiting)
         return got;
     };
 
-    std::mutex m;
-    std::condition_variable cv;
-    bool holding = false;
-    bool release = false;
-    std::thread editor([&] {
-        const std::lock_guard<std::recursive_mutex> entries(fSong->EntryLock());
-        std::unique_lock<std::mutex> lock(m);
-        holding = true;
-        cv.notify_all();
-        cv.wait(lock, [&] { return release; });
-    });
-    {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return holding; });
-    }
+    EntryLockHolder editor(*fSong);
     TestSupport::RealtimeCounter::Reset();
     bool heldWhileBusy = true;
     {
         TestSupport::RealtimeCounter::AudioThreadMark mark;
         heldWhileBusy = fTransport->TryHoldMedia();
     }
-    {
-        const std::lock_guard<std::mutex> lock(m);
-        release = true;
-        cv.notify_all();
-    }
-    editor.join();
+    editor.Release();
     EXPECT_FALSE(heldWhileBusy);
     EXPECT_TRUE(otherThreadGets());
 
@@ -341,29 +359,10 @@ TEST_F(SongPlaybackTest, AStretchMissedDuringAnEditIsQueuedNextTime)
     const std::pair<long, long> cases[] = {{0, interval}, {96 - interval, interval}, {1, 0}};
     for (const auto& [position, covered] : cases)
     {
-        std::mutex held;
-        std::condition_variable ready;
-        bool locking = false;
-        bool release = false;
-        std::thread editor([&] {
-            const std::lock_guard<std::recursive_mutex> lock(song.EntryLock());
-            std::unique_lock<std::mutex> guard(held);
-            locking = true;
-            ready.notify_all();
-            ready.wait(guard, [&] { return release; });
-        });
-        {
-            std::unique_lock<std::mutex> guard(held);
-            ready.wait(guard, [&] { return locking; });
-        }
+        EntryLockHolder editor(song);
         long missed = 96 - position % 96;
         song.QueueEvents(position, &missed, 0, false);
-        {
-            const std::lock_guard<std::mutex> guard(held);
-            release = true;
-        }
-        ready.notify_all();
-        editor.join();
+        editor.Release();
         EXPECT_EQ(0, missed) << position;
         long next = 96 - (position + 1) % 96;
         song.QueueEvents(position + 1, &next, 0, false);
