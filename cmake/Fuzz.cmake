@@ -21,8 +21,9 @@ endif()
 
 # What each target links: the source folders its reader needs besides base/ and platform/
 # (a folder brings its subfolders, as in tandor_link_folders), and JUCE with the LCD's
-# embedded fonts and icons where the reader's code reaches them. Only these are built under
-# the fuzzer's instrumentation. A target missing from the table links the whole library.
+# embedded fonts and icons where the reader's code reaches them (no reader's does today).
+# Only these are built under the fuzzer's instrumentation; of their archives the linker takes
+# only the objects the reader reaches. A target missing from the table links the whole library.
 #   tandor_fuzz_links(<Reader>Fuzz [JUCE] [folder ...])
 function(tandor_fuzz_links name)
   set_property(GLOBAL PROPERTY TANDOR_FUZZ_LINKS_${name} "${ARGN}")
@@ -41,15 +42,23 @@ tandor_fuzz_links(SongFileFuzz engine)
 tandor_fuzz_links(FilesystemIdFuzz firmware/storage)
 tandor_fuzz_links(KitFileFuzz engine firmware/modes/kit/model firmware/storage)
 tandor_fuzz_links(EffectPresetFileFuzz engine firmware/modes/effects firmware/core/framework firmware/storage)
-# The pattern, song and settings readers post their events and open their waits through
-# AFirmwareServices, but still link the whole firmware: the singletons are defined beside the
-# firmware object (AFirmware.cpp), the system settings open MIDI devices and move the user
-# store directly, the store's recovery note is an LCD confirmation, the MIDI input and port
-# timer lock with JUCE, and the facade's PlaySong takes a juce::File.
-tandor_fuzz_links(PatternFileFuzz JUCE firmware engine)
-tandor_fuzz_links(SongDataFileFuzz JUCE firmware engine)
-tandor_fuzz_links(SystemSettingsFuzz JUCE firmware engine)
-tandor_fuzz_links(SettingsDocumentFuzz JUCE firmware engine desktop/shell/app)
+# The pattern, song and settings readers, the system settings, the file manager and MIDI input
+# post their events, offer realtime inputs, open their waits and notes and switch the MIDI
+# clock through AFirmwareServices, and read the firmware's singletons, which are defined apart
+# from the firmware object (AFirmwareSingletons.cpp); the MIDI input, port timer and transport
+# lock with the standard library, and the facade's PlaySong (the one call that takes a
+# juce::File) has a source file of its own. So these link neither the firmware object, its LCD
+# nor JUCE: only the models, readers and settings they drive, with the MIDI ports and the
+# store the settings switch. A pattern's mixer (AMixx) sits at the top of firmware/modes/pattern,
+# which brings the pattern mode's other folders to the build, of which only the model, file
+# and property objects are linked; the desktop settings likewise come from desktop/shell/app.
+set(tandor_fuzz_settings_floors engine firmware/core/firmware firmware/midi firmware/modes/system firmware/storage)
+tandor_fuzz_links(PatternFileFuzz ${tandor_fuzz_settings_floors} firmware/core/framework firmware/leds
+                  firmware/modes/pattern firmware/modes/kit/model)
+tandor_fuzz_links(SongDataFileFuzz ${tandor_fuzz_settings_floors} firmware/core/framework firmware/leds
+                  firmware/modes/song/model firmware/modes/pattern firmware/modes/kit/model)
+tandor_fuzz_links(SystemSettingsFuzz ${tandor_fuzz_settings_floors} firmware/core/framework)
+tandor_fuzz_links(SettingsDocumentFuzz ${tandor_fuzz_settings_floors} desktop/shell/app)
 
 function(tandor_add_fuzz_targets)
   if(NOT TANDOR_FUZZ)

@@ -1,6 +1,7 @@
 #include "firmware/midi/AControllerModeMidiConsumer.h"
 
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/firmware/AFirmwareServices.h"
 #include "firmware/midi/AMidiInput.h"
 
 #include <algorithm>
@@ -19,12 +20,12 @@ namespace
 {
     void Queue(FirmwareEventType type, const void* data, FirmwareEventModifiers modifiers, uint32_t when = 0)
     {
-        AFirmware::getInstance()->AddEvent(AFirmwareEvent(type, data, when, nullptr, modifiers));
+        AFirmwareServices::Post(AFirmwareEvent(type, data, when, nullptr, modifiers));
     }
 
     void Realtime(FirmwareEventType type, const void* data, FirmwareEventModifiers modifiers)
     {
-        AFirmware::getInstance()->HandleRealtimeEvent(AFirmwareEvent(type, data, 0, nullptr, modifiers));
+        AFirmwareServices::Realtime(AFirmwareEvent(type, data, 0, nullptr, modifiers));
     }
 
     const void* Step(bool pressed)

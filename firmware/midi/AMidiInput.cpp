@@ -3,6 +3,7 @@
 #include "engine/core/facade/Core.h"
 #include "base/messages/ABroadcaster.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/firmware/AFirmwareServices.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/errors/AMidiSystemException.h"
@@ -60,14 +61,14 @@ void AMidiInput::UpdateDeviceList()
         if (info != nullptr && info->input == 1)
             devices.push_back(info);
     }
-    const juce::ScopedLock lock(fStreamLock);
+    const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
     fDeviceList = devices;
 }
 
 std::vector<const PmDeviceInfo*> AMidiInput::GetDeviceList()
 {
     UpdateDeviceList();
-    const juce::ScopedLock lock(fStreamLock);
+    const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
     return fDeviceList;
 }
 
@@ -100,7 +101,7 @@ int AMidiInput::OpenStream(int slot, PmDeviceID device)
     int result = -1;
     bool stop = false;
     {
-        const juce::ScopedLock lock(fStreamLock);
+        const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
         int holder = -1;
         for (int i = 0; i < kStreamCount; ++i)
         {
@@ -159,7 +160,7 @@ void AMidiInput::Close(int slot)
 {
     bool stop;
     {
-        const juce::ScopedLock lock(fStreamLock);
+        const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
         stop = CloseLocked(slot);
     }
     // Not under the stream lock: taking the input off the timer waits for a poll under way.
@@ -175,19 +176,19 @@ void AMidiInput::Close()
 
 bool AMidiInput::IsOpen(int slot) const
 {
-    const juce::ScopedLock lock(fStreamLock);
+    const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
     return ValidSlot(slot) && fStreams[slot] != nullptr;
 }
 
 int AMidiInput::OpenCount() const
 {
-    const juce::ScopedLock lock(fStreamLock);
+    const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
     return fOpenCount;
 }
 
 int AMidiInput::FirstEmptyInputStreamIndex() const
 {
-    const juce::ScopedLock lock(fStreamLock);
+    const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
     if (fOpenCount > 3)
         return -1;
     for (int slot = 0; slot < kStreamCount; ++slot)
@@ -208,13 +209,13 @@ void AMidiInput::SetChannelLocked(uint32_t channel, int slot)
 
 void AMidiInput::SetChannel(uint32_t channel, int slot)
 {
-    const juce::ScopedLock lock(fStreamLock);
+    const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
     SetChannelLocked(channel, slot);
 }
 
 void AMidiInput::SetChannel(uint32_t channel)
 {
-    const juce::ScopedLock lock(fStreamLock);
+    const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
     for (int slot = 0; slot < kStreamCount; ++slot)
         SetChannelLocked(channel, slot);
     if (channel <= 16)
@@ -237,7 +238,7 @@ void AMidiInput::AddConsumer(AMidiInputConsumer* consumer)
 {
     if (consumer == nullptr)
         return;
-    const juce::ScopedLock lock(fConsumerLock);
+    const std::lock_guard<std::recursive_mutex> lock(fConsumerLock);
     fConsumers.push_back(consumer);
 }
 
@@ -245,7 +246,7 @@ void AMidiInput::RemoveConsumer(AMidiInputConsumer* consumer)
 {
     if (consumer == nullptr)
         return;
-    const juce::ScopedLock lock(fConsumerLock);
+    const std::lock_guard<std::recursive_mutex> lock(fConsumerLock);
     fConsumers.erase(std::remove(fConsumers.begin(), fConsumers.end(), consumer), fConsumers.end());
 }
 
@@ -297,7 +298,6 @@ void AMidiInput::ReadEvents()
 
 void AMidiInput::Deliver(const AFirmwareEvent& event)
 {
-    AFirmware* firmware = AFirmware::getInstance();
     switch (event.Type())
     {
         case NoteOn:
@@ -305,22 +305,22 @@ void AMidiInput::Deliver(const AFirmwareEvent& event)
         {
             AFirmwareEvent copy = event;
             copy.SetEventData(new MidiEventData(*static_cast<const MidiEventData*>(event.Data())));
-            firmware->HandleRealtimeEvent(event);
-            firmware->AddEvent(copy);
+            AFirmwareServices::Realtime(event);
+            AFirmwareServices::Post(copy);
             break;
         }
         case PitchWheel:
-            firmware->HandleRealtimeEvent(event);
+            AFirmwareServices::Realtime(event);
             break;
         case ControlChange:
             if (AControllerModeMidiConsumer::HandlesControlEventData(
                     static_cast<const MidiEventData*>(event.Data())->data1))
                 AFirmwareEvent::DeallocateData(event);
             else
-                firmware->AddEvent(event);
+                AFirmwareServices::Post(event);
             break;
         default:
-            firmware->AddEvent(event);
+            AFirmwareServices::Post(event);
             break;
     }
 }
@@ -381,7 +381,7 @@ bool AMidiInput::GetNextEvent(AFirmwareEvent& event)
 
 void AMidiInput::OfferToConsumers(const PmEvent& event)
 {
-    const juce::ScopedLock lock(fConsumerLock);
+    const std::lock_guard<std::recursive_mutex> lock(fConsumerLock);
     // By index: a consumer may leave (on this thread) while it is being offered the message.
     for (size_t i = 0; i < fConsumers.size(); ++i)
     {
@@ -392,7 +392,7 @@ void AMidiInput::OfferToConsumers(const PmEvent& event)
 
 bool AMidiInput::ReadPmEvents(std::array<EventBuffer, kStreamCount>& buffers)
 {
-    const juce::ScopedLock lock(fStreamLock);
+    const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
     AMidiSystem& system = AMidiSystem::Get();
     bool sawData = false;
     for (int slot = 0; slot < kStreamCount; ++slot)
@@ -415,10 +415,8 @@ bool AMidiInput::ReadPmEvents(std::array<EventBuffer, kStreamCount>& buffers)
                 fSysExBuffers[slot].Clear();
                 Core::ClearPlayingNotes();
                 Core::ResetControlValues();
-                DBG("Midi Input: MIDI buffer overflow.\n");
                 break;
-            case pmInvalidDeviceId:
-                DBG("Midi Input: Device Unavailable.\n");
+            case pmInvalidDeviceId: // the device went away; its slot stays open until closed
                 break;
             default:
                 fFailedSlot = slot;

@@ -5,12 +5,12 @@
 #include "firmware/midi/APortTimeClient.h"
 #include "firmware/midi/ASysExBuffer.h"
 
-#include <juce_core/juce_core.h>
 #include <portmidi.h>
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -119,13 +119,13 @@ private:
     void CloseFailedStream(int slot);
 
     std::vector<AMidiInputConsumer*> fConsumers; // guarded by fConsumerLock
-    juce::CriticalSection fConsumerLock;
+    std::recursive_mutex fConsumerLock;
     std::vector<const PmDeviceInfo*> fDeviceList; // guarded by fStreamLock
     uint32_t fChannel = 0;                        // guarded by fStreamLock
     int32_t fOpenCount = 0;                       // guarded by fStreamLock
     std::array<PmDeviceID, kStreamCount> fDeviceNumbers;
     std::array<PortMidiStream*, kStreamCount> fStreams{};
-    juce::CriticalSection fStreamLock;
+    mutable std::recursive_mutex fStreamLock;
 
     // The poll's own, on the port-timer thread.
     std::array<EventBuffer, kStreamCount> fReadBuffers{};

@@ -16,7 +16,7 @@ APortTimer::APortTimer() : fStartTime(0)
 APortTimer::~APortTimer()
 {
     {
-        const juce::ScopedLock lock(fClientLock);
+        const std::lock_guard<std::recursive_mutex> lock(fClientLock);
         fClients.clear();
     }
     Stop();
@@ -32,7 +32,7 @@ void APortTimer::AddTimerClient(APortTimeClient* client, unsigned long period)
     const uint32_t ticks = static_cast<uint32_t>(period);
     bool first = false;
     {
-        const juce::ScopedLock lock(fClientLock);
+        const std::lock_guard<std::recursive_mutex> lock(fClientLock);
         fClients[client] = CountDown{ticks, ticks};
         fStopPending = false;
         first = fClients.size() == 1;
@@ -45,7 +45,7 @@ void APortTimer::RemoveTimerClient(APortTimeClient* client)
 {
     bool emptied = false;
     {
-        const juce::ScopedLock lock(fClientLock);
+        const std::lock_guard<std::recursive_mutex> lock(fClientLock);
         if (fClients.erase(client) > 0)
             emptied = fClients.empty();
     }
@@ -61,7 +61,7 @@ void APortTimer::RemoveTimerClient(APortTimeClient* client)
     if (onTick)
     {
         // The tick under way stops the timer when it ends, unless a client comes back.
-        const juce::ScopedLock lock(fClientLock);
+        const std::lock_guard<std::recursive_mutex> lock(fClientLock);
         fStopPending = fClients.empty();
         return;
     }
@@ -70,7 +70,7 @@ void APortTimer::RemoveTimerClient(APortTimeClient* client)
 
 bool APortTimer::HasTimerClient(const APortTimeClient* client) const
 {
-    const juce::ScopedLock lock(fClientLock);
+    const std::lock_guard<std::recursive_mutex> lock(fClientLock);
     return fClients.find(const_cast<APortTimeClient*>(client)) != fClients.end();
 }
 
@@ -151,7 +151,7 @@ void APortTimer::StopIfIdle(bool fromTick)
         run.lock();
     }
     {
-        const juce::ScopedLock lock(fClientLock);
+        const std::lock_guard<std::recursive_mutex> lock(fClientLock);
         if (!fClients.empty())
             return;
     }
@@ -195,7 +195,7 @@ void APortTimer::NotifyClients(int time)
         fTickThread = std::this_thread::get_id();
     }
     {
-        const juce::ScopedLock lock(fClientLock);
+        const std::lock_guard<std::recursive_mutex> lock(fClientLock);
         fSnapshot.clear();
         fSnapshot.reserve(fClients.size());
         for (const auto& entry : fClients)
@@ -204,7 +204,7 @@ void APortTimer::NotifyClients(int time)
     for (APortTimeClient* client : fSnapshot)
     {
         {
-            const juce::ScopedLock lock(fClientLock);
+            const std::lock_guard<std::recursive_mutex> lock(fClientLock);
             auto found = fClients.find(client);
             if (found == fClients.end())
                 continue;
@@ -229,7 +229,7 @@ void APortTimer::NotifyClients(int time)
     }
     bool stop = false;
     {
-        const juce::ScopedLock lock(fClientLock);
+        const std::lock_guard<std::recursive_mutex> lock(fClientLock);
         stop = fStopPending && fClients.empty();
         fStopPending = false;
     }

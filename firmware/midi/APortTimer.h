@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -8,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include <juce_core/juce_core.h>
 #include <porttime.h>
 
 class APortTimeClient;
@@ -86,7 +86,7 @@ private:
     void CallClient(APortTimeClient* client, int time);
 
     std::atomic<int32_t> fStartTime;
-    juce::CriticalSection fClientLock;
+    mutable std::recursive_mutex fClientLock;
     ClientTable fClients;
     std::vector<APortTimeClient*> fSnapshot; // used by the tick only, under fTickMutex
 

@@ -5,6 +5,7 @@
 #include "engine/core/engine/Vozozuzu.h"
 #include "base/messages/ABroadcaster.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/firmware/AFirmwareServices.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/midi/ABeatClock.h"
@@ -204,7 +205,7 @@ bool ATransport::SetMedia(ATransportMedia* media)
     // inside the very cycle whose end the wait needs.
     if (fMedia.load() != nullptr && wasStarted)
         Stop(true);
-    const juce::ScopedLock lock(fLock);
+    const std::lock_guard<std::recursive_mutex> lock(fLock);
     if (fMedia.load() != nullptr && fRecording.load())
         Record(false);
     fMedia = media;
@@ -304,8 +305,8 @@ void ATransport::BeatQueueing(int engineTick)
 
 void ATransport::PlayBeatOfMedia(int offset)
 {
-    const juce::ScopedTryLock lock(fLock);
-    if (!lock.isLocked())
+    const std::unique_lock<std::recursive_mutex> lock(fLock, std::try_to_lock);
+    if (!lock.owns_lock())
         return;
     ATransportMedia* media = fMedia.load();
     if (media == nullptr || !fStarted.load() || fMuted.load())
@@ -325,12 +326,12 @@ void ATransport::PlayBeatOfMedia(int offset)
 
 bool ATransport::TryHoldMedia()
 {
-    if (!fLock.tryEnter())
+    if (!fLock.try_lock())
         return false;
     ATransportMedia* media = fMedia.load();
     if (media != nullptr && !media->TryHold())
     {
-        fLock.exit();
+        fLock.unlock();
         return false;
     }
     fHeldMedia = media;
@@ -342,7 +343,7 @@ void ATransport::ReleaseMedia()
     if (fHeldMedia != nullptr)
         fHeldMedia->ReleaseHold();
     fHeldMedia = nullptr;
-    fLock.exit();
+    fLock.unlock();
 }
 
 void ATransport::ListenerMessage(const MessageInfo& info)
@@ -373,7 +374,7 @@ void ATransport::ListenerMessage(const MessageInfo& info)
             {
                 Stop(false);
                 Core::TerminateExport();
-                AFirmware::getInstance()->AddEvent(AFirmwareEvent(ExportTerminated, nullptr, 0, nullptr, 0));
+                AFirmwareServices::Post(AFirmwareEvent(ExportTerminated, nullptr, 0, nullptr, 0));
             }
             break;
         }

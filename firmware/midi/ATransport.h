@@ -3,11 +3,10 @@
 #include "base/messages/AListener.h"
 #include "firmware/midi/AMetronome.h"
 
-#include <juce_core/juce_core.h>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class ABeatClock;
 class ATransportMedia;
@@ -94,7 +93,7 @@ public:
 
 private:
     std::atomic<ATransportMedia*> fMedia{nullptr};
-    juce::CriticalSection fLock;
+    std::recursive_mutex fLock;
     // Without the firmware's beat clock (a firmware that was never started) the transport keeps
     // one of its own, so it is always usable.
     std::unique_ptr<ABeatClock> fOwnBeatClock;

@@ -8,7 +8,7 @@
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AStringMessage.h"
 #include "base/util/Utility.h"
-#include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/core/firmware/AFirmwareServices.h"
 #include "base/files/ADirectory.h"
 #include "base/files/AFileInfo.h"
 #include "platform/FileTransfer.h"
@@ -44,10 +44,6 @@ namespace
     AFilesystem::MountInfo Mounted(const std::string& path, const std::string& deviceId = std::string())
     {
         return AFilesystem::MountInfo(path, deviceId, true, false);
-    }
-
-    void SettingsRecoveryAnswered(bool, void*, void*)
-    {
     }
 }
 
@@ -120,7 +116,7 @@ void AHardwareFileManager::ShowSettingsRecovery(const std::string& note)
 {
     try
     {
-        AConfirmationScreen::Confirm(note, "", "OK", &SettingsRecoveryAnswered, nullptr, nullptr);
+        AFirmwareServices::Note(note);
     }
     catch (const std::exception& e)
     {

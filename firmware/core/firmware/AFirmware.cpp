@@ -6,23 +6,13 @@
 #include "firmware/core/firmware/AFirmwareParts.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AScreen.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/midi/AMidiClockMaster.h"
 #include "firmware/midi/AMidiRealtimeConsumer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-
-AHardwareFileManager* AFirmware::fHardwareFileManagerSingleton = nullptr;
-ASystemSettings* AFirmware::fSystemSettingsSingleton = nullptr;
-ABeatClock* AFirmware::fBeatClockSingleton = nullptr;
-AImageManager* AFirmware::fImageManagerSingleton = nullptr;
-ALedManager* AFirmware::fLedManagerSingleton = nullptr;
-AMidiInput* AFirmware::fMidiInputSingleton = nullptr;
-AMidiOutput* AFirmware::fMidiOutputSingleton = nullptr;
-AUndoManager* AFirmware::fUndoManagerSingleton = nullptr;
-std::atomic<ATransport*> AFirmware::fCurrentTransport{nullptr};
 
 namespace
 {
@@ -34,6 +24,10 @@ namespace
     {
         static AFirmwareParts parts;
         return parts;
+    }
+
+    void NoteAnswered(bool, void*, void*)
+    {
     }
 
     AFirmwareEvent PlainEvent(FirmwareEventType type, const void* data = nullptr,
@@ -96,6 +90,11 @@ bool AFirmware::AddEvent(const AFirmwareEvent& event)
 bool AFirmware::OpenWaitScreen(const std::string& message, int eventType)
 {
     return AWaitScreen::Wait(message, eventType);
+}
+
+bool AFirmware::ShowNote(const std::string& note)
+{
+    return AConfirmationScreen::Confirm(note, "", "OK", &NoteAnswered, nullptr, nullptr);
 }
 
 void AFirmware::ExitEventHandlingThread()

@@ -149,7 +149,9 @@ public:
     bool OpenWaitScreen(const std::string& message, int eventType) override;
     // The caller's thread: offers the event to the screen stack's handlers from the top down
     // (HandleRealtimeEvent) until one takes it. A payload that nobody took is freed by type.
-    void HandleRealtimeEvent(const AFirmwareEvent& event);
+    void HandleRealtimeEvent(const AFirmwareEvent& event) override;
+    // The store's notes: a confirmation with only OK.
+    bool ShowNote(const std::string& note) override;
     // The event thread's body: HandleNextEvent until it answers false.
     void EventProcessingLoop();
     // Waits for, takes and dispatches one event; false for Shutdown, which also frees what is
@@ -239,8 +241,8 @@ public:
     void HandleThru();
     bool ExternalInputEnabled() const { return fExternalInputEnabled.load(); }
     // Following an external MIDI clock, and sending MIDI clock; the system settings switch them.
-    void SlaveToExternalTempo(bool on);
-    void SendClock(bool on);
+    void SlaveToExternalTempo(bool on) override;
+    void SendClock(bool on) override;
     // The external-clock follower (null before start-up) and the controller-mode mapping, as
     // registered with MIDI input.
     AMidiRealtimeConsumer* MidiRealtimeConsumer() const { return fMidiRealtimeConsumer; }

@@ -37,3 +37,29 @@ bool AFirmwareServices::Wait(const std::string& message, int eventType)
     AFirmwareServices* services = gInstalled.load();
     return services != nullptr && services->OpenWaitScreen(message, eventType);
 }
+
+void AFirmwareServices::Realtime(const AFirmwareEvent& event)
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        services->HandleRealtimeEvent(event);
+    else
+        AFirmwareEvent::DeallocateData(event);
+}
+
+bool AFirmwareServices::Note(const std::string& note)
+{
+    AFirmwareServices* services = gInstalled.load();
+    return services != nullptr && services->ShowNote(note);
+}
+
+void AFirmwareServices::FollowExternalTempo(bool on)
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        services->SlaveToExternalTempo(on);
+}
+
+void AFirmwareServices::SendMidiClock(bool on)
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        services->SendClock(on);
+}

@@ -4,12 +4,13 @@
 
 #include <string>
 
-// What the models, readers and settings below the firmware object ask of it: posting events
-// and opening wait screens. They reach it through this hook instead of the firmware object,
+// What the models, readers, settings, stores and MIDI input below the firmware object ask of
+// it: posting events, offering time-critical inputs, opening wait screens and notes, and
+// switching the MIDI clock. They reach it through this hook instead of the firmware object,
 // so that a program of their own (a fuzz target, a model test) links neither the firmware,
 // its LCD nor JUCE. The firmware object installs itself at construction and removes itself
-// when it goes; with none installed a posted event is dropped (its payload freed) and no
-// wait screen opens.
+// when it goes; with none installed a posted or offered event is dropped (its payload freed),
+// no wait screen or note opens and the clock switches do nothing.
 class AFirmwareServices
 {
 public:
@@ -19,6 +20,13 @@ public:
     virtual bool AddEvent(const AFirmwareEvent& event) = 0;
     // Opens a self-deleting wait screen that the event type ends; true when one opened.
     virtual bool OpenWaitScreen(const std::string& message, int eventType) = 0;
+    // Offers a time-critical input at once, on the caller's thread; a payload nobody takes is freed.
+    virtual void HandleRealtimeEvent(const AFirmwareEvent& event) = 0;
+    // Opens a note the user acknowledges with OK; true when one opened.
+    virtual bool ShowNote(const std::string& note) = 0;
+    // Following an external MIDI clock, and sending MIDI clock.
+    virtual void SlaveToExternalTempo(bool on) = 0;
+    virtual void SendClock(bool on) = 0;
 
     // The one installed (the last Install that was not removed), or null.
     static AFirmwareServices* Installed();
@@ -29,4 +37,10 @@ public:
     // Through the installed one. Post answers false (payload freed) and Wait false when none is.
     static bool Post(const AFirmwareEvent& event);
     static bool Wait(const std::string& message, int eventType);
+    // Through the installed one. Realtime frees the payload, Note answers false and the clock
+    // switches do nothing when none is.
+    static void Realtime(const AFirmwareEvent& event);
+    static bool Note(const std::string& note);
+    static void FollowExternalTempo(bool on);
+    static void SendMidiClock(bool on);
 };

@@ -287,13 +287,13 @@ void ASystemSettings::SetMidiRootNote(uint32_t note)
 void ASystemSettings::SetMidiClockOut(ClockOut mode)
 {
     fClockOut = mode;
-    AFirmware::getInstance()->SendClock(mode == kClockOutMidiClock);
+    AFirmwareServices::SendMidiClock(mode == kClockOutMidiClock);
 }
 
 void ASystemSettings::SetSlaveToExternalTempo(unsigned long slave)
 {
     fSlaveToExternalTempo = slave != 0;
-    AFirmware::getInstance()->SlaveToExternalTempo(slave != 0);
+    AFirmwareServices::FollowExternalTempo(slave != 0);
 }
 
 // ---- Audio devices, rate and buffer ----

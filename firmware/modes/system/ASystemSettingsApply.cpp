@@ -11,12 +11,11 @@
 #include "firmware/modes/system/ADeviceScriptRunner.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
-#include <juce_core/juce_core.h>
-
 #include <cmath>
 #include <exception>
 #include <system_error>
 #include <filesystem>
+#include <iostream>
 
 namespace
 {
@@ -171,7 +170,7 @@ void ASystemSettings::EnableMidiInPort(DeviceMidiPorts port, bool enable)
             if (input->Open(port, name) == -1)
             {
                 enable = false;
-                juce::Logger::outputDebugString("Failed to open MIDI input port " + juce::String(name) + ".");
+                std::cerr << "Failed to open MIDI input port " << name << "." << std::endl;
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "base/messages/AFloatMessage.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/modes/system/ASystemSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,23 @@ namespace
             fWaits.push_back(message + "/" + std::to_string(eventType));
             return true;
         }
+        void HandleRealtimeEvent(const AFirmwareEvent& event) override
+        {
+            fOffered.push_back(event.Type());
+            AFirmwareEvent::DeallocateData(event);
+        }
+        bool ShowNote(const std::string& note) override
+        {
+            fNotes.push_back(note);
+            return true;
+        }
+        void SlaveToExternalTempo(bool on) override { fSwitches.push_back(std::string("slave ") + (on ? "on" : "off")); }
+        void SendClock(bool on) override { fSwitches.push_back(std::string("clock ") + (on ? "on" : "off")); }
         std::vector<FirmwareEventType> fPosted;
+        std::vector<FirmwareEventType> fOffered;
         std::vector<std::string> fWaits;
+        std::vector<std::string> fNotes;
+        std::vector<std::string> fSwitches;
     };
 
     // Puts the firmware object back whatever the test did.
@@ -89,4 +105,39 @@ TEST_F(AFirmwareServicesTest, WithNoneInstalledAPostIsDroppedWithItsPayloadAndNo
     EXPECT_FALSE(AFirmwareServices::Post(AFirmwareEvent(ExternalTempo, new CountingFloatMessage, 0, nullptr, kNoModifiers)));
     EXPECT_EQ(1, gFreed);
     EXPECT_FALSE(AFirmwareServices::Wait("Loading samples...", KitDataLoadComplete));
+
+    AFirmwareServices::Realtime(AFirmwareEvent(ExternalTempo, new CountingFloatMessage, 0, nullptr, kNoModifiers));
+    EXPECT_EQ(2, gFreed);
+    EXPECT_FALSE(AFirmwareServices::Note("Settings were recovered."));
+    AFirmwareServices::SendMidiClock(true);
+    AFirmwareServices::FollowExternalTempo(true);
+}
+
+TEST_F(AFirmwareServicesTest, RealtimeInputsNotesAndClockSwitchesGoToTheInstalledOne)
+{
+    RecordingServices recording;
+    AFirmwareServices::Install(&recording);
+
+    AFirmwareServices::Realtime(AFirmwareEvent(PitchWheel, nullptr, 0, nullptr, kNoModifiers));
+    EXPECT_TRUE(AFirmwareServices::Note("Settings were recovered."));
+    AFirmwareServices::SendMidiClock(true);
+    AFirmwareServices::FollowExternalTempo(false);
+
+    EXPECT_EQ(std::vector<FirmwareEventType>{PitchWheel}, recording.fOffered);
+    EXPECT_TRUE(recording.fPosted.empty());
+    EXPECT_EQ(std::vector<std::string>{"Settings were recovered."}, recording.fNotes);
+    EXPECT_EQ((std::vector<std::string>{"clock on", "slave off"}), recording.fSwitches);
+}
+
+// The system settings switch the clock through the hook, not through the firmware object.
+TEST_F(AFirmwareServicesTest, TheSettingsSwitchTheClockThroughTheHook)
+{
+    RecordingServices recording;
+    AFirmwareServices::Install(&recording);
+
+    ASystemSettings settings;
+    settings.SetMidiClockOut(ASystemSettings::kClockOutMidiClock);
+    settings.SetSlaveToExternalTempo(1);
+    settings.SetMidiClockOut(ASystemSettings::kClockOutNone);
+    EXPECT_EQ((std::vector<std::string>{"clock on", "slave on", "clock off"}), recording.fSwitches);
 }
