@@ -345,7 +345,8 @@ LADSPA_Handle LadspaFX::instantiateAt(long sampleRate)
         if (m_controlConnections[i] != nullptr)
             m_pDescriptor->connect_port(handle, i, pluginSide(i));
     }
-    connectAudio(handle);
+    // The audio ports are connected in exchangeHandle: the audio thread rewires them under
+    // the engine lock when the driver's buffers move.
     if (m_bRunAddingAvailable && m_pDescriptor->set_run_adding_gain != nullptr)
         m_pDescriptor->set_run_adding_gain(handle, 1.0f);
     if (m_bActive && m_pDescriptor->activate != nullptr)
@@ -355,6 +356,7 @@ LADSPA_Handle LadspaFX::instantiateAt(long sampleRate)
 
 LADSPA_Handle LadspaFX::exchangeHandle(LADSPA_Handle handle, long sampleRate)
 {
+    connectAudio(handle);
     LADSPA_Handle old = m_handle;
     m_handle = handle;
     m_nSampleRate = sampleRate;

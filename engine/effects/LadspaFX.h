@@ -120,7 +120,8 @@ namespace D2Urod
         void useRunOnly() { m_bRunAddingInUse = false; }
 
         // Moving to another sample rate: a second handle is made beside the running one,
-        // exchanged under the engine lock, and the old one released afterwards.
+        // its audio ports connected and exchanged under the engine lock, and the old one
+        // released afterwards.
         LADSPA_Handle instantiateAt(long sampleRate);
         LADSPA_Handle exchangeHandle(LADSPA_Handle handle, long sampleRate);
         void releaseHandle(LADSPA_Handle handle, bool active);

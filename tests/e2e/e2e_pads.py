@@ -11,12 +11,13 @@ import time
 
 from e2e_audio import dbfs
 from e2e_program import PERIOD, RATE, ProgramRun
-from e2e_support import Failure, log, run, wait_until
+from e2e_support import Failure, log, run, sanitized, wait_until
 
 SILENCE = 1.0e-3             # -60 dBFS: below this a frame counts as silent
 MIN_PEAK = 0.02              # the pad's sound must reach -34 dBFS ...
 MIN_RMS = 0.003              # ... and hold -50 dBFS over its first 100 ms
 PRESS_MARGIN = 0.5           # seconds the press may take from X to the audio thread
+SANITIZED_PRESS_MARGIN = 2.5  # the same under a sanitizer, which slows the program several times
 PROBE_WAIT = 1.5             # seconds to listen after each press while the program starts
 
 PAD1 = (226, 559, 101, 103)  # first pad: x, y, width, height in the view
@@ -74,13 +75,18 @@ class PadRun(ProgramRun):
     def check_sound(self, what, before, took, onset):
         """The pad's sound starts within one buffer plus the margin of the press and is
         loud enough."""
-        limit = before + int((took + PRESS_MARGIN) * RATE) + PERIOD
+        margin = PRESS_MARGIN
+        if sanitized():
+            margin = SANITIZED_PRESS_MARGIN
+            log("%s: the program runs under %s sanitizer(s), so the press may take up to %.1f s, not %.1f s"
+                % (what, sanitized(), margin, PRESS_MARGIN))
+        limit = before + int((took + margin) * RATE) + PERIOD
         delay = (onset - before) / RATE
         log("%s: sound %.0f ms after the press began (frames %d -> %d; the press command took %.0f ms)"
             % (what, delay * 1000, before, onset, took * 1000))
         if onset > limit:
             self.failures.append("%s: the sound began %.0f ms after the press (allowed: one buffer + %.0f ms)"
-                                 % (what, delay * 1000, (took + PRESS_MARGIN) * 1000))
+                                 % (what, delay * 1000, (took + margin) * 1000))
         wait_until(lambda: self.wav.frames() >= onset + int(0.2 * RATE), 10, "the recording to go on", 0.05)
         peak = self.wav.peak(onset, onset + int(0.2 * RATE))
         rms = self.wav.rms(onset, onset + int(0.1 * RATE))

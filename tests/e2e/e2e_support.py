@@ -11,6 +11,12 @@ import time
 SKIP = 77  # CTest's skip code (SKIP_RETURN_CODE)
 
 
+def sanitized():
+    """The sanitizers the program under test was built with (scripts/sanitize says so in
+    TANDOR_SANITIZED), or an empty string for a normal build."""
+    return os.environ.get("TANDOR_SANITIZED", "")
+
+
 class Failure(Exception):
     """A check that failed; the message says what was seen."""
 

@@ -46,8 +46,10 @@ void AMultiRootFileTreeView::SetDirectory(const juce::String& name, const juce::
     auto found = fTrees.find(name);
     if (found != fTrees.end())
     {
-        // The old filter stays alive as long as a row below still lists with it.
+        // The old filter stays alive as long as a row below still lists with it; the tree's
+        // own list stops its scan before it lets go of the old one.
         Tree& tree = found->second;
+        tree.fList->clear();
         tree.fFilter = filter;
         tree.fList->setFileFilter(filter.get());
         tree.fItem->SetFilter(filter);

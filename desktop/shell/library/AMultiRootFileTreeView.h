@@ -47,8 +47,10 @@ public:
 private:
     struct Tree
     {
-        std::unique_ptr<juce::DirectoryContentsList> fList;
+        // Declared first so that it goes last: the list stops the directory thread's scan
+        // with it when it goes.
         AMultiRootFileTreeItem::FilterPtr fFilter;
+        std::unique_ptr<juce::DirectoryContentsList> fList;
         AMultiRootFileTreeItem* fItem = nullptr; // owned by the root item
     };
 

@@ -16,6 +16,7 @@
 #include "base/messages/AStringMessage.h"
 #include "base/util/Utility.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -397,4 +398,35 @@ TEST_F(PanelParts, TheFileTreeListsEverySampleAndPostsDoubleClickedFiles)
 
     tree.RemoveAllTrees();
     EXPECT_EQ(0, tree.getRootItem()->getNumSubItems());
+}
+
+// A tree closed, or given another filter, while the directory thread still lists its folder:
+// the filter the scan reads is never freed under it (ThreadSanitizer reports it when it is).
+TEST_F(PanelParts, ATreeClosedOrRefilteredWhileItsFolderIsListedFreesNoFilterInUse)
+{
+    const std::string samples = fHome / "Documents/Tandor/samples";
+    for (int i = 0; i < 2000; ++i)
+        WriteText(samples + "/take-" + std::to_string(i) + (i % 2 == 0 ? ".wav" : ".aif"), "x");
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE(round);
+        AMultiRootFileTreeView tree;
+        tree.SetDirectory("User Samples", juce::File(samples), "*.wav", "sample mode");
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 3));
+        if (round % 2 == 1)
+            tree.SetDirectory("User Samples", juce::File(samples), "*.aif", "sample mode");
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
+    }
+
+    // The tree still lists with the filter it was last given.
+    AMultiRootFileTreeView tree;
+    tree.SetDirectory("User Samples", juce::File(samples), "*.wav", "sample mode");
+    tree.SetDirectory("User Samples", juce::File(samples), "*.aif", "sample mode");
+    juce::TreeViewItem* root = tree.getRootItem()->getSubItem(0);
+    root->setOpen(true);
+    for (int i = 0; i < 3000 && root->getNumSubItems() < 1000; ++i)
+        Pump(10);
+    ASSERT_EQ(1000, root->getNumSubItems());
+    for (int i = 0; i < root->getNumSubItems(); ++i)
+        EXPECT_TRUE(dynamic_cast<AMultiRootFileTreeItem*>(root->getSubItem(i))->getFile().hasFileExtension("aif"));
 }

@@ -34,6 +34,10 @@ namespace
 
     // Renders the input through the engine on a thread of its own, block after block, the
     // way a sound card's callback would, and notes the frame of every swap of bus 2.
+    //
+    // It renders no further than the frame the control thread allows, except through a swap
+    // and its fade, so that however slowly a swap's plug-ins load (under a sanitizer, say) the
+    // input never runs out before the last swap.
     class AudioThread
     {
     public:
@@ -53,6 +57,8 @@ namespace
         }
 
         size_t Rendered() const { return fRendered.load(); }
+        // Lets the thread render blocks until it reaches `frame`.
+        void Allow(size_t frame) { fAllowed = frame; }
 
         std::vector<float> fLeft;
         std::vector<float> fRight;
@@ -64,8 +70,15 @@ namespace
             Effects* effects = Effects::getInstance();
             uint64_t stamp = effects->getBusStamp(2);
             size_t frame = 0;
+            size_t fadeEnd = 0;
             while (frame + kBlock <= kFrames)
             {
+                const bool swapWaiting = effects->getBusStamp(2) != stamp;
+                if (frame >= fAllowed.load() && frame >= fadeEnd && !swapWaiting)
+                {
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                    continue;
+                }
                 // Swapping a bus holds the engine lock for a moment, and a device's cycle
                 // that meets it busy plays silence; this thread comes back an instant
                 // later instead, so that only the swap itself is heard.
@@ -83,7 +96,10 @@ namespace
                 const uint64_t now = effects->getBusStamp(2);
                 AudioEngine::get_instance()->unlock();
                 if (now != stamp && fSwaps.size() < fSwaps.capacity())
+                {
                     fSwaps.push_back(frame);
+                    fadeEnd = frame + kSwapRegion;
+                }
                 stamp = now;
                 frame += kBlock;
                 fRendered = frame;
@@ -95,6 +111,7 @@ namespace
         D2Urod::Vozozuzu* fEngine;
         const std::vector<float>& fInput;
         std::atomic<size_t> fRendered{0};
+        std::atomic<size_t> fAllowed{0};
         std::thread fThread;
     };
 
@@ -119,6 +136,7 @@ TEST(BusSwitchTest, ChangingTheExtraEffectWhileAudioRunsMakesNoClick)
     {
         AudioThread audio(engine.Engine(), input);
         size_t next = kRate / 4;
+        audio.Allow(next);
         for (const char* effect : effects)
         {
             while (audio.Rendered() < next)
@@ -126,7 +144,9 @@ TEST(BusSwitchTest, ChangingTheExtraEffectWhileAudioRunsMakesNoClick)
             manager->SelectFreakEffect(effect);
             EXPECT_TRUE(manager->EffectEnabled(EffectsApi::kFreakEffectSlot)) << effect;
             next = audio.Rendered() + kRate / 3;
+            audio.Allow(next);
         }
+        audio.Allow(kFrames);
         audio.Join();
         ASSERT_EQ(audio.fSwaps.size(), std::size(effects));
         EXPECT_EQ(EffectsTest::AllocationCounter::Total(), 0) << "the audio thread allocated";
