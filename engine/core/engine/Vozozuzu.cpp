@@ -44,8 +44,9 @@ namespace
     // A process that exits with the engine still running (no clean-up on the way out) runs
     // the plug-in libraries' own exit-time destructors, which free their descriptors while
     // the audio thread still uses them. Exit handlers run in reverse order of registration,
-    // and plug-in libraries stay loaded once opened: registered after the first plug-in
-    // scan, this one stops the audio driver before any of theirs runs.
+    // and plug-in libraries stay loaded once opened: registered again after every engine's
+    // plug-in scan (a later engine may open libraries an earlier one never saw), this one
+    // stops the audio driver before any of theirs runs.
     void StopAudioAtExit()
     {
         // Whoever holds the lock is making or deleting the engine; waiting could hang the
@@ -57,8 +58,6 @@ namespace
         if (engine != nullptr && engine->GetGlobals() != nullptr)
             engine->GetGlobals()->audioEngine_stopAudioDrivers();
     }
-
-    std::once_flag gStopAtExitRegistered;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -114,7 +113,7 @@ Vozozuzu::Vozozuzu()
         instance.store(this, std::memory_order_release);
         AudioEngine::get_instance()->SetGlobals(m_pGlobals);
         Effects::getInstance()->SetGlobals(m_pGlobals);
-        std::call_once(gStopAtExitRegistered, [] { std::atexit(&StopAudioAtExit); });
+        std::atexit(&StopAudioAtExit);
         // The drivers start last, so the audio thread only ever meets a finished engine.
         m_pGlobals->audioEngine_startAudioDrivers("default", "default");
     }

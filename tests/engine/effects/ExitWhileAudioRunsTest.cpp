@@ -51,9 +51,20 @@ namespace
 
 TEST(ExitWhileAudioRuns, NoPlugInIsUsedAfterItsLibraryIsTornDown)
 {
-    TestSupport::TempHome home;
-    const std::string folder = std::filesystem::path(TANDOR_EXIT_WATCH_PLUGIN).parent_path().string();
-    EffectsTest::PluginFolders folders(EffectsTest::StageProgramFolder(), folder);
-    // 86: the plug-in was connected or run after its library's teardown.
-    EXPECT_EXIT(PlayThenExit(), ::testing::ExitedWithCode(0), "");
+    // The second case: an engine made and deleted before the plug-in's library was opened (as
+    // in a process that rebuilds its engine with other plug-in folders).
+    for (const bool earlierEngine : {false, true})
+    {
+        SCOPED_TRACE(earlierEngine ? "after an earlier engine" : "first engine");
+        TestSupport::TempHome home;
+        if (earlierEngine)
+        {
+            EffectsTest::PluginFolders stageOnly;
+            EffectsTest::EffectsEngine engine;
+        }
+        const std::string folder = std::filesystem::path(TANDOR_EXIT_WATCH_PLUGIN).parent_path().string();
+        EffectsTest::PluginFolders folders(EffectsTest::StageProgramFolder(), folder);
+        // 86: the plug-in was connected or run after its library's teardown.
+        EXPECT_EXIT(PlayThenExit(), ::testing::ExitedWithCode(0), "");
+    }
 }

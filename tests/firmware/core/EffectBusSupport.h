@@ -26,6 +26,8 @@ namespace ModeTest
             if (const char* path = std::getenv("LADSPA_PATH"))
                 fOldLadspaPath = path;
             unsetenv("LADSPA_PATH");
+            // An engine an earlier test left behind holds the buses it was built with.
+            D2Urod::Vozozuzu::delete_instance();
             Forget();
             Platform::SetProgramFolder(TANDOR_TEST_STAGE_DIR "/bin");
             D2Urod::Preferences* preferences = D2Urod::Preferences::getInstance();

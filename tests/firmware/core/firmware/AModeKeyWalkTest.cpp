@@ -88,10 +88,16 @@ namespace
     };
 
     // The program as staged by the build, with its factory store (the metronome's click).
+    // The firmware's clean-up closes the engine for good; the tests after this one find it
+    // as a fresh process does.
     struct StagedProgram
     {
         StagedProgram() { Platform::SetProgramFolder(TANDOR_TEST_STAGE_DIR "/bin"); }
-        ~StagedProgram() { Platform::SetProgramFolder(""); }
+        ~StagedProgram()
+        {
+            Platform::SetProgramFolder("");
+            Core::Reopen();
+        }
     };
 }
 

@@ -42,9 +42,13 @@ namespace
         }
         void TearDown() override
         {
+            // The registry dies with the fixture: it is uninstalled even when closing throws.
+            struct Uninstall
+            {
+                ~Uninstall() { AFirmware::fLedManagerSingleton = nullptr; }
+            } uninstall;
             CloseEverything();
             fLamps.clear();
-            AFirmware::fLedManagerSingleton = nullptr;
         }
 
         bool Lit(const char* name) const { return fLeds.LedIsLit(name); }
@@ -106,4 +110,6 @@ TEST_F(AModeLeds, ABusLedShowsWhetherTheBusIsOn)
     EXPECT_TRUE(Lit("reverb"));
     Dispatch(Event(Exit));
     EXPECT_FALSE(Lit("reverb"));
+    // Pattern mode closes while its engine is still there.
+    CloseEverything();
 }
