@@ -34,6 +34,7 @@
 #include "engine/samples/ASampleData.h"
 #include "engine/samples/Sample.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/firmware/AFirmwareEngineHost.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATransport.h"
 #include "firmware/midi/ATransportMedia.h"
@@ -312,7 +313,8 @@ TEST_P(RealtimeTest, ABusySessionNeitherAllocatesNorFreesNorWaits)
         Globals()->m_pMetronomeInstrument->set_layer(boost::shared_ptr<InstrumentLayer>(new InstrumentLayer(click)), 0);
     }
 
-    // The transport's beat hook on the firmware's beat clock.
+    // The transport's beat hook on the firmware's beat clock, through the firmware's engine host.
+    AEngineHost::Install(&AFirmwareEngineHost::Instance());
     ABeatClock beatClock;
     AFirmware::fBeatClockSingleton = &beatClock;
     QuietMedia media;
@@ -413,6 +415,7 @@ TEST_P(RealtimeTest, ABusySessionNeitherAllocatesNorFreesNorWaits)
     // The beat hook moved the clock through the media's two bars again and again.
     EXPECT_GT(media.fLoops.load(), 0);
     AFirmware::SetCurrentTransport(nullptr);
+    AEngineHost::Uninstall(&AFirmwareEngineHost::Instance());
     transport.reset();
     AFirmware::fBeatClockSingleton = nullptr;
 
