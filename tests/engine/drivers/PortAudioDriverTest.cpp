@@ -147,8 +147,9 @@ TEST_F(PortAudioDriverTest, OutputOnlyAndNoDevicesAtAll)
 {
     EXPECT_EQ(0, fDriver->connect("none", "default"));
     EXPECT_TRUE(fCallbacks.WaitForCalls(3));
-    EXPECT_EQ(fCallbacks.calls, fCallbacks.withoutInput);
+    // Counted once the stream has stopped: a running callback moves both counts.
     fDriver->disconnect();
+    EXPECT_EQ(fCallbacks.calls, fCallbacks.withoutInput);
 
     EXPECT_EQ(0, fDriver->connect("none", "none"));
     EXPECT_FALSE(fDriver->HasStream());
@@ -166,8 +167,9 @@ TEST_F(PortAudioDriverTest, AnOutputOnlyDeviceIsTheDefaultOutput)
     EXPECT_EQ(0, fDriver->connect("default", "default"));
     EXPECT_TRUE(fDriver->IsRunning());
     EXPECT_TRUE(fCallbacks.WaitForCalls(3));
-    EXPECT_EQ(fCallbacks.calls, fCallbacks.withoutInput);
+    // Counted once the stream has stopped: a running callback moves both counts.
     fDriver->disconnect();
+    EXPECT_EQ(fCallbacks.calls, fCallbacks.withoutInput);
     // A named input that is not there is still reported.
     EXPECT_EQ(2, fDriver->connect("a microphone", "default"));
     EXPECT_TRUE(fDriver->IsRunning());
