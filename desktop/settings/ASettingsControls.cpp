@@ -115,6 +115,12 @@ void ASettingsControls::SelectText(juce::ComboBox& box, const juce::String& text
     }
 }
 
+void ASettingsControls::SelectIfNone(juce::ComboBox& box, const juce::String& text)
+{
+    if (box.getSelectedItemIndex() < 0 && text.isNotEmpty())
+        SelectText(box, text);
+}
+
 void ASettingsControls::FillList(juce::ComboBox& box, const std::vector<std::string>& names, const std::string& saved,
                                  bool withNone)
 {

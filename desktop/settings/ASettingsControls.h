@@ -44,6 +44,8 @@ public:
     // selects the saved name silently. Never notifies, so nothing is written back.
     static void FillList(juce::ComboBox& box, const std::vector<std::string>& names, const std::string& saved,
                          bool withNone);
+    // Selects `text` silently as SelectText does, only while the box has no selection.
+    static void SelectIfNone(juce::ComboBox& box, const juce::String& text);
     // The buffer sizes as latencies, ids the sizes; the saved size selected silently.
     static void FillBufferSizes(juce::ComboBox& box, unsigned saved);
 

@@ -150,9 +150,12 @@ void ASystemSettingsView::ShowValues()
     ASystemSettings* settings = ASettingsControls::Settings();
     if (settings == nullptr)
         return;
+    // A saved choice the lists do not hold ("default", a device gone) shows the device in use.
     ASettingsControls::FillList(*fAudioInputSelector, Core::GetInputDeviceList(), settings->AudioInputDevice(), false);
+    ASettingsControls::SelectIfNone(*fAudioInputSelector, juce::String(Core::AudioInputDeviceInUse()));
     ASettingsControls::FillList(*fAudioOutputSelector, Core::GetOutputDeviceList(), settings->AudioOutputDevice(),
                                 false);
+    ASettingsControls::SelectIfNone(*fAudioOutputSelector, juce::String(Core::AudioOutputDeviceInUse()));
     ASettingsControls::FillBufferSizes(*fBufferSizeSelector, settings->BufferSize());
     ASettingsControls::FillList(*fMidiInputDeviceSelector, DeviceNames(AFirmware::MidiInputSingleton()),
                                 settings->MidiInputDevice(), true);
@@ -185,35 +188,37 @@ void ASystemSettingsView::paint(juce::Graphics& g)
 
 void ASystemSettingsView::resized()
 {
-    fMidiInputDeviceSelector->setBounds(152, 108, 144, 16);
-    fMidiOutputDeviceSelector->setBounds(152, 262, 144, 16);
-    fInputChannelSelector->setBounds(240, 238, 56, 16);
-    fInputDeviceLabel->setBounds(31, 108, 104, 16);
-    fOutputDeviceLabel->setBounds(31, 262, 112, 16);
-    fInputChannelLabel->setBounds(31, 238, 128, 16);
-    fPitchBendLabel->setBounds(31, 307, 128, 16);
-    fAudioInputSelector->setBounds(152, 20, 144, 16);
-    fAudioInputLabel->setBounds(32, 20, 104, 16);
-    fAudioOutputSelector->setBounds(152, 44, 144, 16);
-    fAudioOutputLabel->setBounds(32, 44, 104, 16);
-    fBufferSizeSelector->setBounds(152, 68, 144, 16);
-    fBufferSizeLabel->setBounds(31, 68, 104, 16);
-    fPitchBendRangeSlider->setBounds(240, 307, 64, 16);
-    fPitchBendModeLabel->setBounds(31, 331, 128, 16);
-    fPitchBendModeSelector->setBounds(240, 331, 56, 16);
-    fPpqLabel->setBounds(31, 368, 150, 24);
-    fPpqSelector->setBounds(240, 371, 56, 16);
-    fUserDataPathLabel->setBounds(31, 403, 150, 24);
-    fBeatIndicatorLabel->setBounds(31, 475, 153, 16);
-    fBeatIndicatorSelector->setBounds(240, 475, 56, 16);
-    fRootNoteSelector->setBounds(240, 210, 56, 16);
-    fRootNoteLabel->setBounds(55, 210, 101, 16);
-    fTransposeNotesToggle->setBounds(29, 187, 150, 24);
-    fMultiTimbralToggle->setBounds(29, 167, 150, 24);
-    fSlaveToMidiClockToggle->setBounds(29, 147, 150, 24);
-    fSendMidiClockToggle->setBounds(29, 128, 150, 24);
+    // Three columns: labels from x 31, device lists from x 160 and the narrow value boxes from
+    // x 216, all ending at x 304; each wide enough for its longest text.
+    fMidiInputDeviceSelector->setBounds(160, 108, 144, 16);
+    fMidiOutputDeviceSelector->setBounds(160, 262, 144, 16);
+    fInputChannelSelector->setBounds(216, 238, 88, 16);
+    fInputDeviceLabel->setBounds(31, 108, 126, 16);
+    fOutputDeviceLabel->setBounds(31, 262, 126, 16);
+    fInputChannelLabel->setBounds(31, 238, 176, 16);
+    fPitchBendLabel->setBounds(31, 307, 176, 16);
+    fAudioInputSelector->setBounds(160, 20, 144, 16);
+    fAudioInputLabel->setBounds(32, 20, 125, 16);
+    fAudioOutputSelector->setBounds(160, 44, 144, 16);
+    fAudioOutputLabel->setBounds(32, 44, 125, 16);
+    fBufferSizeSelector->setBounds(160, 68, 144, 16);
+    fBufferSizeLabel->setBounds(31, 68, 126, 16);
+    fPitchBendRangeSlider->setBounds(216, 307, 88, 16);
+    fPitchBendModeLabel->setBounds(31, 331, 176, 16);
+    fPitchBendModeSelector->setBounds(216, 331, 88, 16);
+    fPpqLabel->setBounds(31, 368, 176, 24);
+    fPpqSelector->setBounds(216, 371, 88, 16);
+    fUserDataPathLabel->setBounds(31, 403, 176, 24);
+    fBeatIndicatorLabel->setBounds(31, 475, 176, 16);
+    fBeatIndicatorSelector->setBounds(216, 475, 88, 16);
+    fRootNoteSelector->setBounds(216, 210, 88, 16);
+    fRootNoteLabel->setBounds(55, 210, 152, 16);
+    fTransposeNotesToggle->setBounds(29, 187, 240, 24);
+    fMultiTimbralToggle->setBounds(29, 167, 240, 24);
+    fSlaveToMidiClockToggle->setBounds(29, 147, 240, 24);
+    fSendMidiClockToggle->setBounds(29, 128, 240, 24);
     const juce::Rectangle<int> path = fUserDataPathLabel->getBounds();
-    fDataFolderChooser->setBounds(path.translated(0, path.getHeight()).withSize(264, 20));
+    fDataFolderChooser->setBounds(path.translated(0, path.getHeight()).withSize(273, 20));
 }
 
 void ASystemSettingsView::filenameComponentChanged(juce::FilenameComponent* chooser)

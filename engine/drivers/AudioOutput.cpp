@@ -41,6 +41,16 @@ std::vector<std::string> AudioOutput::GetOutputDeviceList() const
     return {"no device"};
 }
 
+std::string AudioOutput::GetInputDeviceInUse() const
+{
+    return std::string();
+}
+
+std::string AudioOutput::GetOutputDeviceInUse() const
+{
+    return std::string();
+}
+
 std::vector<uint32_t> AudioOutput::GetSupportedSampleRates() const
 {
     return {44100};

@@ -58,6 +58,9 @@ namespace D2Urod
         // Devices the driver can open; the base offers the one entry "no device".
         virtual std::vector<std::string> GetInputDeviceList() const;
         virtual std::vector<std::string> GetOutputDeviceList() const;
+        // The devices the driver plays and records on now; the base has none (empty).
+        virtual std::string GetInputDeviceInUse() const;
+        virtual std::string GetOutputDeviceInUse() const;
         // Rates the device accepts; the base offers 44100.
         virtual std::vector<uint32_t> GetSupportedSampleRates() const;
 

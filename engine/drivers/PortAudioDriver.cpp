@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <thread>
@@ -222,23 +223,44 @@ int PortAudioDriver::connect(std::string input, std::string output)
         const bool hasOutput = m_outputParameters.device != paNoDevice;
         if (hasInput || hasOutput)
         {
-            result = Pa_OpenStream(&m_pStream, hasInput ? &m_inputParameters : nullptr,
-                                   hasOutput ? &m_outputParameters : nullptr, m_nSampleRate, m_nBufferSize, paNoFlag,
-                                   &PortAudioDriver::Callback, this);
-            // The input may live on another host API than the output, or refuse the
-            // format: play without it rather than not at all.
-            if (result != paNoError && hasInput && hasOutput)
+            // A device that refuses the rate asked for (a sound server runs at its own rate)
+            // is opened at its own; the input may live on another host API than the output,
+            // or refuse the format: play without it rather than not at all.
+            const unsigned asked = m_nSampleRate;
+            const unsigned own = DeviceRate(hasOutput ? m_outputParameters.device : m_inputParameters.device);
+            std::vector<unsigned> rates{asked};
+            if (own != 0 && own != asked)
+                rates.push_back(own);
+            bool withInput = hasInput;
+            for (int attempt = 0; attempt < 2 && result != paNoError; ++attempt)
             {
-                m_pStream = nullptr;
+                if (attempt == 1)
+                {
+                    if (!(hasInput && hasOutput))
+                        break;
+                    withInput = false;
+                }
+                for (unsigned rate : rates)
+                {
+                    result = OpenAt(rate, withInput);
+                    if (result == paNoError)
+                    {
+                        m_nSampleRate = rate;
+                        break;
+                    }
+                }
+            }
+            if (result == paNoError && hasInput && !withInput)
+            {
                 ClearParameters(m_inputParameters);
                 m_nInputChannels = 0;
-                result = Pa_OpenStream(&m_pStream, nullptr, &m_outputParameters, m_nSampleRate, m_nBufferSize, paNoFlag,
-                                       &PortAudioDriver::Callback, this);
-                if (result == paNoError)
-                {
-                    warning = warning == 3 || warning == 4 ? 4 : 2;
-                    Log("Audio input device \"" + input + "\" could not be opened; playing without input.");
-                }
+                warning = warning == 3 || warning == 4 ? 4 : 2;
+                Log("Audio input device \"" + input + "\" could not be opened; playing without input.");
+            }
+            if (result == paNoError && m_nSampleRate != asked)
+            {
+                Log("The audio device does not run at " + std::to_string(asked) + " Hz; opened at its own rate, "
+                    + std::to_string(m_nSampleRate) + " Hz.");
             }
         }
     }
@@ -297,6 +319,38 @@ int PortAudioDriver::Reopen(unsigned& field, unsigned value)
         return result;
     }
     return 0;
+}
+
+PaError PortAudioDriver::OpenAt(unsigned rate, bool withInput)
+{
+    const bool hasInput = withInput && m_inputParameters.device != paNoDevice;
+    const bool hasOutput = m_outputParameters.device != paNoDevice;
+    m_pStream = nullptr;
+    const PaError result = Pa_OpenStream(&m_pStream, hasInput ? &m_inputParameters : nullptr,
+                                         hasOutput ? &m_outputParameters : nullptr, rate, m_nBufferSize, paNoFlag,
+                                         &PortAudioDriver::Callback, this);
+    if (result != paNoError)
+        m_pStream = nullptr;
+    return result;
+}
+
+unsigned PortAudioDriver::DeviceRate(int device)
+{
+    const PaDeviceInfo* info = device >= 0 ? Pa_GetDeviceInfo(device) : nullptr;
+    if (info == nullptr || !(info->defaultSampleRate >= Preferences::kMinSampleRate)
+        || !(info->defaultSampleRate <= Preferences::kMaxSampleRate))
+        return 0;
+    return static_cast<unsigned>(std::lround(info->defaultSampleRate));
+}
+
+std::string PortAudioDriver::GetInputDeviceInUse() const
+{
+    return m_pStream != nullptr ? DeviceName(m_inputParameters) : std::string();
+}
+
+std::string PortAudioDriver::GetOutputDeviceInUse() const
+{
+    return m_pStream != nullptr ? DeviceName(m_outputParameters) : std::string();
 }
 
 std::string PortAudioDriver::DeviceName(const PaStreamParameters& parameters)

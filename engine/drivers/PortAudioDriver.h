@@ -19,6 +19,8 @@ namespace D2Urod
     // both names were "none"); 1 PortAudio failed to initialise or the stream failed to
     // start; 2 the input device was not found or could not be opened; 3 the output device
     // was not found and the default output plays; 4 both; 5 no stream could be opened.
+    // A device that refuses the sample rate asked for is opened at its own rate, which
+    // getSampleRate() then gives.
     class PortAudioDriver : public AudioOutput
     {
     public:
@@ -68,6 +70,11 @@ namespace D2Urod
         virtual void SetExportDriver(DiskWriterDriver* driver);
         DiskWriterDriver* GetExportDriver() const { return m_pExportDriver; }
 
+        // The devices the open stream plays and records on ("none" for a side left closed);
+        // empty without a stream.
+        std::string GetInputDeviceInUse() const override;
+        std::string GetOutputDeviceInUse() const override;
+
         bool HasStream() const { return m_pStream != nullptr; }
         bool IsRunning() const { return m_bRunning; }
 
@@ -79,6 +86,10 @@ namespace D2Urod
         // The name of the device in a stored parameter record, or "none".
         static std::string DeviceName(const PaStreamParameters& parameters);
         int Reopen(unsigned& field, unsigned value);
+        // Opens the stream on the stored parameters (the input only `withInput`) at `rate`.
+        PaError OpenAt(unsigned rate, bool withInput);
+        // A device's own (default) rate when the engine can run at it, else 0.
+        static unsigned DeviceRate(int device);
 
         audioProcessCallback m_processCallback;
         void* m_pArg;

@@ -10,7 +10,7 @@ program's JACK output (`run.wav`, started by `start_all(record=True)`).
 import time
 
 from e2e_audio import dbfs
-from e2e_program import PERIOD, RATE, ProgramRun
+from e2e_program import PERIOD, ProgramRun
 from e2e_support import Failure, log, run, sanitized, wait_until
 
 SILENCE = 1.0e-3             # -60 dBFS: below this a frame counts as silent
@@ -32,7 +32,7 @@ class PadRun(ProgramRun):
         loud = self.wav.first_above(SILENCE, start, end)
         if loud is not None:
             raise Failure("sound %s: %.1f dBFS at %.3f s of the recording"
-                          % (what, dbfs(self.wav.levels[loud]), loud / RATE))
+                          % (what, dbfs(self.wav.levels[loud]), loud / self.rate))
 
     def wait_for_onset(self, start, timeout):
         """The first sounding frame at or after `start`, waiting up to `timeout` seconds."""
@@ -47,7 +47,7 @@ class PadRun(ProgramRun):
     def wait_for_decay(self, after, timeout=10.0):
         """Waits until the last 0.3 s of the recording (past `after`) are silent; returns
         the first of those silent frames."""
-        window = int(0.3 * RATE)
+        window = int(0.3 * self.rate)
 
         def quiet():
             n = self.wav.frames()
@@ -80,16 +80,16 @@ class PadRun(ProgramRun):
             margin = SANITIZED_PRESS_MARGIN
             log("%s: the program runs under %s sanitizer(s), so the press may take up to %.1f s, not %.1f s"
                 % (what, sanitized(), margin, PRESS_MARGIN))
-        limit = before + int((took + margin) * RATE) + PERIOD
-        delay = (onset - before) / RATE
+        limit = before + int((took + margin) * self.rate) + PERIOD
+        delay = (onset - before) / self.rate
         log("%s: sound %.0f ms after the press began (frames %d -> %d; the press command took %.0f ms)"
             % (what, delay * 1000, before, onset, took * 1000))
         if onset > limit:
             self.failures.append("%s: the sound began %.0f ms after the press (allowed: one buffer + %.0f ms)"
                                  % (what, delay * 1000, (took + margin) * 1000))
-        wait_until(lambda: self.wav.frames() >= onset + int(0.2 * RATE), 10, "the recording to go on", 0.05)
-        peak = self.wav.peak(onset, onset + int(0.2 * RATE))
-        rms = self.wav.rms(onset, onset + int(0.1 * RATE))
+        wait_until(lambda: self.wav.frames() >= onset + int(0.2 * self.rate), 10, "the recording to go on", 0.05)
+        peak = self.wav.peak(onset, onset + int(0.2 * self.rate))
+        rms = self.wav.rms(onset, onset + int(0.1 * self.rate))
         log("%s: peak %.1f dBFS, first 100 ms %.1f dBFS RMS" % (what, dbfs(peak), dbfs(rms)))
         if peak < MIN_PEAK or rms < MIN_RMS:
             self.failures.append("%s: the pad's sound is too quiet (peak %.1f dBFS, RMS %.1f dBFS)"
@@ -112,7 +112,7 @@ class PadRun(ProgramRun):
                 raise Failure("pad 1 made no sound after %d clicks over 60 s" % attempt)
         self.times["first playable pad"] = began - self.start
         # Counted on the recording from the press: JACK's dummy clock drifts from the wall clock.
-        self.times["first sounding buffer"] = began - self.start + (onset - before) / RATE
+        self.times["first sounding buffer"] = began - self.start + (onset - before) / self.rate
         log("mouse: click %d sounded" % attempt)
         self.check_sound("mouse", before, took, onset)
         return onset

@@ -35,7 +35,7 @@ from e2e_screen import best_match, read_png_rgba, read_xvfb_screen
 from e2e_support import (Failure, Processes, check_tools, end_with_parent, log,
                          own_session_ending_with_parent, run, stop_group, tail, wait_until)
 
-RATE = 44100
+RATE = 44100                 # the engine's configured rate, and the server's unless --rate
 PERIOD = 512                 # JACK's buffer: one buffer is the engine's own latency
 WINDOW_TITLE = "Tandor Virazov"
 TOOLS = ["xvfb-run", "Xvfb", "xdotool", "jackd", "jack_lsp", "jack_capture"]
@@ -53,7 +53,8 @@ MODE_ICONS = {  # the file tree's mode icon, one shown per mode: image, x, y in 
 }
 
 # The desktop program plays through PortAudio whatever the file names; the file gives the
-# engine JACK's rate and buffer size.
+# engine JACK's buffer size and the rate it asks for (a server at another rate, --rate, makes
+# the program open the device at the server's own).
 ENGINE_PREFERENCES = """<?xml version="1.0" encoding="UTF-8"?>
 <vozozuzu_preferences>
 \t<audio_engine>
@@ -95,6 +96,7 @@ class ProgramRun:
         self.user_store = os.path.join(self.home, "Documents", "Tandor")
         self.alsa_config = os.path.join(self.work, "alsa-without-devices.conf")
         self.server = "tandor-e2e-%d" % os.getpid()
+        self.rate = getattr(args, "rate", RATE)  # the JACK server's rate: the device's own
         self.env = None
         self.wav = None
         self.program = None
@@ -129,7 +131,7 @@ class ProgramRun:
     def start_jack(self):
         self.env = self.environment()
         self.processes.start("jackd", ["jackd", "--no-realtime", "-n", self.server, "-d", "dummy",
-                                       "-r", str(RATE), "-p", str(PERIOD)], self.env)
+                                       "-r", str(self.rate), "-p", str(PERIOD)], self.env)
         wait_until(lambda: "system:playback_1" in self.jack_ports(), 20, "the JACK server", 0.2)
 
     def jack_ports(self):
@@ -387,16 +389,18 @@ def terminated(signum, frame):
 
 
 def main(description, scenario, total_time=200, tools=TOOLS, run_class=ProgramRun, after=None):
-    """Parses --program, --resources and --work, then runs `scenario(run)` on a virtual
+    """Parses --program, --resources, --work and --rate, then runs `scenario(run)` on a virtual
     display; `after(run)` runs when the scenario ended, failed or not, before the processes
     stop. Returns the exit code."""
     parser = argparse.ArgumentParser(description=description.splitlines()[0])
     parser.add_argument("--program", required=True)
     parser.add_argument("--resources", required=True, help="the panel images (desktop/resources)")
     parser.add_argument("--work", required=True, help="a folder for the recording and the logs")
+    parser.add_argument("--rate", type=int, default=RATE, help="the JACK server's sample rate")
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
-    args.passed = ["--program", args.program, "--resources", args.resources, "--work", args.work]
+    args.passed = ["--program", args.program, "--resources", args.resources, "--work", args.work,
+                   "--rate", str(args.rate)]
     check_tools(tools)
     if not args.inner:
         return run_on_virtual_display(args, total_time)

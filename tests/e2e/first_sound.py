@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The whole program from start to a sounding pad, and a clean quit.
 
-Starts a JACK server on the dummy back end, a temporary HOME whose settings start kit mode,
-and the real program on a virtual display. Records the program's JACK output, presses pad 1
+Starts a JACK server on the dummy back end (at 44,100 Hz, or the rate --rate gives, which the
+engine's configured 44,100 Hz then does not match), a temporary HOME whose settings start kit
+mode, and the real program on a virtual display. Records the program's JACK output, presses pad 1
 with the mouse and then with its key, and checks that the recording is silent before each
 press and holds the pad's sound right after it; checks on the screen that kit mode is shown;
-quits with Ctrl+Q and checks that the program ends and its settings document is intact.
+quits with Ctrl+Q and checks that the program ends and its settings document is intact and
+keeps the rate the device ran at.
 Reports the time from start to the first playable pad and to the first sounding buffer.
 
 Run by CTest (labels gui, e2e); on its own:
@@ -21,7 +23,7 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from e2e_pads import PAD1_KEY, PadRun  # noqa: E402
-from e2e_program import RATE, main  # noqa: E402
+from e2e_program import main  # noqa: E402
 from e2e_support import Failure, log, run  # noqa: E402
 
 TOTAL_TIME = 200             # the whole run, seconds
@@ -72,6 +74,16 @@ class Run(PadRun):
         last_mode = root.findtext("AFirmware/LastMode")
         if last_mode != "Kit":
             self.failures.append("the settings document saved LastMode %r, not kit mode" % last_mode)
+        # The rate the device runs at is kept, so that the next start opens it at once.
+        rate = root.findtext("SystemSettings/SampleRate")
+        log("sample rate saved: %s (the server runs at %d Hz)" % (rate, self.rate))
+        try:
+            kept = float(rate) == self.rate
+        except (TypeError, ValueError):
+            kept = False
+        if not kept:
+            self.failures.append("the settings document saved the sample rate %r, not the device's %d Hz"
+                                 % (rate, self.rate))
 
 
 def scenario(test):

@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The main window's own title bar: a dark gradient band without text or icon, with small close,
-// minimise and zoom buttons at its left end.
+// The main window's own title bar: a dark gradient band with the window's name and no icon,
+// with small close, minimise and zoom buttons at its left end.
 class ATitleBarLookAndFeel : public juce::LookAndFeel_V4
 {
 public:

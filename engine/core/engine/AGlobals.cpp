@@ -1533,6 +1533,7 @@ int AGlobals::audioEngine_startAudioDrivers(std::string input, std::string outpu
     }
     else
         result = driver->connect();
+    adoptDeviceRate(driver);
 
     // A new transport knows no tick size yet: give it the song's tempo.
     if (song != nullptr && !audioEngine_process_checkBPMChanged(song->m_fBPM))
@@ -1542,6 +1543,18 @@ int AGlobals::audioEngine_startAudioDrivers(std::string input, std::string outpu
     audioEngine_setupLadspaFX(driver->getBufferSize(), false);
     PostRtIntEvent(kEventStateChanged, m_state);
     return result;
+}
+
+void AGlobals::adoptDeviceRate(AudioOutput* driver)
+{
+    // A device runs at the rate it opened at, its own when it refused the one asked for: the
+    // engine runs at that rate, and a driver made later asks for it first.
+    if (driver == nullptr || driver->get_class_name() != "PortAudioDriver"
+        || !static_cast<PortAudioDriver*>(driver)->HasStream())
+        return;
+    const unsigned rate = driver->getSampleRate();
+    if (rate > 0)
+        Preferences::getInstance()->m_nSampleRate = static_cast<int>(rate);
 }
 
 void AGlobals::audioEngine_stopAudioDrivers()
@@ -1598,6 +1611,7 @@ int AGlobals::audioEngine_setSampleRate(unsigned rate)
     if (output == nullptr)
         return 0;
     const int result = output->setSampleRate(rate);
+    adoptDeviceRate(output);
     if (result == 0)
         Effects::getInstance()->SetSampleRate(output->getSampleRate());
     if (result != 0)

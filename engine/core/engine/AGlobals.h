@@ -225,6 +225,8 @@ namespace D2Urod
 
     private:
         std::unique_ptr<Song> m_song;
+        // The rate a device driver opened at becomes the preferred rate.
+        static void adoptDeviceRate(AudioOutput* driver);
         int ProcessLocked(unsigned nframes, float cycleStart, float budget, int& queueResult);
         static void SilenceOutput(AudioOutput* output, unsigned nframes);
         void PushPendingNote(const NotePtr& note);

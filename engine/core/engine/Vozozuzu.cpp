@@ -913,6 +913,20 @@ int Vozozuzu::SetSampleRate(unsigned rate)
     return m_pGlobals->audioEngine_setSampleRate(rate);
 }
 
+std::string Vozozuzu::GetInputDeviceInUse() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_driverMutex);
+    AudioOutput* output = getAudioOutput();
+    return output != nullptr ? output->GetInputDeviceInUse() : std::string();
+}
+
+std::string Vozozuzu::GetOutputDeviceInUse() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_driverMutex);
+    AudioOutput* output = getAudioOutput();
+    return output != nullptr ? output->GetOutputDeviceInUse() : std::string();
+}
+
 AudioOutput* Vozozuzu::getAudioOutput() const
 {
     return m_pGlobals != nullptr ? m_pGlobals->m_pAudioOutput.load() : nullptr;

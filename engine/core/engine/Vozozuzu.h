@@ -182,6 +182,9 @@ namespace D2Urod
         // 0 when the driver took the value, otherwise the failure of its reopen.
         int SetBufferSize(unsigned frames);
         int SetSampleRate(unsigned rate);
+        // The devices the driver plays and records on now; empty when it has none.
+        std::string GetInputDeviceInUse() const;
+        std::string GetOutputDeviceInUse() const;
         AudioOutput* getAudioOutput() const;
         const std::string& InputDeviceName() const { return m_sInputDeviceName; }
         const std::string& OutputDeviceName() const { return m_sOutputDeviceName; }

@@ -3,6 +3,7 @@
 #include "engine/core/engine/AudioEngine.h"
 #include "engine/core/facade/CoreAccess.h"
 #include "engine/core/engine/Vozozuzu.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/sampler/Sampler.h"
 
 namespace Core
@@ -112,9 +113,28 @@ int SetSampleRate(unsigned rate)
     return GetEngine()->SetSampleRate(rate);
 }
 
+void SetPreferredSampleRate(unsigned rate)
+{
+    if (rate >= static_cast<unsigned>(D2Urod::Preferences::kMinSampleRate)
+        && rate <= static_cast<unsigned>(D2Urod::Preferences::kMaxSampleRate))
+        D2Urod::Preferences::getInstance()->m_nSampleRate = static_cast<int>(rate);
+}
+
 int SetBufferSize(unsigned frames)
 {
     return GetEngine()->SetBufferSize(frames);
+}
+
+std::string AudioInputDeviceInUse()
+{
+    D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any();
+    return engine != nullptr ? engine->GetInputDeviceInUse() : std::string();
+}
+
+std::string AudioOutputDeviceInUse()
+{
+    D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any();
+    return engine != nullptr ? engine->GetOutputDeviceInUse() : std::string();
 }
 
 int RestartAudioDrivers(std::string input, std::string output)

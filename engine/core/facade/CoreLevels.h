@@ -32,9 +32,17 @@ namespace Core
     std::vector<uint32_t> GetSupportedSampleRates();
     // The audio driver's rate; 0 without one.
     unsigned SampleRate();
-    // 0 when the driver took the value, otherwise the failure code of its reopen.
+    // 0 when the driver took the value, otherwise the failure code of its reopen. A device
+    // that refuses the rate goes on at its own, which SampleRate() then gives.
     int SetSampleRate(unsigned rate);
+    // The rate the next audio driver asks its device for (within the engine's range); the
+    // running driver is not touched, and no engine is needed.
+    void SetPreferredSampleRate(unsigned rate);
     int SetBufferSize(unsigned frames);
+    // The devices the audio driver plays and records on now ("none" for a side it left
+    // closed); empty when it runs on no device.
+    std::string AudioInputDeviceInUse();
+    std::string AudioOutputDeviceInUse();
     // Restarts the audio driver on these devices (input first); the driver's connect result.
     int RestartAudioDrivers(std::string input, std::string output);
 }

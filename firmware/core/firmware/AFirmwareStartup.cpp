@@ -219,6 +219,9 @@ void AFirmware::CreateEngineEventBroadcaster()
 
 void AFirmware::StartEngine()
 {
+    // The engine's first driver asks its device for the saved rate.
+    if (fSystemSettingsSingleton != nullptr)
+        fSystemSettingsSingleton->PreferSavedSampleRate();
     fParts->StartEngine();
 }
 

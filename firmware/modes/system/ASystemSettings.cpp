@@ -342,6 +342,12 @@ void ASystemSettings::SetSampleRate(float rate)
         Core::SetSampleRate(engineRate);
 }
 
+void ASystemSettings::PreferSavedSampleRate() const
+{
+    if (const unsigned rate = TruncatedRate(SampleRate()))
+        Core::SetPreferredSampleRate(rate);
+}
+
 void ASystemSettings::SetBufferSize(unsigned long frames)
 {
     fBufferSize = static_cast<uint32_t>(frames);

@@ -182,6 +182,8 @@ public:
     void SetAudioOutputDevice(std::string name);
     float SampleRate() const { return fSampleRate.load(); }
     void SetSampleRate(float rate);
+    // Makes the saved rate the one the engine's next audio driver asks its device for.
+    void PreferSavedSampleRate() const;
     uint32_t BufferSize() const { return fBufferSize.load(); }
     void SetBufferSize(unsigned long frames);
 

@@ -74,9 +74,15 @@ void ASystemSettings::Apply()
         fAudioInputDevice = input;
         fAudioOutputDevice = output;
     }
+    // The driver asks its device for the saved rate; a device that refuses it runs at its
+    // own, and that rate is kept so that the next start opens the device at once.
+    PreferSavedSampleRate();
     const int restarted = Core::RestartAudioDrivers(input, output);
     for (const std::string& text : AudioStartupErrors(restarted, input, output))
         errors.push_back(text);
+    const unsigned running = Core::SampleRate();
+    if (running > 0 && !Core::AudioOutputDeviceInUse().empty())
+        fSampleRate = static_cast<float>(running);
 
     const std::string midiInput = MidiInputDevice();
     const std::string midiOutput = MidiOutputDevice();

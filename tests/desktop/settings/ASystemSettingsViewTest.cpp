@@ -4,6 +4,7 @@
 #include "engine/core/facade/CoreLevels.h"
 #include "base/messages/ABroadcaster.h"
 
+#include <algorithm>
 #include <thread>
 
 using namespace SettingsTest;
@@ -19,34 +20,34 @@ namespace
     };
 
     const Control kControls[] = {
-        {"Data Folder Chooser", {31, 427, 264, 20}, nullptr, nullptr},
-        {"midi input device", {152, 108, 144, 16}, nullptr, "midi input device"},
-        {"midi output device", {152, 262, 144, 16}, nullptr, "midi output device"},
-        {"input channel", {240, 238, 56, 16}, nullptr, "input channel"},
-        {"input device label", {31, 108, 104, 16}, "Midi Input Port", nullptr},
-        {"output device label", {31, 262, 112, 16}, "Midi Output Port", nullptr},
-        {"input channel label", {31, 238, 128, 16}, "Midi Input Channel", nullptr},
-        {"pitch bend label", {31, 307, 128, 16}, "Pitch Bend Range", nullptr},
-        {"audio input selector", {152, 20, 144, 16}, nullptr, "Audio Input"},
-        {"audio input label", {32, 20, 104, 16}, "Audio Input", nullptr},
-        {"audio output selector", {152, 44, 144, 16}, nullptr, "Audio Output"},
-        {"audio output label", {32, 44, 104, 16}, "Audio Output", nullptr},
-        {"buffer size selector", {152, 68, 144, 16}, nullptr, "Buffer Size"},
-        {"buffer size label", {31, 68, 104, 16}, "Latency", nullptr},
-        {"pitch bend range slider", {240, 307, 64, 16}, nullptr, "Pitch Bend Range"},
-        {"pitch bend mode label", {31, 331, 128, 16}, "Pitch Bend Mode", nullptr},
-        {"pitch bend mode selector", {240, 331, 56, 16}, nullptr, "Pitch Bend Mode"},
-        {"Ppq Label", {31, 368, 150, 24}, "PPQ for new patterns", nullptr},
-        {"ppq selector", {240, 371, 56, 16}, nullptr, "PPQ"},
-        {"user data path", {31, 403, 150, 24}, "User Data Path", nullptr},
-        {"beat indicator label", {31, 475, 153, 16}, "Beat Indicator Button", nullptr},
-        {"beat indicator selector", {240, 475, 56, 16}, nullptr, "Beat Indicator"},
-        {"root note", {240, 210, 56, 16}, nullptr, "Determines which MIDI note triggers pad 0 of bank 0"},
-        {"root note label", {55, 210, 101, 16}, "Midi Root Note", "Determines which MIDI note triggers pad 0 of bank 0"},
-        {"transpose notes toggle", {29, 187, 150, 24}, "Transpose Midi Notes", nullptr},
-        {"muti-timbral", {29, 167, 150, 24}, "Receive Multi-Timbral", nullptr},
-        {"slave to midi clock toggle", {29, 147, 150, 24}, "Slave To Midi Clock", nullptr},
-        {"send midi clock toggle", {29, 128, 150, 24}, "Send Midi Clock", nullptr},
+        {"Data Folder Chooser", {31, 427, 273, 20}, nullptr, nullptr},
+        {"midi input device", {160, 108, 144, 16}, nullptr, "midi input device"},
+        {"midi output device", {160, 262, 144, 16}, nullptr, "midi output device"},
+        {"input channel", {216, 238, 88, 16}, nullptr, "input channel"},
+        {"input device label", {31, 108, 126, 16}, "Midi Input Port", nullptr},
+        {"output device label", {31, 262, 126, 16}, "Midi Output Port", nullptr},
+        {"input channel label", {31, 238, 176, 16}, "Midi Input Channel", nullptr},
+        {"pitch bend label", {31, 307, 176, 16}, "Pitch Bend Range", nullptr},
+        {"audio input selector", {160, 20, 144, 16}, nullptr, "Audio Input"},
+        {"audio input label", {32, 20, 125, 16}, "Audio Input", nullptr},
+        {"audio output selector", {160, 44, 144, 16}, nullptr, "Audio Output"},
+        {"audio output label", {32, 44, 125, 16}, "Audio Output", nullptr},
+        {"buffer size selector", {160, 68, 144, 16}, nullptr, "Buffer Size"},
+        {"buffer size label", {31, 68, 126, 16}, "Latency", nullptr},
+        {"pitch bend range slider", {216, 307, 88, 16}, nullptr, "Pitch Bend Range"},
+        {"pitch bend mode label", {31, 331, 176, 16}, "Pitch Bend Mode", nullptr},
+        {"pitch bend mode selector", {216, 331, 88, 16}, nullptr, "Pitch Bend Mode"},
+        {"Ppq Label", {31, 368, 176, 24}, "PPQ for new patterns", nullptr},
+        {"ppq selector", {216, 371, 88, 16}, nullptr, "PPQ"},
+        {"user data path", {31, 403, 176, 24}, "User Data Path", nullptr},
+        {"beat indicator label", {31, 475, 176, 16}, "Beat Indicator Button", nullptr},
+        {"beat indicator selector", {216, 475, 88, 16}, nullptr, "Beat Indicator"},
+        {"root note", {216, 210, 88, 16}, nullptr, "Determines which MIDI note triggers pad 0 of bank 0"},
+        {"root note label", {55, 210, 152, 16}, "Midi Root Note", "Determines which MIDI note triggers pad 0 of bank 0"},
+        {"transpose notes toggle", {29, 187, 240, 24}, "Transpose Midi Notes", nullptr},
+        {"muti-timbral", {29, 167, 240, 24}, "Receive Multi-Timbral", nullptr},
+        {"slave to midi clock toggle", {29, 147, 240, 24}, "Slave To Midi Clock", nullptr},
+        {"send midi clock toggle", {29, 128, 240, 24}, "Send Midi Clock", nullptr},
     };
 
     class SystemSettingsView : public Fixture
@@ -81,7 +82,7 @@ TEST_F(SystemSettingsView, EveryControlHasItsNameBoundsTextAndTooltip)
     }
     // The bounds hold whatever size the view is given.
     view.setSize(600, 700);
-    EXPECT_EQ(juce::Rectangle<int>(152, 108, 144, 16), Must(view, "midi input device").getBounds());
+    EXPECT_EQ(juce::Rectangle<int>(160, 108, 144, 16), Must(view, "midi input device").getBounds());
     EXPECT_TRUE(Must<juce::ComboBox>(view, "root note").isTextEditable());
     EXPECT_FALSE(Must<juce::ComboBox>(view, "ppq selector").isTextEditable());
     EXPECT_FALSE(Must<juce::Label>(view, "Ppq Label").isEditable());
@@ -299,6 +300,80 @@ TEST_F(SystemSettingsView, TheChooserMovesTheDataFolder)
     auto& chooser = Must<juce::FilenameComponent>(view, "Data Folder Chooser");
     chooser.setCurrentFile(folder, false, juce::sendNotificationSync);
     EXPECT_EQ(folder.getFullPathName().toStdString(), Settings().UserDataPath());
+}
+
+TEST_F(SystemSettingsView, EveryLabelAndValueFits)
+{
+    // Text wider than its room is squeezed and then cut short ("Midi Input Chan…", "T…").
+    ASystemSettingsView view;
+    auto room = [](const juce::Label& label) {
+        return label.getBorderSize().subtractedFrom(label.getLocalBounds()).getWidth();
+    };
+    auto check = [](const juce::String& text, const juce::Font& font, int width, const juce::String& where) {
+        EXPECT_LE(font.getStringWidthFloat(text), static_cast<float>(width))
+            << '"' << text << "\" in " << where << " has " << width << " pixels";
+    };
+    auto innerLabel = [](juce::Component& parent) -> juce::Label* {
+        for (juce::Component* child : parent.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*>(child))
+                return label;
+        return nullptr;
+    };
+    int checked = 0;
+    for (juce::Component* child : view.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            check(label->getText(), label->getFont(), room(*label), label->getName());
+        else if (auto* box = dynamic_cast<juce::ComboBox*>(child))
+        {
+            juce::Label* shown = innerLabel(*box);
+            ASSERT_NE(nullptr, shown) << box->getName();
+            const juce::Font font = view.getLookAndFeel().getComboBoxFont(*box);
+            for (const juce::String& item : Items(*box))
+                check(item, font, room(*shown), box->getName());
+        }
+        else if (auto* toggle = dynamic_cast<juce::ToggleButton*>(child))
+        {
+            // The toolkit's toggle: a tick box as wide as 1.1 times the font, then the text.
+            const float size = std::min(15.0f, static_cast<float>(toggle->getHeight()) * 0.75f);
+            const int width = toggle->getWidth() - juce::roundToInt(size * 1.1f) - 10 - 2;
+            check(toggle->getButtonText(), juce::Font(size), width, toggle->getName());
+        }
+        else if (auto* slider = dynamic_cast<juce::Slider*>(child))
+        {
+            juce::Label* shown = innerLabel(*slider);
+            ASSERT_NE(nullptr, shown) << slider->getName();
+            check(slider->getTextFromValue(slider->getMaximum()), shown->getFont(), room(*shown), slider->getName());
+        }
+        else
+            continue;
+        ++checked;
+    }
+    EXPECT_EQ(27, checked); // everything but the folder chooser
+}
+
+TEST_F(SystemSettingsView, AudioBoxesShowTheDevicesInUse)
+{
+    // A default device that only plays: the saved "default" input is in no list (the stream
+    // runs without input), as a sound server's device, listed by its own name, is not.
+    TestSupport::WriteTextFile(fHome / ".asoundrc", "pcm.!default {\n"
+                                                    "    type asym\n"
+                                                    "    playback.pcm {\n"
+                                                    "        type null\n"
+                                                    "    }\n"
+                                                    "}\n");
+    EngineTest::UseDriver("PortAudio");
+    ASSERT_EQ(0, Core::RestartAudioDrivers("default", "default"));
+    ASSERT_EQ("none", Core::AudioInputDeviceInUse());
+    ASSERT_EQ("default", Core::AudioOutputDeviceInUse());
+    ASSERT_EQ("default", Settings().AudioInputDevice());
+    ASystemSettingsView view;
+    auto& input = Must<juce::ComboBox>(view, "audio input selector");
+    EXPECT_EQ(juce::StringArray({"none"}), Items(input));
+    EXPECT_EQ(juce::String("none"), input.getText());
+    EXPECT_EQ(juce::String("default"), Must<juce::ComboBox>(view, "audio output selector").getText());
+    Pump();
+    EXPECT_EQ("default", Settings().AudioInputDevice()); // shown, not written
 }
 
 TEST_F(SystemSettingsView, LooksAsDrawn)

@@ -57,6 +57,14 @@ TEST_F(PanelFixture, TheWindowShowsThePanelWithLcdAndFileTree)
     }
     EXPECT_TRUE(out.existsAsFile());
 
+    // The title bar, right of its buttons, carries the program's name in light letters.
+    EXPECT_EQ(juce::String("Tandor Virazov"), window.getName());
+    int lettering = 0;
+    for (int y = 0; y < 19; ++y)
+        for (int x = 80; x < shot.getWidth(); ++x)
+            lettering += shot.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
+    EXPECT_GT(lettering, 40);
+
     // The View menu lists the skins by store, then the about entry.
     const juce::PopupMenu viewMenu = window.getMenuForIndex(4, "View");
     juce::PopupMenu::MenuItemIterator items(viewMenu);

@@ -239,6 +239,77 @@ TEST_F(PortAudioDriverTest, DeviceListsAndRates)
     EXPECT_TRUE(std::is_sorted(rates.begin(), rates.end()));
 }
 
+TEST_F(PortAudioDriverTest, ADeviceThatRefusesTheRateOpensAtItsOwn)
+{
+    // No device here runs at a megahertz; the null device's own rate is PortAudio's default
+    // rate for it.
+    D2Urod::Preferences::getInstance()->m_nSampleRate = 1000000;
+    Callbacks callbacks;
+    PortAudioDriver driver(&Callbacks::Process, &callbacks);
+    callbacks.driver = &driver;
+    ASSERT_EQ(1000000u, driver.getSampleRate());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, driver.connect("default", "nulldev"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(driver.IsRunning()) << log;
+    ASSERT_EQ(paNoError, Pa_Initialize());
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(Pa_GetDefaultOutputDevice());
+    ASSERT_NE(nullptr, info);
+    const unsigned own = static_cast<unsigned>(info->defaultSampleRate);
+    Pa_Terminate();
+    EXPECT_EQ(own, driver.getSampleRate());
+    EXPECT_NE(std::string::npos, log.find("opened at its own rate, " + std::to_string(own) + " Hz")) << log;
+    EXPECT_TRUE(callbacks.WaitForCalls(3));
+    EXPECT_EQ(0, callbacks.withoutInput);
+
+    // A reopen at a refused rate goes on at the device's own; one it takes is kept.
+    EXPECT_EQ(0, driver.setSampleRate(1000000));
+    EXPECT_EQ(own, driver.getSampleRate());
+    EXPECT_TRUE(driver.IsRunning());
+    EXPECT_EQ(0, driver.setSampleRate(48000));
+    EXPECT_EQ(48000u, driver.getSampleRate());
+    EXPECT_TRUE(driver.IsRunning());
+    driver.disconnect();
+}
+
+TEST_F(PortAudioDriverTest, TellsTheDevicesInUse)
+{
+    EXPECT_EQ("", fDriver->GetOutputDeviceInUse());
+    EXPECT_EQ("", fDriver->GetInputDeviceInUse());
+    ASSERT_EQ(0, fDriver->connect("none", "nulldev"));
+    EXPECT_EQ("nulldev", fDriver->GetOutputDeviceInUse());
+    EXPECT_EQ("none", fDriver->GetInputDeviceInUse());
+    ASSERT_EQ(0, fDriver->connect("nulldev", "default"));
+    EXPECT_EQ("default", fDriver->GetOutputDeviceInUse());
+    EXPECT_EQ("nulldev", fDriver->GetInputDeviceInUse());
+    fDriver->disconnect();
+    EXPECT_EQ("", fDriver->GetOutputDeviceInUse());
+}
+
+TEST(PortAudioEngineTest, TheEngineRunsAtTheRateTheDeviceRuns)
+{
+    EngineTest::UseDriver("PortAudio");
+    D2Urod::Preferences::getInstance()->m_nSampleRate = 1000000;
+    TakeEvents();
+    Vozozuzu* engine = Vozozuzu::get_instance();
+    auto* driver = dynamic_cast<PortAudioDriver*>(engine->getAudioOutput());
+    ASSERT_NE(nullptr, driver);
+    ASSERT_TRUE(driver->HasStream());
+    const unsigned own = driver->getSampleRate();
+    EXPECT_NE(1000000u, own);
+    EXPECT_EQ(static_cast<int>(own), engine->getSampleRate());
+    // A driver made later asks for the rate the device runs at.
+    EXPECT_EQ(static_cast<int>(own), D2Urod::Preferences::getInstance()->m_nSampleRate.load());
+    engine->setSong(EngineTest::NewSong());
+    Song* song = engine->getSong();
+    ASSERT_NE(nullptr, song);
+    EXPECT_FLOAT_EQ(static_cast<float>(own) * 60.0f / song->m_fBPM / static_cast<float>(song->m_nResolution),
+                    driver->m_transport.m_nTickSize.load());
+    for (const PostedEvent& event : TakeEvents())
+        EXPECT_NE(kEventError, event.type);
+    Vozozuzu::delete_instance();
+}
+
 TEST(PortAudioEngineTest, TheEngineRunsOnTheDeviceWithARealtimeBudget)
 {
     EngineTest::UseDriver("PortAudio");

@@ -5,6 +5,7 @@
 #include "SystemTestSupport.h"
 
 #include "engine/core/facade/CoreLevels.h"
+#include "engine/prefs/Preferences.h"
 
 #include <algorithm>
 
@@ -176,4 +177,51 @@ TEST_F(SystemSettingsApply, WhatTheAudioAndTimerThreadsReadNeitherAllocatesNorWa
     EXPECT_EQ(0u, counts.frees);
     EXPECT_EQ(0u, counts.lockWaits);
     EXPECT_GT(sum, 0u);
+}
+
+TEST_F(SystemSettingsApply, ADeviceThatRefusesTheSavedRateRunsAtItsOwnWhichIsKept)
+{
+    // The null devices take PortAudio's usual rates but no device runs at a megahertz: the
+    // engine is set for it and so are the saved settings (a rate beyond the engine's range,
+    // which the engine is not asked for).
+    EngineTest::UseDriver("PortAudio");
+    D2Urod::Preferences::getInstance()->m_nSampleRate = 1000000;
+    ASystemSettings& s = Settings();
+    TiXmlElement node(ASystemSettings::kPersistentSettingsNode);
+    TiXmlElement rate("SampleRate");
+    rate.InsertEndChild(TiXmlText("1000000"));
+    node.InsertEndChild(rate);
+    s.ReadPersistentSettings(node);
+    ASSERT_FLOAT_EQ(1000000.0f, s.SampleRate());
+
+    testing::internal::CaptureStderr();
+    s.Apply();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(s.GetInitializationErrors().empty()) << s.GetInitializationErrors().front();
+    const unsigned running = Core::SampleRate();
+    EXPECT_NE(std::string::npos, log.find("opened at its own rate")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Could not reopen")) << log;
+    EXPECT_NE(0u, running);
+    EXPECT_NE(1000000u, running);
+    EXPECT_FALSE(Core::AudioOutputDeviceInUse().empty());
+    EXPECT_FLOAT_EQ(static_cast<float>(running), s.SampleRate());
+    TiXmlElement written(ASystemSettings::kPersistentSettingsNode);
+    ASSERT_TRUE(s.WritePersistentSettings(&written));
+    EXPECT_EQ(std::to_string(running), SystemTest::Text(written, "SampleRate"));
+
+    // The next start asks for the kept rate and the device opens at once.
+    testing::internal::CaptureStderr();
+    s.Apply();
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(s.GetInitializationErrors().empty());
+    EXPECT_EQ(std::string::npos, log.find("opened at its own rate")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Could not reopen")) << log;
+    EXPECT_EQ(running, Core::SampleRate());
+
+    // With no device at all the engine stands still, says so, and the saved rate stays.
+    TestSupport::WriteTextFile(fHome / ".asoundrc", "pcm.unavailable {\n    type hw\n    card 31\n}\n");
+    s.ReadPersistentSettings(node);
+    s.Apply();
+    EXPECT_EQ(std::vector<std::string>({"No audio device found."}), s.GetInitializationErrors());
+    EXPECT_FLOAT_EQ(1000000.0f, s.SampleRate());
 }
