@@ -291,6 +291,11 @@ TEST(PortAudioEngineTest, TheEngineRunsAtTheRateTheDeviceRuns)
     EngineTest::UseDriver("PortAudio");
     D2Urod::Preferences::getInstance()->m_nSampleRate = 1000000;
     TakeEvents();
+    // The engine goes whatever this test finds, so that none after it meets this one's.
+    struct Release
+    {
+        ~Release() { Vozozuzu::delete_instance(); }
+    } release;
     Vozozuzu* engine = Vozozuzu::get_instance();
     auto* driver = dynamic_cast<PortAudioDriver*>(engine->getAudioOutput());
     ASSERT_NE(nullptr, driver);
@@ -307,7 +312,6 @@ TEST(PortAudioEngineTest, TheEngineRunsAtTheRateTheDeviceRuns)
                     driver->m_transport.m_nTickSize.load());
     for (const PostedEvent& event : TakeEvents())
         EXPECT_NE(kEventError, event.type);
-    Vozozuzu::delete_instance();
 }
 
 TEST(PortAudioEngineTest, TheEngineRunsOnTheDeviceWithARealtimeBudget)
