@@ -115,23 +115,23 @@ void APlugInSystemSettingsView::paint(juce::Graphics& g)
 
 void APlugInSystemSettingsView::resized()
 {
-    fSlaveToHostTempoToggle->setBounds(32, 25, 150, 24);
-    fTransposeNotesToggle->setBounds(32, 55, 150, 24);
-    fRootNoteLabel->setBounds(56, 79, 101, 16);
-    fRootNoteSelector->setBounds(240, 79, 56, 16);
-    fInputChannelLabel->setBounds(32, 102, 128, 16);
-    fInputChannelSelector->setBounds(240, 102, 56, 16);
-    fPitchBendLabel->setBounds(32, 140, 128, 16);
-    fPitchBendRangeSlider->setBounds(240, 140, 64, 16);
-    fPitchBendModeLabel->setBounds(32, 164, 128, 16);
-    fPitchBendModeSelector->setBounds(240, 164, 56, 16);
-    fPpqLabel->setBounds(32, 201, 150, 24);
-    fPpqSelector->setBounds(240, 204, 56, 16);
-    fUserDataPathLabel->setBounds(32, 236, 150, 24);
+    fSlaveToHostTempoToggle->setBounds(32, 25, 240, 24);
+    fTransposeNotesToggle->setBounds(32, 55, 240, 24);
+    fRootNoteLabel->setBounds(56, 79, 152, 16);
+    fRootNoteSelector->setBounds(216, 79, 88, 16);
+    fInputChannelLabel->setBounds(32, 102, 176, 16);
+    fInputChannelSelector->setBounds(216, 102, 88, 16);
+    fPitchBendLabel->setBounds(32, 140, 176, 16);
+    fPitchBendRangeSlider->setBounds(216, 140, 88, 16);
+    fPitchBendModeLabel->setBounds(32, 164, 176, 16);
+    fPitchBendModeSelector->setBounds(216, 164, 88, 16);
+    fPpqLabel->setBounds(32, 201, 176, 24);
+    fPpqSelector->setBounds(216, 204, 88, 16);
+    fUserDataPathLabel->setBounds(32, 236, 176, 24);
     const juce::Rectangle<int> path = fUserDataPathLabel->getBounds();
     fDataFolderChooser->setBounds(path.translated(0, path.getHeight()).withSize(264, 20));
-    fBeatIndicatorLabel->setBounds(32, 308, 128, 16);
-    fBeatIndicatorSelector->setBounds(240, 308, 56, 16);
+    fBeatIndicatorLabel->setBounds(32, 308, 176, 16);
+    fBeatIndicatorSelector->setBounds(216, 308, 88, 16);
     fAboutButton->setBounds(32, 342, 150, 24);
 }
 

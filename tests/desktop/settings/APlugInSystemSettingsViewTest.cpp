@@ -16,25 +16,25 @@ namespace
     };
 
     const Control kControls[] = {
-        {"slave to host tempo", {32, 25, 150, 24}, "Slave To Host Tempo",
+        {"slave to host tempo", {32, 25, 240, 24}, "Slave To Host Tempo",
          "When Slave To Host Tempo is checked, the plug-in host will control the tempo of any playing pattern or "
          "song. "},
-        {"transpose notes toggle", {32, 55, 150, 24}, "Transpose Midi Notes",
+        {"transpose notes toggle", {32, 55, 240, 24}, "Transpose Midi Notes",
          "Enable to allow translating of incoming MIDI notes."},
-        {"root note label", {56, 79, 101, 16}, "Midi Root Note", "Determines which MIDI note triggers pad 0 of bank 0"},
-        {"root note", {240, 79, 56, 16}, nullptr, "Determines which MIDI note triggers pad 0 of bank 0"},
-        {"input channel label", {32, 102, 128, 16}, "Midi Input Channel", nullptr},
-        {"input channel", {240, 102, 56, 16}, nullptr, "input channel"},
-        {"pitch bend label", {32, 140, 128, 16}, "Pitch Bend Range", nullptr},
-        {"pitch bend range slider", {240, 140, 64, 16}, nullptr, "Pitch Bend Range"},
-        {"pitch bend mode label", {32, 164, 128, 16}, "Pitch Bend Mode", nullptr},
-        {"pitch bend mode selector", {240, 164, 56, 16}, nullptr, "Pitch Bend Mode"},
-        {"Ppq Label", {32, 201, 150, 24}, "PPQ for new patterns", nullptr},
-        {"ppq selector", {240, 204, 56, 16}, nullptr, "PPQ"},
-        {"user data path", {32, 236, 150, 24}, "User Data Path", nullptr},
+        {"root note label", {56, 79, 152, 16}, "Midi Root Note", "Determines which MIDI note triggers pad 0 of bank 0"},
+        {"root note", {216, 79, 88, 16}, nullptr, "Determines which MIDI note triggers pad 0 of bank 0"},
+        {"input channel label", {32, 102, 176, 16}, "Midi Input Channel", nullptr},
+        {"input channel", {216, 102, 88, 16}, nullptr, "input channel"},
+        {"pitch bend label", {32, 140, 176, 16}, "Pitch Bend Range", nullptr},
+        {"pitch bend range slider", {216, 140, 88, 16}, nullptr, "Pitch Bend Range"},
+        {"pitch bend mode label", {32, 164, 176, 16}, "Pitch Bend Mode", nullptr},
+        {"pitch bend mode selector", {216, 164, 88, 16}, nullptr, "Pitch Bend Mode"},
+        {"Ppq Label", {32, 201, 176, 24}, "PPQ for new patterns", nullptr},
+        {"ppq selector", {216, 204, 88, 16}, nullptr, "PPQ"},
+        {"user data path", {32, 236, 176, 24}, "User Data Path", nullptr},
         {"Data Folder Chooser", {32, 260, 264, 20}, nullptr, nullptr},
-        {"beat indicator label", {32, 308, 128, 16}, "Beat Indicator Button", nullptr},
-        {"beat indicator selector", {240, 308, 56, 16}, nullptr, "Beat Indicator"},
+        {"beat indicator label", {32, 308, 176, 16}, "Beat Indicator Button", nullptr},
+        {"beat indicator selector", {216, 308, 88, 16}, nullptr, "Beat Indicator"},
         {"about button", {32, 342, 150, 24}, "About Tandor", nullptr},
     };
 
@@ -69,6 +69,12 @@ TEST_F(PlugInSettingsView, EveryControlHasItsNameBoundsTextAndTooltip)
     }
     for (const char* absent : {"midi input device", "audio input selector", "muti-timbral", "send midi clock toggle"})
         EXPECT_EQ(nullptr, Child(view, absent)) << absent;
+}
+
+TEST_F(PlugInSettingsView, EveryLabelAndValueFits)
+{
+    APlugInSystemSettingsView view;
+    EXPECT_EQ(15, ExpectEveryTextFits(view)); // everything but the folder chooser and the about button
 }
 
 TEST_F(PlugInSettingsView, ShowsAndWritesItsSettings)

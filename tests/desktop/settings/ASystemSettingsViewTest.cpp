@@ -304,52 +304,8 @@ TEST_F(SystemSettingsView, TheChooserMovesTheDataFolder)
 
 TEST_F(SystemSettingsView, EveryLabelAndValueFits)
 {
-    // Text wider than its room is squeezed and then cut short ("Midi Input Chan…", "T…").
     ASystemSettingsView view;
-    auto room = [](const juce::Label& label) {
-        return label.getBorderSize().subtractedFrom(label.getLocalBounds()).getWidth();
-    };
-    auto check = [](const juce::String& text, const juce::Font& font, int width, const juce::String& where) {
-        EXPECT_LE(font.getStringWidthFloat(text), static_cast<float>(width))
-            << '"' << text << "\" in " << where << " has " << width << " pixels";
-    };
-    auto innerLabel = [](juce::Component& parent) -> juce::Label* {
-        for (juce::Component* child : parent.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*>(child))
-                return label;
-        return nullptr;
-    };
-    int checked = 0;
-    for (juce::Component* child : view.getChildren())
-    {
-        if (auto* label = dynamic_cast<juce::Label*>(child))
-            check(label->getText(), label->getFont(), room(*label), label->getName());
-        else if (auto* box = dynamic_cast<juce::ComboBox*>(child))
-        {
-            juce::Label* shown = innerLabel(*box);
-            ASSERT_NE(nullptr, shown) << box->getName();
-            const juce::Font font = view.getLookAndFeel().getComboBoxFont(*box);
-            for (const juce::String& item : Items(*box))
-                check(item, font, room(*shown), box->getName());
-        }
-        else if (auto* toggle = dynamic_cast<juce::ToggleButton*>(child))
-        {
-            // The toolkit's toggle: a tick box as wide as 1.1 times the font, then the text.
-            const float size = std::min(15.0f, static_cast<float>(toggle->getHeight()) * 0.75f);
-            const int width = toggle->getWidth() - juce::roundToInt(size * 1.1f) - 10 - 2;
-            check(toggle->getButtonText(), juce::Font(size), width, toggle->getName());
-        }
-        else if (auto* slider = dynamic_cast<juce::Slider*>(child))
-        {
-            juce::Label* shown = innerLabel(*slider);
-            ASSERT_NE(nullptr, shown) << slider->getName();
-            check(slider->getTextFromValue(slider->getMaximum()), shown->getFont(), room(*shown), slider->getName());
-        }
-        else
-            continue;
-        ++checked;
-    }
-    EXPECT_EQ(27, checked); // everything but the folder chooser
+    EXPECT_EQ(27, ExpectEveryTextFits(view)); // everything but the folder chooser
 }
 
 TEST_F(SystemSettingsView, AudioBoxesShowTheDevicesInUse)

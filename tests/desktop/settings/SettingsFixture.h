@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <string>
 
 namespace SettingsTest
@@ -51,6 +52,66 @@ namespace SettingsTest
         for (int i = 0; i < box.getNumItems(); ++i)
             items.add(box.getItemText(i));
         return items;
+    }
+
+    // Expects every label, toggle, combo-box item and slider value of a view's direct children
+    // to fit its room at its font: wider text is squeezed and then cut short ("Midi Input
+    // Chan…", "T…"). Returns how many controls were looked at.
+    inline int ExpectEveryTextFits(juce::Component& view)
+    {
+        auto room = [](const juce::Label& label) {
+            return label.getBorderSize().subtractedFrom(label.getLocalBounds()).getWidth();
+        };
+        auto check = [](const juce::String& text, const juce::Font& font, int width, const juce::String& where) {
+            EXPECT_LE(font.getStringWidthFloat(text), static_cast<float>(width))
+                << '"' << text << "\" in " << where << " has " << width << " pixels";
+        };
+        auto innerLabel = [](juce::Component& parent) -> juce::Label* {
+            for (juce::Component* child : parent.getChildren())
+                if (auto* label = dynamic_cast<juce::Label*>(child))
+                    return label;
+            return nullptr;
+        };
+        int checked = 0;
+        for (juce::Component* child : view.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*>(child))
+                check(label->getText(), label->getFont(), room(*label), label->getName());
+            else if (auto* box = dynamic_cast<juce::ComboBox*>(child))
+            {
+                juce::Label* shown = innerLabel(*box);
+                if (shown == nullptr)
+                {
+                    ADD_FAILURE() << "no text in " << box->getName();
+                    continue;
+                }
+                const juce::Font font = view.getLookAndFeel().getComboBoxFont(*box);
+                for (const juce::String& item : Items(*box))
+                    check(item, font, room(*shown), box->getName());
+            }
+            else if (auto* toggle = dynamic_cast<juce::ToggleButton*>(child))
+            {
+                // The toolkit's toggle: a tick box as wide as 1.1 times the font, then the text.
+                const float size = std::min(15.0f, static_cast<float>(toggle->getHeight()) * 0.75f);
+                const int width = toggle->getWidth() - juce::roundToInt(size * 1.1f) - 10 - 2;
+                check(toggle->getButtonText(), juce::Font(size), width, toggle->getName());
+            }
+            else if (auto* slider = dynamic_cast<juce::Slider*>(child))
+            {
+                juce::Label* shown = innerLabel(*slider);
+                if (shown == nullptr)
+                {
+                    ADD_FAILURE() << "no text in " << slider->getName();
+                    continue;
+                }
+                check(slider->getTextFromValue(slider->getMaximum()), shown->getFont(), room(*shown),
+                      slider->getName());
+            }
+            else
+                continue;
+            ++checked;
+        }
+        return checked;
     }
 
     class Fixture : public SystemTest::Fixture
