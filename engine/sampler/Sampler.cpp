@@ -695,7 +695,9 @@ namespace D2Urod
             else
                 note->m_fFramesRendered = 0.0f;
         }
-        if (instrument->get_trigger_mode() != Instrument::kTriggerOneShotGate)
+        // A voice that goes on only for its length stays silent: its samples have ended. A
+        // voice that ends is rewound, for a held gate voice starts again.
+        if (result == 1 && instrument->get_trigger_mode() != Instrument::kTriggerOneShotGate)
             note->reset_sample_positions();
         return result;
     }
@@ -713,7 +715,8 @@ namespace D2Urod
         long loopEnd;
     };
 
-    bool Sampler::SetUpLayer(Sample* sample, Note* note, const LayerGains& gains, LayerSetup& setup) const
+    bool Sampler::SetUpLayer(Sample* sample, Note* note, const LayerGains& gains, unsigned offset,
+                             LayerSetup& setup) const
     {
         const boost::shared_ptr<InstrumentLayer>& layer = note->get_layer();
         setup.info = note->InfoForLayer(layer);
@@ -744,6 +747,15 @@ namespace D2Urod
         setup.stages.trackFilter = &setup.info->trackFilter;
         setup.stages.useEnvelope = true;
         setup.stages.envelope = &note->m_envelope;
+        // A length releases the voice at its very frame, whatever the buffers.
+        const int length = note->get_lenght();
+        setup.stages.releaseFrame = -1;
+        if (length != -1)
+        {
+            const long lengthFrames = static_cast<long>(static_cast<float>(length) * m_fTickSize);
+            const long rendered = static_cast<long>(note->m_fFramesRendered);
+            setup.stages.releaseFrame = static_cast<long>(offset) + std::max(0l, lengthFrames - rendered);
+        }
 
         const Instrument* instrument = note->get_instrument().get();
         setup.startFrame = static_cast<long>(sample->get_start_frame());
@@ -769,7 +781,7 @@ namespace D2Urod
                                            const LayerGains& gains, Song*)
     {
         LayerSetup setup;
-        if (!SetUpLayer(sample, note, gains, setup))
+        if (!SetUpLayer(sample, note, gains, offset, setup))
             return 1;
 
         const long count = setup.endFrame - setup.startFrame;
@@ -825,7 +837,7 @@ namespace D2Urod
                                         const LayerGains& gains, float layerPitch, Song*)
     {
         LayerSetup setup;
-        if (!SetUpLayer(sample, note, gains, setup))
+        if (!SetUpLayer(sample, note, gains, offset, setup))
             return 1;
 
         const int track = note->TrackNumber();
