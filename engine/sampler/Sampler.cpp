@@ -63,6 +63,15 @@ namespace D2Urod
                 ARtReleaseQueue::Release(entry);
             list.clear();
         }
+
+        // While the extra effect runs it replaces the share of a sound sent to it; the rest
+        // stays on the main out, so a sound that sends nothing is heard unchanged.
+        float DryShare(float sent)
+        {
+            if (!(sent > 0.0f))
+                return 1.0f;
+            return sent >= 1.0f ? 0.0f : 1.0f - sent;
+        }
     }
 
     bool ANoteTrackIs::operator()(const boost::shared_ptr<Note>& note) const
@@ -499,8 +508,7 @@ namespace D2Urod
             if (bus.left == nullptr || bus.right == nullptr)
                 bus.first = nullptr;
         }
-        // While the extra effect runs, voices and input reach the sends only.
-        m_bMainOutMuted = m_sends[2].first != nullptr;
+        m_bExtraEffectRuns = m_sends[2].first != nullptr;
     }
 
     void Sampler::process(unsigned frames, float cycleStart, float budget, Song* song)
@@ -726,8 +734,9 @@ namespace D2Urod
         setup.source.left = sample->get_data_l();
         setup.source.right = sample->get_data_r(false);
 
-        setup.destinations[0] =
-            ADestinationPair{m_bMainOutMuted ? nullptr : m_pMainOut_L, m_pMainOut_R, gains.mainL, gains.mainR};
+        const float dry = m_bExtraEffectRuns ? DryShare(note->CombinedEffectSend(2) * m_sends[2].volume) : 1.0f;
+        setup.destinations[0] = ADestinationPair{dry > 0.0f ? m_pMainOut_L : nullptr, m_pMainOut_R, gains.mainL * dry,
+                                                 gains.mainR * dry};
         for (int b = 0; b < kSendBusCount; ++b)
         {
             const SendBus& send = m_sends[b];
@@ -934,8 +943,10 @@ namespace D2Urod
         }
 
         const float gain = m_fInputGain;
+        const float dry = m_bExtraEffectRuns ? DryShare(m_fInputFxSend[2] * m_sends[2].volume) : 1.0f;
         ADestinationPair destinations[kDestinationCount];
-        destinations[0] = ADestinationPair{m_bMainOutMuted ? nullptr : m_pMainOut_L, m_pMainOut_R, gain * dryL, gain * dryR};
+        destinations[0] =
+            ADestinationPair{dry > 0.0f ? m_pMainOut_L : nullptr, m_pMainOut_R, gain * dryL * dry, gain * dryR * dry};
         for (int b = 0; b < kSendBusCount; ++b)
         {
             const SendBus& bus = m_sends[b];

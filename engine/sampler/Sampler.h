@@ -246,7 +246,8 @@ namespace D2Urod
 
         // Per buffer, read once by process.
         SendBus m_sends[kSendBusCount];
-        bool m_bMainOutMuted = false;
+        // The extra effect runs: what a sound sends to it leaves the main out.
+        bool m_bExtraEffectRuns = false;
         uint32_t m_nCurrentFrame = 0;
         float m_fOutputRate = 44100.0f;
         float m_fTickSize = 0.0f;
