@@ -73,6 +73,10 @@ function(tandor_sanitizer_environment out)
   set(support "${CMAKE_SOURCE_DIR}/tests/support")
   if(TANDOR_SANITIZE MATCHES "address")
     list(APPEND environment "LSAN_OPTIONS=suppressions=${support}/lsan-suppressions.txt")
+    # As scripts/sanitize sets them: Debian's caps plug-ins (caps.so) delete their descriptors
+    # through the wrong type when unloaded at exit, and ASan's suppression files do not reach
+    # that report, so its check is off; every other report stays on.
+    list(APPEND environment "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=0:new_delete_type_mismatch=0")
   endif()
   if(TANDOR_SANITIZE MATCHES "thread")
     list(APPEND environment "TSAN_OPTIONS=suppressions=${support}/tsan-suppressions.txt")

@@ -48,7 +48,19 @@ namespace D2Urod
         if (stages.useEnvelope && stages.envelope != nullptr)
         {
             float envelope[kLoopBlockFrames];
-            stages.envelope->get_values(envelope, frames);
+            ADSR& adsr = *stages.envelope;
+            int sustained = frames;
+            if (stages.releaseFrame >= 0 && adsr.state() < ADSR::kRelease)
+            {
+                const long before = stages.releaseFrame - static_cast<long>(outputFrame);
+                sustained = before <= 0 ? 0 : (before < frames ? static_cast<int>(before) : frames);
+            }
+            adsr.get_values(envelope, sustained);
+            if (sustained < frames)
+            {
+                adsr.release(0.0f);
+                adsr.get_values(envelope + sustained, frames - sustained);
+            }
             for (int j = 0; j < frames; ++j)
                 workLeft[j] *= envelope[j];
             if (stereo)

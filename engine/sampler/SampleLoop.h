@@ -30,7 +30,8 @@ namespace D2Urod
     };
 
     // What the block passes through: the layer's low-pass, the note's envelope and the
-    // track filter, each when its flag is set and it exists.
+    // track filter, each when its flag is set and it exists. The envelope starts its release
+    // at output frame releaseFrame (a note's length running out) when that is not negative.
     struct ARenderStages
     {
         bool useLowPass;
@@ -39,6 +40,7 @@ namespace D2Urod
         AStereoMultiModeFilter* trackFilter;
         bool useEnvelope;
         ADSR* envelope;
+        long releaseFrame = -1;
     };
 
     // Copies `frames` source frames from sourceFrame and mixes them in at outputFrame.

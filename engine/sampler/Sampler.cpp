@@ -63,6 +63,15 @@ namespace D2Urod
                 ARtReleaseQueue::Release(entry);
             list.clear();
         }
+
+        // While the extra effect runs it replaces the share of a sound sent to it; the rest
+        // stays on the main out, so a sound that sends nothing is heard unchanged.
+        float DryShare(float sent)
+        {
+            if (!(sent > 0.0f))
+                return 1.0f;
+            return sent >= 1.0f ? 0.0f : 1.0f - sent;
+        }
     }
 
     bool ANoteTrackIs::operator()(const boost::shared_ptr<Note>& note) const
@@ -499,8 +508,7 @@ namespace D2Urod
             if (bus.left == nullptr || bus.right == nullptr)
                 bus.first = nullptr;
         }
-        // While the extra effect runs, voices and input reach the sends only.
-        m_bMainOutMuted = m_sends[2].first != nullptr;
+        m_bExtraEffectRuns = m_sends[2].first != nullptr;
     }
 
     void Sampler::process(unsigned frames, float cycleStart, float budget, Song* song)
@@ -695,7 +703,9 @@ namespace D2Urod
             else
                 note->m_fFramesRendered = 0.0f;
         }
-        if (instrument->get_trigger_mode() != Instrument::kTriggerOneShotGate)
+        // A voice that goes on only for its length stays silent: its samples have ended. A
+        // voice that ends is rewound, for a held gate voice starts again.
+        if (result == 1 && instrument->get_trigger_mode() != Instrument::kTriggerOneShotGate)
             note->reset_sample_positions();
         return result;
     }
@@ -713,7 +723,8 @@ namespace D2Urod
         long loopEnd;
     };
 
-    bool Sampler::SetUpLayer(Sample* sample, Note* note, const LayerGains& gains, LayerSetup& setup) const
+    bool Sampler::SetUpLayer(Sample* sample, Note* note, const LayerGains& gains, unsigned offset,
+                             LayerSetup& setup) const
     {
         const boost::shared_ptr<InstrumentLayer>& layer = note->get_layer();
         setup.info = note->InfoForLayer(layer);
@@ -723,8 +734,9 @@ namespace D2Urod
         setup.source.left = sample->get_data_l();
         setup.source.right = sample->get_data_r(false);
 
-        setup.destinations[0] =
-            ADestinationPair{m_bMainOutMuted ? nullptr : m_pMainOut_L, m_pMainOut_R, gains.mainL, gains.mainR};
+        const float dry = m_bExtraEffectRuns ? DryShare(note->CombinedEffectSend(2) * m_sends[2].volume) : 1.0f;
+        setup.destinations[0] = ADestinationPair{dry > 0.0f ? m_pMainOut_L : nullptr, m_pMainOut_R, gains.mainL * dry,
+                                                 gains.mainR * dry};
         for (int b = 0; b < kSendBusCount; ++b)
         {
             const SendBus& send = m_sends[b];
@@ -744,6 +756,15 @@ namespace D2Urod
         setup.stages.trackFilter = &setup.info->trackFilter;
         setup.stages.useEnvelope = true;
         setup.stages.envelope = &note->m_envelope;
+        // A length releases the voice at its very frame, whatever the buffers.
+        const int length = note->get_lenght();
+        setup.stages.releaseFrame = -1;
+        if (length != -1)
+        {
+            const long lengthFrames = static_cast<long>(static_cast<float>(length) * m_fTickSize);
+            const long rendered = static_cast<long>(note->m_fFramesRendered);
+            setup.stages.releaseFrame = static_cast<long>(offset) + std::max(0l, lengthFrames - rendered);
+        }
 
         const Instrument* instrument = note->get_instrument().get();
         setup.startFrame = static_cast<long>(sample->get_start_frame());
@@ -769,7 +790,7 @@ namespace D2Urod
                                            const LayerGains& gains, Song*)
     {
         LayerSetup setup;
-        if (!SetUpLayer(sample, note, gains, setup))
+        if (!SetUpLayer(sample, note, gains, offset, setup))
             return 1;
 
         const long count = setup.endFrame - setup.startFrame;
@@ -825,7 +846,7 @@ namespace D2Urod
                                         const LayerGains& gains, float layerPitch, Song*)
     {
         LayerSetup setup;
-        if (!SetUpLayer(sample, note, gains, setup))
+        if (!SetUpLayer(sample, note, gains, offset, setup))
             return 1;
 
         const int track = note->TrackNumber();
@@ -922,8 +943,10 @@ namespace D2Urod
         }
 
         const float gain = m_fInputGain;
+        const float dry = m_bExtraEffectRuns ? DryShare(m_fInputFxSend[2] * m_sends[2].volume) : 1.0f;
         ADestinationPair destinations[kDestinationCount];
-        destinations[0] = ADestinationPair{m_bMainOutMuted ? nullptr : m_pMainOut_L, m_pMainOut_R, gain * dryL, gain * dryR};
+        destinations[0] =
+            ADestinationPair{dry > 0.0f ? m_pMainOut_L : nullptr, m_pMainOut_R, gain * dryL * dry, gain * dryR * dry};
         for (int b = 0; b < kSendBusCount; ++b)
         {
             const SendBus& bus = m_sends[b];

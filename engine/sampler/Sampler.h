@@ -202,7 +202,7 @@ namespace D2Urod
         int __render_note_resample(Sample* sample, Note* note, unsigned long frames, unsigned offset,
                                    const LayerGains& gains, float layerPitch, Song* song);
         // Common set-up of both render paths; false when the layer has no play state.
-        bool SetUpLayer(Sample* sample, Note* note, const LayerGains& gains, LayerSetup& setup) const;
+        bool SetUpLayer(Sample* sample, Note* note, const LayerGains& gains, unsigned offset, LayerSetup& setup) const;
         // 1 when the note has run its length and its release has ended, else `result`.
         int NoteLengthResult(Note* note, int result) const;
         // Reads the send buses and the main-out switch for this buffer.
@@ -246,7 +246,8 @@ namespace D2Urod
 
         // Per buffer, read once by process.
         SendBus m_sends[kSendBusCount];
-        bool m_bMainOutMuted = false;
+        // The extra effect runs: what a sound sends to it leaves the main out.
+        bool m_bExtraEffectRuns = false;
         uint32_t m_nCurrentFrame = 0;
         float m_fOutputRate = 44100.0f;
         float m_fTickSize = 0.0f;

@@ -589,6 +589,24 @@ namespace D2Urod
             return static_cast<MemoryFile*>(user)->position;
         }
 
+        // Float files may hold anything: non-finite values become silence, the others are
+        // held within the sample's limit.
+        void HoldInRange(float* values, unsigned count)
+        {
+            if (values == nullptr)
+                return;
+            for (unsigned i = 0; i < count; ++i)
+            {
+                const float value = values[i];
+                if (!std::isfinite(value))
+                    values[i] = 0.0f;
+                else if (value > Sample::kValueLimit)
+                    values[i] = Sample::kValueLimit;
+                else if (value < -Sample::kValueLimit)
+                    values[i] = -Sample::kValueLimit;
+            }
+        }
+
         // Decodes an open sound file into new sample data. `name` names it in messages.
         // Throws AFileException when it holds no usable audio; null, with the error
         // posted, when memory runs out.
@@ -654,6 +672,8 @@ namespace D2Urod
                 }
                 sf_close(sound.handle);
                 sound.handle = nullptr;
+                HoldInRange(left.get(), frames);
+                HoldInRange(right.get(), frames);
 
                 boost::shared_ptr<ASampleData> data(new ASampleData(static_cast<int>(frames), info.samplerate,
                                                                     left.get(), right.get(), looped, loopStart, loopEnd));

@@ -34,6 +34,10 @@ namespace D2Urod
         };
         typedef std::vector<OverviewPair> Overview;
 
+        // Decoded values lie within ±kValueLimit (12 dB above full scale, room for a hot float
+        // file); a value that is not a number, or infinite, decodes as 0.
+        static constexpr float kValueLimit = 4.0f;
+
         // Registers the data in the cache, or adopts the data the cache already holds for the file.
         Sample(unsigned frames, const ASampleFile& file, const boost::shared_ptr<ASampleData>& data);
         // Shares the other's data; does not touch the cache.

@@ -89,6 +89,19 @@ namespace
             std::memset(buffer, 0, frames * sizeof(float));
     }
 
+    // A value that is not a finite number (a plug-in gone wrong) becomes silence, so it
+    // neither reaches the device nor the state of a later effect.
+    void KeepFinite(float* buffer, unsigned frames)
+    {
+        if (buffer == nullptr)
+            return;
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            if (!std::isfinite(buffer[i]))
+                buffer[i] = 0.0f;
+        }
+    }
+
     bool IsPlayingOrReady(int state)
     {
         return state == kEngineStateReady || state == kEngineStatePlaying;
@@ -626,6 +639,8 @@ int AGlobals::ProcessLocked(unsigned nframes, float cycleStart, float budget, in
     const int state = m_state;
     if (IsPlayingOrReady(state))
         RunEffectBuses(nframes);
+    KeepFinite(m_pMainOut_L, nframes);
+    KeepFinite(m_pMainOut_R, nframes);
 
     if (elapsedTimeMs(cycleStart) < 0.98f * budget && IsPlayingOrReady(state))
         UpdateMeters(nframes);
@@ -661,6 +676,12 @@ void AGlobals::RunEffectBuses(unsigned nframes)
             && output != nullptr && output->m_transport.m_nFrames >= kBusSkipGraceFrames)
         {
             break;
+        }
+        if (bus == 3)
+        {
+            // The insert buses process the mix in place.
+            KeepFinite(m_pMainOut_L, nframes);
+            KeepFinite(m_pMainOut_R, nframes);
         }
         LadspaFX* first = effects->getLadspaFX(bus, 0);
         if (first == nullptr || !first->isEnabled())

@@ -10,14 +10,20 @@
 #include "TempHome.h"
 
 #include "base/xml/XmlFile.h"
+#include "engine/core/engine/AudioEngine.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/core/facade/Core.h"
 #include "engine/effects/AEffectManager.h"
 #include "engine/effects/AEffectProperty.h"
+#include "engine/model/Instrument.h"
+#include "engine/model/Note.h"
+#include "engine/sampler/Sampler.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/modes/effects/AEffectPreset.h"
 #include "firmware/modes/effects/AEffectPresetFile.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/file/APatternFile.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/system/ASystemSettings.h"
@@ -29,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -411,5 +418,182 @@ TEST_F(FactoryContent, EverySongNamesFactoryPatternsAndPresetsAndEndsWithItsEndE
         }
         EXPECT_FALSE(mapped.empty());
         EXPECT_TRUE(std::is_sorted(mapped.begin(), mapped.end())) << "the writer orders the map by bus name";
+    }
+}
+
+namespace
+{
+    // A demo pattern's notes as its tracks play them from its start, each with its track's
+    // Mixx strip, at the frame of its tick.
+    struct DemoNote
+    {
+        long frame;
+        ADrumkit* kit;
+        int track;
+        const ATrack::ANoteEntry* entry;
+    };
+
+    class DemoPlayer
+    {
+    public:
+        DemoPlayer(const AHardwareFile& file, unsigned rate, long frames)
+        {
+            fLoaded = fPattern.Load(file);
+            const double framesPerTick = rate * 60.0 / (fPattern.Tempo() * fPattern.Ppq());
+            for (int track = 0; fLoaded && track < APattern::NumTracks(); ++track)
+            {
+                ATrack& source = fPattern.Track(track);
+                if (source.StartNoteEvent() == source.EndNoteEvent())
+                    continue;
+                ADrumkit* kit = source.Kit();
+                if (kit == nullptr)
+                    continue;
+                fKits.push_back(kit);
+                for (auto entry = source.StartNoteEvent(); entry != source.EndNoteEvent(); ++entry)
+                {
+                    const long frame = static_cast<long>(entry->fOn.PlayTick() * framesPerTick);
+                    if (frame < frames)
+                        fNotes.push_back({frame, kit, track, &*entry});
+                }
+            }
+        }
+        ~DemoPlayer()
+        {
+            for (ADrumkit* kit : fKits)
+                kit->ReleaseRef();
+        }
+        DemoPlayer(const DemoPlayer&) = delete;
+        DemoPlayer& operator=(const DemoPlayer&) = delete;
+
+        bool Playable() const { return fLoaded && !fNotes.empty(); }
+
+        // Renders the notes from the start, calling `atBlock` with each block's first frame
+        // before the block is rendered.
+        template <typename AtBlock>
+        std::vector<float> Render(D2Urod::Vozozuzu& engine, long frames, unsigned block, AtBlock atBlock)
+        {
+            D2Urod::Sampler* sampler = D2Urod::AudioEngine::get_instance()->get_sampler();
+            sampler->stop_playing_all_notes();
+            std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+            std::vector<float> silence(block, 0.0f);
+            for (long start = 0; start < frames; start += block)
+            {
+                atBlock(start);
+                const unsigned n = static_cast<unsigned>(std::min<long>(block, frames - start));
+                for (const DemoNote& demo : fNotes)
+                {
+                    if (demo.frame < start || demo.frame >= start + n)
+                        continue;
+                    boost::shared_ptr<D2Urod::Note> note = demo.entry->fOn.CreateVozozuzuNote(demo.kit);
+                    if (!note || !note->get_instrument())
+                        continue;
+                    note->SetTrackNumber(demo.track);
+                    fPattern.Track(demo.track).Mixx().ApplyToNote(note);
+                    note->m_nStartFrame = 0;
+                    note->m_nFrameOffset = static_cast<uint32_t>(demo.frame - start);
+                    sampler->note_on(note);
+                }
+                const float* inputs[2] = {silence.data(), silence.data()};
+                float* outputs[2] = {left.data() + start, right.data() + start};
+                engine.PluginDrive(inputs, outputs, n);
+            }
+            sampler->stop_playing_all_notes();
+            // Both sides, one after the other.
+            left.insert(left.end(), right.begin(), right.end());
+            return left;
+        }
+
+    private:
+        APattern fPattern;
+        bool fLoaded = false;
+        std::vector<ADrumkit*> fKits;
+        std::vector<DemoNote> fNotes;
+    };
+
+    // Presets the freak bus may be given besides the factory's: an effect that is not
+    // installed, and none at all.
+    std::unique_ptr<AEffectPreset> OddFreakPreset(const char* effects)
+    {
+        const std::string text = std::string("<EffectPreset><Name>Odd</Name><Version>1</Version>"
+                                             "<EffectBus>freak</EffectBus><EffectList>")
+            + effects + "</EffectList></EffectPreset>";
+        TiXmlDocument document;
+        document.Parse(text.c_str());
+        if (document.RootElement() == nullptr)
+            return nullptr;
+        auto preset = std::make_unique<AEffectPreset>(*document.RootElement());
+        preset->SetEffectBusName("freak");
+        return preset;
+    }
+}
+
+// Every preset on its bus, the bus switched on and then off again while each demo pattern
+// plays: the output is never silent where the dry render sounds, and always finite.
+TEST_F(FactoryContent, SwitchingABusWhileADemoPlaysNeverSilencesIt)
+{
+    constexpr unsigned kRate = 44100;
+    constexpr unsigned kBlock = 512;
+    constexpr long kFrames = kRate * 3 / 2;
+    constexpr long kWindow = 2048;
+    EffectsTest::EffectsEngine engine(kRate, kBlock);
+
+    std::vector<std::unique_ptr<DemoPlayer>> demos;
+    std::vector<std::vector<float>> dry;
+    for (const DemoPatterns::Demo& demo : DemoPatterns::All())
+    {
+        demos.push_back(std::make_unique<DemoPlayer>(AHardwareFile(demo.path, Factory()), kRate, kFrames));
+        ASSERT_TRUE(demos.back()->Playable()) << demo.path;
+        dry.push_back(demos.back()->Render(*engine.Engine(), kFrames, kBlock, [](long) {}));
+    }
+
+    struct Setting
+    {
+        std::string name;
+        std::string bus;
+        std::function<std::unique_ptr<AEffectPreset>()> load;
+    };
+    std::vector<Setting> settings;
+    for (const DemoPresets::Preset& source : DemoPresets::All())
+    {
+        const std::string path = source.Path();
+        settings.push_back({path, source.bus, [this, path] {
+                                auto preset = std::make_unique<AEffectPreset>();
+                                if (!AEffectPresetFile::LoadFromFile(preset.get(), AHardwareFile(path, Factory())))
+                                    preset.reset();
+                                return preset;
+                            }});
+    }
+    settings.push_back({"an effect that is not installed", "freak",
+                        [] { return OddFreakPreset("<Effect><Name>No Such Effect</Name></Effect>"); }});
+    settings.push_back({"no effect", "freak", [] { return OddFreakPreset(""); }});
+
+    for (const Setting& setting : settings)
+    {
+        SCOPED_TRACE(setting.name);
+        std::unique_ptr<AEffectPreset> preset = setting.load();
+        ASSERT_NE(preset, nullptr);
+        if (AEffectsModeController::IsBusEnabled(setting.bus))
+            AEffectsModeController::ToggleEffectBus(setting.bus);
+        for (size_t d = 0; d < demos.size(); ++d)
+        {
+            SCOPED_TRACE(DemoPatterns::All()[d].path);
+            // Off for the first third, on for the second, off again for the last.
+            const std::vector<float> heard = demos[d]->Render(*engine.Engine(), kFrames, kBlock, [&](long start) {
+                if (start == kFrames / 3 / kBlock * kBlock || start == 2 * kFrames / 3 / kBlock * kBlock)
+                    AEffectsModeController::ToggleEffectBus(setting.bus);
+            });
+            EXPECT_FALSE(AEffectsModeController::IsBusEnabled(setting.bus));
+            ASSERT_TRUE(std::all_of(heard.begin(), heard.end(), [](float v) { return std::isfinite(v); }));
+            for (size_t start = 0; start + kWindow <= heard.size(); start += kWindow)
+            {
+                const std::vector<float> dryPart(dry[d].begin() + start, dry[d].begin() + start + kWindow);
+                const std::vector<float> heardPart(heard.begin() + start, heard.begin() + start + kWindow);
+                const double dryLevel = Rms(dryPart, dryPart);
+                if (dryLevel < 1e-4)
+                    continue;
+                EXPECT_GT(Rms(heardPart, heardPart), 0.01 * dryLevel)
+                    << "silent at frame " << start % kFrames << " (" << (start < kFrames ? "left" : "right") << ")";
+            }
+        }
     }
 }

@@ -4,7 +4,9 @@
 #include "engine/sampler/SampleLoop.h"
 #include "engine/model/Song.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace SamplerTest;
 
@@ -119,22 +121,96 @@ TEST_F(NoteRenderingTest, ResamplingStopsOnTheLastSourceFrame)
     EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
 }
 
-TEST_F(NoteRenderingTest, ANoteWithALengthRepeatsItsSampleUntilTheLengthRunsOut)
+TEST_F(NoteRenderingTest, ANoteWithALengthPlaysItsSampleOnceAndEndsWithTheLength)
 {
     fOutput.m_transport.m_nTickSize = 100.0f;
     auto instrument = MakeInstrument("1");
     AddLayer(instrument, 0, MakeSample(Constant(200, 0.5f)));
     auto note = MakeNote(instrument, 1.0f, 0.0f, 6);
     fSampler.note_on(note);
-    for (int buffer = 0; buffer < 3; ++buffer)
+    Render(256);
+    EXPECT_EQ(Sounding(), 200);
+    EXPECT_NE(fLeft[199], 0.0f);
+    for (int buffer = 1; buffer < 3; ++buffer)
     {
         Render(256);
-        EXPECT_EQ(Sounding(), 200) << buffer;
-        EXPECT_NE(fLeft[199], 0.0f);
+        EXPECT_EQ(Sounding(), 0) << buffer;
     }
     EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
     Render(256);
     EXPECT_EQ(Sounding(), 0);
+}
+
+namespace
+{
+    // Renders notes of one length, each started in the buffer holding its start frame, in
+    // buffers of the given size.
+    std::vector<float> RenderNotes(Sampler& sampler, StubOutput& output, const boost::shared_ptr<Instrument>& instrument,
+                                   int length, const std::vector<uint32_t>& starts, unsigned buffer, size_t total)
+    {
+        std::vector<float> rendered;
+        output.m_transport.m_nFrames = 0;
+        while (rendered.size() < total)
+        {
+            const uint32_t from = output.m_transport.m_nFrames;
+            for (const uint32_t start : starts)
+            {
+                if (start >= from && start < from + buffer)
+                    sampler.note_on(MakeNote(instrument, 1.0f, 0.0f, length, -1, start));
+            }
+            sampler.process(buffer, currentTimeMs(), 1.0e9f, nullptr);
+            rendered.insert(rendered.end(), sampler.get_main_out_L(), sampler.get_main_out_L() + buffer);
+            output.m_transport.m_nFrames += buffer;
+        }
+        rendered.resize(total);
+        return rendered;
+    }
+
+    std::vector<size_t> Onsets(const std::vector<float>& values)
+    {
+        std::vector<size_t> onsets;
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            if (values[i] != 0.0f && (i == 0 || values[i - 1] == 0.0f))
+                onsets.push_back(i);
+        }
+        return onsets;
+    }
+}
+
+// A length only ever cuts a sound short: a sample that has ended stays ended however long the
+// note, and the cut falls on the length's own frame whatever the buffer size.
+TEST_F(NoteRenderingTest, ALengthCutsTheSampleShortAndNeverPlaysItAgain)
+{
+    constexpr int kSampleFrames = 300;
+    fOutput.m_transport.m_nTickSize = 10.0f;
+    auto instrument = MakeInstrument("1");
+    AddLayer(instrument, 0, MakeSample(Constant(kSampleFrames, 0.5f)));
+    const std::vector<uint32_t> starts = {0, 1037, 2405};
+    struct Case
+    {
+        const char* name;
+        int length;   // ticks of 10 frames
+        int sounding; // frames each note sounds
+    };
+    const Case kCases[] = {{"shorter", 12, 120}, {"equal", 30, 300}, {"longer", 95, 300}, {"much longer", 300, 300},
+                           {"held", -1, 300}};
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<float>> renders;
+        for (const unsigned buffer : {64u, 256u})
+        {
+            SCOPED_TRACE(buffer);
+            renders.push_back(RenderNotes(fSampler, fOutput, instrument, c.length, starts, buffer, 6000));
+            EXPECT_EQ(Onsets(renders.back()), std::vector<size_t>(starts.begin(), starts.end()));
+            const long sounding =
+                std::count_if(renders.back().begin(), renders.back().end(), [](float v) { return v != 0.0f; });
+            EXPECT_EQ(sounding, static_cast<long>(starts.size()) * c.sounding);
+            EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
+        }
+        EXPECT_EQ(renders[0], renders[1]);
+    }
 }
 
 TEST_F(NoteRenderingTest, AMutedInstrumentAdvancesSilently)

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -409,6 +411,48 @@ TEST_F(SampleFileTest, SavedValuesBeyondFullScaleAreClippedNotWrapped)
     EXPECT_GT(saved.frames[0], 0.999f);
     EXPECT_LE(saved.frames[1], -0.999f);
     EXPECT_NEAR(saved.frames[2], 0.5f, 1e-4);
+}
+
+// A float file may hold anything: what is not a number plays as silence, and no value plays
+// louder than the sample's limit; sane values, even above full scale, stay as they are.
+TEST_F(SampleFileTest, FloatFilesDecodeToFiniteValuesWithinTheLimit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float limit = Sample::kValueLimit;
+    struct Case
+    {
+        float stored;
+        float decoded;
+    };
+    const Case kCases[] = {{nan, 0.0f},      {-nan, 0.0f},          {inf, 0.0f},  {-inf, 0.0f},
+                           {1e30f, limit},   {-1e30f, -limit},      {1.5f, 1.5f}, {-0.25f, -0.25f},
+                           {0.0f, 0.0f},     {limit * 2.0f, limit}};
+    const int kFormats[] = {SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_WAV | SF_FORMAT_DOUBLE};
+    for (const int format : kFormats)
+    {
+        for (const int channels : {1, 2})
+        {
+            SCOPED_TRACE("format " + std::to_string(format) + ", " + std::to_string(channels) + " channels");
+            Sound sound;
+            sound.channels = channels;
+            for (const Case& c : kCases)
+                for (int channel = 0; channel < channels; ++channel)
+                    sound.frames.push_back(channel == 0 ? c.stored : -c.stored);
+            const std::string name = "samples/Wild" + std::to_string(format) + "-" + std::to_string(channels) + ".wav";
+            ASSERT_TRUE(Write(Path(name), format, sound));
+            std::unique_ptr<Sample> sample = Load(name);
+            ASSERT_NE(sample, nullptr);
+            const std::vector<float> left = Left(*sample);
+            ASSERT_EQ(left.size(), std::size(kCases));
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                EXPECT_EQ(left[i], kCases[i].decoded) << "stored " << kCases[i].stored;
+                if (channels == 2)
+                    EXPECT_EQ(Right(*sample)[i], -kCases[i].decoded) << "stored " << -kCases[i].stored;
+            }
+        }
+    }
 }
 
 TEST_F(SampleFileTest, SavingAnAiffSampleWritesAWaveFileBesideIt)

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <cmath>
+#include <limits>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -89,6 +91,32 @@ TEST_F(ProcessCycleTest, BusyEngineLockGivesASilentBufferAndNothingElse)
 
     DriveWithInput(0.8f);
     EXPECT_EQ(frame + 512, Output()->m_transport.m_nFrames);
+}
+
+// Whatever reaches the mix, the device gets numbers: a value that is not finite leaves as
+// silence, every other value as it came.
+TEST_F(ProcessCycleTest, NonFiniteValuesNeverLeaveTheOutput)
+{
+    GiveSong();
+    Play();
+    AudioEngine::get_instance()->get_sampler()->EnableExternalInput(true);
+    DriveWithInput(0.5f);
+    const float finiteLeft = fLeft[100];
+    ASSERT_NE(0.0f, finiteLeft);
+    const float kCases[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max()};
+    for (const float value : kCases)
+    {
+        SCOPED_TRACE(value);
+        DriveWithInput(value);
+        for (unsigned i = 0; i < 512; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(fLeft[i])) << "frame " << i;
+            ASSERT_TRUE(std::isfinite(fRight[i])) << "frame " << i;
+        }
+        DriveWithInput(0.5f);
+        EXPECT_EQ(finiteLeft, fLeft[100]);
+    }
 }
 
 TEST_F(ProcessCycleTest, StoppedTransportStillMetersLiveSound)
