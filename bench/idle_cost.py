@@ -2,8 +2,9 @@
 """The program's own CPU cost with its window open: 20 s stopped, then 20 s playing a dense
 16-track pattern (a note on every sixteenth on every track), each read from /proc as the
 share of one core the whole process used. Goals: at most 2 % stopped, 5 % playing. Prints
-the busiest threads of each state with their wake-ups a second, and the machine's load
-(on a shared machine compare runs made at a similar load).
+the busiest threads of each state with their wake-ups a second, the machine's load, and as
+a reference measured in the same 20 s a bare loop waking every millisecond (the period the
+port timer keeps): on a loaded or virtual machine a wake-up alone costs much more.
 
 The real program runs on a virtual display with a JACK dummy server of its own (the
 end-to-end harness, tests/e2e/e2e_program.py). Not a test: nothing is asserted.
@@ -18,14 +19,17 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from bench_program import (BenchRun, default_arguments, load, log, measure_cpu, option,  # noqa: E402
-                           report_threads)
+from bench_program import (BenchRun, cpu_seconds, default_arguments, load, log, measure_cpu,  # noqa: E402
+                           option, report_threads)
 import e2e_program  # noqa: E402
 from e2e_support import Failure  # noqa: E402
 
 SECONDS = 20
 SETTLE = 5           # seconds after the mode is shown before measuring
 SILENCE = 1.0e-3
+# The reference measured beside the program: a process doing nothing but wake every
+# millisecond, the period the program's port timer keeps.
+TICKER = "import select\nwhile True:\n    select.select([], [], [], 0.001)\n"
 
 
 
@@ -49,8 +53,12 @@ def scenario(run, seconds):
     time.sleep(SETTLE)
     pid = run.program.pid
 
+    ticker = run.processes.start("ticker", [sys.executable, "-c", TICKER], run.env)
     log("stopped, %.0f s (load %s)" % (seconds, load()))
+    began = cpu_seconds(ticker.pid)
     stopped, busiest = measure_cpu(pid, seconds)
+    reference = (cpu_seconds(ticker.pid) - began) / seconds
+    run.processes.stop(ticker)
     report_threads(busiest)
 
     run.toggle_play()
@@ -61,7 +69,8 @@ def scenario(run, seconds):
     report_threads(busiest)
     run.toggle_play()
 
-    log("RESULT stopped: %.2f %% of one core (goal 2 %%)" % (100 * stopped))
+    log("RESULT stopped: %.2f %% of one core (goal 2 %%); a bare 1 ms wake-up loop beside it: %.2f %%"
+        % (100 * stopped, 100 * reference))
     log("RESULT playing: %.2f %% of one core (goal 5 %%)" % (100 * playing))
     log("load after: %s" % load())
     run.quit(timeout=20)
