@@ -3,7 +3,6 @@
 #include "engine/core/realtime/ARtDiagnostics.h"
 #include "engine/core/realtime/ARtReleaseQueue.h"
 
-#include <algorithm>
 #include <chrono>
 
 namespace D2Urod
@@ -24,39 +23,28 @@ AEngineWorker::~AEngineWorker()
     RunOnce();
 }
 
-std::size_t AEngineWorker::RunOnce()
+void AEngineWorker::RunOnce()
 {
-    const std::size_t dropped = ARtReleaseQueue::Drain();
+    ARtReleaseQueue::Drain();
     ARtDiagnostics::PrintPending();
-    return dropped;
-}
-
-int AEngineWorker::NextWaitMs(int lastWaitMs, std::size_t dropped)
-{
-    if (dropped > 0 || lastWaitMs < kPeriodMs)
-        return kPeriodMs;
-    return std::min(2 * lastWaitMs, kIdlePeriodMs);
 }
 
 void AEngineWorker::Run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    int wait = kPeriodMs;
     while (!m_bStopping)
     {
         lock.unlock();
-        std::size_t dropped = 1;
         try
         {
-            dropped = RunOnce();
+            RunOnce();
         }
         catch (...)
         {
             // A destructor that throws must not end the program; the next round goes on.
         }
-        wait = NextWaitMs(wait, dropped);
         lock.lock();
-        m_wake.wait_for(lock, std::chrono::milliseconds(wait), [this] { return m_bStopping; });
+        m_wake.wait_for(lock, std::chrono::milliseconds(kPeriodMs), [this] { return m_bStopping; });
     }
 }
 }

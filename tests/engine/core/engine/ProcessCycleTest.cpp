@@ -221,27 +221,3 @@ TEST_F(ProcessCycleTest, TheFrameCounterWrapIsPrintedButNotByTheAudioThread)
     EXPECT_EQ(printed, "frame counter overflow: wrapping 4294967195 to 411\n");
     EXPECT_EQ(411u, Output()->m_transport.m_nFrames.load());
 }
-
-TEST(EngineWorkerTest, RoundsThatFindNothingSpaceTheNextOnesOut)
-{
-    struct Case
-    {
-        int lastWaitMs;
-        std::size_t dropped;
-        int nextWaitMs;
-    };
-    const int busy = AEngineWorker::kPeriodMs;
-    const int idle = AEngineWorker::kIdlePeriodMs;
-    const Case cases[] = {
-        {busy, 3, busy},         // shares to drop: the short period
-        {idle, 1, busy},         // the first share after a rest brings it back at once
-        {busy, 0, 2 * busy},     // nothing: twice the wait ...
-        {4 * busy, 0, 8 * busy}, // ... and again ...
-        {idle - 1, 0, idle},     // ... never beyond the idle period
-        {idle, 0, idle},
-        {0, 0, busy},            // a first round
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.nextWaitMs, AEngineWorker::NextWaitMs(c.lastWaitMs, c.dropped)) << c.lastWaitMs << " " << c.dropped;
-    static_assert(AEngineWorker::kIdlePeriodMs >= 8 * AEngineWorker::kPeriodMs, "the table doubles three times");
-}
