@@ -52,6 +52,14 @@ void AStereoLevelMeter::SetLevels(float peakL, float peakR, float rmsL, float rm
         fHeldPeakL = peakDbL;
     if (fHeldPeakR < peakDbR)
         fHeldPeakR = peakDbR;
+    // Most updates change nothing that shows (silence above all): no repaint then.
+    const int height = getHeight();
+    const int segments[4] = {FirstLitSegment(fRmsLevelL, height), FirstLitSegment(fRmsLevelR, height),
+                             FirstLitSegment(fPeakLevelL, height), FirstLitSegment(fPeakLevelR, height)};
+    if (height == fShownHeight && std::equal(segments, segments + 4, fShownSegments))
+        return;
+    std::copy(segments, segments + 4, fShownSegments);
+    fShownHeight = height;
     repaint();
 }
 

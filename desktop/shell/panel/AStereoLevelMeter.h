@@ -11,9 +11,10 @@ public:
 
     AStereoLevelMeter();
 
-    // Reads the engine's levels, raises the held peaks, repaints.
+    // Reads the engine's levels, raises the held peaks, repaints when the lit segments change.
     void Update();
-    // Stores the four levels (linear) as Update does; Update passes the engine's.
+    // Stores the four levels (linear) as Update does; Update passes the engine's. Asks for a
+    // repaint only when a bar would show other segments than it does.
     void SetLevels(float peakL, float peakR, float rmsL, float rmsR);
     float HeldPeakL() const { return fHeldPeakL; }
     float HeldPeakR() const { return fHeldPeakR; }
@@ -31,6 +32,10 @@ private:
     float fPeakLevelL = 0.0f, fPeakLevelR = 0.0f;
     float fRmsLevelL = 0.0f, fRmsLevelR = 0.0f;
     float fHeldPeakL = kResetPeak, fHeldPeakR = kResetPeak;
+    // The first lit segment of each bar (RMS left, right, peak left, right) as last asked to
+    // be painted, at the height then; -1 before the first.
+    int fShownSegments[4] = {-1, -1, -1, -1};
+    int fShownHeight = -1;
     juce::Rectangle<int> fLeftSegments[22];
     juce::Rectangle<int> fRightSegments[22];
 };

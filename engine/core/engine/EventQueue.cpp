@@ -148,6 +148,12 @@ void EventQueue::clear_queue()
     }
 }
 
+bool EventQueue::has_news(uint32_t seenOverruns) const
+{
+    return !m_audioEvents.LooksEmpty() || m_nCount.load() > 0 || m_nAudioOverruns.load(std::memory_order_relaxed) != 0
+           || m_nOverruns.load() != seenOverruns;
+}
+
 int EventQueue::pending_count()
 {
     Dropped dropped;

@@ -4,6 +4,7 @@
 #include "engine/core/engine/Object.h"
 #include "base/messages/AEnvelope.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -68,6 +69,11 @@ namespace D2Urod
         int pending_count();
         // Events dropped by overruns since the queue was made or emptied by delete_instance.
         uint32_t overrun_count();
+        // A look without the mutex, for a reader that polls: false when no event waits to be
+        // read and the overrun count is `seenOverruns`, so that popping would find nothing
+        // and overrun_count would answer `seenOverruns`. An event posted during the look may
+        // be missed; the next look sees it.
+        bool has_news(uint32_t seenOverruns) const;
 
         // The queue's mutex, for callers that must keep the queue still.
         void Lock();
@@ -104,8 +110,9 @@ namespace D2Urod
 
         std::mutex m_mutex;
         int m_nFirst = 0;   // slot of the oldest unread event
-        int m_nCount = 0;   // unread events, 0 to kSlotCount
-        uint32_t m_nOverruns = 0;
+        // Written under the mutex; atomic for has_news.
+        std::atomic<int> m_nCount{0};   // unread events, 0 to kSlotCount
+        std::atomic<uint32_t> m_nOverruns{0};
         std::atomic<uint32_t> m_nAudioOverruns{0};
         Event m_slots[kSlotCount];
         ARtRing<AudioEntry, kAudioSlotCount> m_audioEvents;

@@ -80,6 +80,12 @@ namespace D2Urod
 
         // Pushes so far; a pop position below it has been pushed.
         std::size_t PushCount() const { return m_pushPosition.load(std::memory_order_acquire); }
+        // True when nothing was pushed that was not popped, at the moment of the look; a push
+        // under way counts as pushed. For a quick look before TryPop.
+        bool LooksEmpty() const
+        {
+            return m_popPosition.load(std::memory_order_acquire) == m_pushPosition.load(std::memory_order_acquire);
+        }
 
     private:
         static constexpr std::size_t kMask = Capacity - 1;

@@ -97,6 +97,9 @@ void AVozozuzuEventBroadcaster::PortTimerFired(int)
 
 void AVozozuzuEventBroadcaster::Drain(D2Urod::EventQueue& queue)
 {
+    // Most ticks find nothing new: a look without the queue's mutex is enough then.
+    if (!queue.has_news(fReportedOverruns))
+        return;
     for (int i = 0; i < kMostEventsPerTick; ++i)
     {
         D2Urod::Event event = queue.pop_event();

@@ -328,6 +328,59 @@ TEST_F(PanelParts, TheMeterLightsSegmentsAndHoldsPeaks)
     EXPECT_EQ(AStereoLevelMeter::kResetPeak, meter.HeldPeakL());
 }
 
+namespace
+{
+    // Counts the repaints asked of the component it is attached to.
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        int* fCount;
+        explicit RepaintCounter(int* count) : fCount(count) {}
+        void paint(juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            ++*fCount;
+            return true;
+        }
+        bool invalidate(const juce::Rectangle<int>&) override
+        {
+            ++*fCount;
+            return true;
+        }
+        void releaseResources() override {}
+    };
+}
+
+TEST_F(PanelParts, TheMeterRepaintsOnlyWhenItsSegmentsChange)
+{
+    AStereoLevelMeter meter;
+    meter.setVisible(true);
+    int repaints = 0;
+    meter.setCachedComponentImage(new RepaintCounter(&repaints));
+    struct Step
+    {
+        float peakL, peakR, rmsL, rmsR;
+        int repaints; // asked by this update
+    };
+    const Step steps[] = {
+        {0.0f, 0.0f, 0.0f, 0.0f, 1},             // the first update shows the bars
+        {0.0f, 0.0f, 0.0f, 0.0f, 0},             // silence again: nothing changes
+        {0.0f, 0.0f, 0.0f, 0.0f, 0},
+        {0.5f, 0.0f, 0.0f, 0.0f, 1},             // a peak lights a segment
+        {0.5f, 0.0f, 0.0f, 0.0f, 0},
+        {0.501f, 0.0f, 0.0f, 0.0f, 0},           // within the same segment
+        {0.5f, 0.0f, 0.0f, 0.25f, 1},            // the right RMS bar rises
+        {0.0f, 0.0f, 0.0f, 0.0f, 1},             // back to silence
+        {1.0e-4f, 1.0e-4f, 1.0e-4f, 1.0e-4f, 0}, // -80 dB lights nothing
+    };
+    for (const Step& step : steps)
+    {
+        const int before = repaints;
+        meter.SetLevels(step.peakL, step.peakR, step.rmsL, step.rmsR);
+        EXPECT_EQ(step.repaints, repaints - before) << step.peakL << " " << step.rmsR;
+    }
+    meter.setCachedComponentImage(nullptr);
+}
+
 TEST_F(PanelParts, TheFileTreeListsEverySampleAndPostsDoubleClickedFiles)
 {
     const std::string samples = fHome / "Documents/Tandor/samples";

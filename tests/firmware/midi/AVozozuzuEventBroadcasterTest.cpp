@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using D2Urod::EventQueue;
@@ -77,6 +80,29 @@ TEST_F(AVozozuzuEventBroadcasterTest, AnEmptyQueueBroadcastsNothing)
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
     EXPECT_TRUE(fListener.fIds.empty());
+}
+
+TEST_F(AVozozuzuEventBroadcasterTest, AQuietTickLeavesTheQueuesMutexAlone)
+{
+    // Another thread holds the queue: a tick with nothing to read neither waits for it nor
+    // broadcasts; the event posted meanwhile is read once the queue is free again.
+    EventQueue* queue = EventQueue::get_instance();
+    queue->Lock();
+    std::atomic<bool> ticked{false};
+    std::thread timer([&] {
+        fBroadcaster.PortTimerFired(0);
+        ticked = true;
+    });
+    for (int i = 0; i < 500 && !ticked; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool tickedWhileHeld = ticked;
+    queue->Unlock();
+    timer.join();
+    EXPECT_TRUE(tickedWhileHeld);
+    EXPECT_TRUE(fListener.fIds.empty());
+    Push(D2Urod::kEventBeat, new AIntMessage(5));
+    fBroadcaster.PortTimerFired(1);
+    EXPECT_EQ(std::vector<BroadcastMessageId>({kMsgEngineTick}), fListener.fIds);
 }
 
 TEST_F(AVozozuzuEventBroadcasterTest, EventsBecomeBroadcastsInOrderInOneTick)

@@ -1,6 +1,7 @@
 #include "engine/core/engine/EventQueue.h"
 
 #include "base/messages/AIntMessage.h"
+#include "engine/core/engine/AudioEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,33 @@ TEST_F(EventQueueTest, AnOverrunDropsTheOldestAndKeepsTheOrder)
     for (int i = 4; i <= EventQueue::kSlotCount + 3; ++i)
         EXPECT_EQ(i, ValueOf(Queue().pop_event()));
     EXPECT_EQ(D2Urod::kEventNone, Queue().pop_event().type);
+}
+
+TEST_F(EventQueueTest, TheQuickLookSeesEveryKindOfNews)
+{
+    EXPECT_FALSE(Queue().has_news(0));
+    EXPECT_TRUE(Queue().has_news(2)); // an overrun count other than the one seen
+
+    Push(1); // from a control thread
+    EXPECT_TRUE(Queue().has_news(0));
+    Queue().pop_event();
+    EXPECT_FALSE(Queue().has_news(0));
+
+    {
+        D2Urod::AudioEngine::AudioThreadScope audio;
+        Push(2); // into the audio thread's ring, not yet moved into the slots
+    }
+    EXPECT_TRUE(Queue().has_news(0));
+    EXPECT_EQ(2, ValueOf(Queue().pop_event()));
+    EXPECT_FALSE(Queue().has_news(0));
+
+    for (int i = 0; i <= EventQueue::kSlotCount; ++i)
+        Push(i);
+    while (Queue().pop_event().type != D2Urod::kEventNone)
+    {
+    }
+    EXPECT_TRUE(Queue().has_news(0)); // one event was lost
+    EXPECT_FALSE(Queue().has_news(Queue().overrun_count()));
 }
 
 TEST_F(EventQueueTest, ClearReleasesEveryWaitingPayload)
