@@ -96,6 +96,11 @@ namespace D2Urod
         // Moves every instance to the rate (their controls, ports and state of enabling
         // kept). Call from a control thread whenever the audio driver's rate is set.
         void SetSampleRate(unsigned sampleRate);
+        // Starts every active instance afresh (its state cleared, its controls, ports and
+        // enabling kept): a new handle is made and activated beside the running one, only
+        // exchanged under the engine lock, and the old one released afterwards. Control
+        // thread; never call it holding the engine lock, or the set-up happens under it.
+        void RestartBuses();
 
         // Changes whenever the instances of the bus are replaced.
         uint64_t getBusStamp(int bus) const;

@@ -215,4 +215,36 @@ void Effects::SetSampleRate(unsigned sampleRate)
     for (const Move& move : moves)
         move.fx->releaseHandle(move.handle, move.active);
 }
+
+void Effects::RestartBuses()
+{
+    struct Renewal
+    {
+        LadspaFX* fx;
+        LADSPA_Handle handle;
+    };
+    std::vector<Renewal> renewals;
+    for (int bus = 0; bus < kBusCount; ++bus)
+    {
+        finishFade(bus);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            LadspaFX* fx = getLadspaFX(bus, channel);
+            if (fx == nullptr || !fx->isActive())
+                continue;
+            LADSPA_Handle handle = fx->instantiateAt(fx->getSampleRate());
+            if (handle != nullptr)
+                renewals.push_back({fx, handle});
+        }
+    }
+    if (renewals.empty())
+        return;
+    {
+        EngineLock lock("Effects::RestartBuses");
+        for (Renewal& renewal : renewals)
+            renewal.handle = renewal.fx->exchangeHandle(renewal.handle, renewal.fx->getSampleRate());
+    }
+    for (const Renewal& renewal : renewals)
+        renewal.fx->releaseHandle(renewal.handle, true);
+}
 }

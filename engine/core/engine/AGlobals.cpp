@@ -400,6 +400,17 @@ std::unique_ptr<Song> AGlobals::audioEngine_setSong(std::unique_ptr<Song> song)
 {
     if (!song)
         return audioEngine_removeSong();
+    bool restartBuses = false;
+    std::unique_ptr<Song> previous = SetSongLocked(std::move(song), restartBuses);
+    // The buses start afresh with the song; their plug-ins' new handles are made and
+    // activated away from the engine lock (the audio thread goes silent while it is held).
+    if (restartBuses)
+        Effects::getInstance()->RestartBuses();
+    return previous;
+}
+
+std::unique_ptr<Song> AGlobals::SetSongLocked(std::unique_ptr<Song> song, bool& restartBuses)
+{
     EngineLock lock("audioEngine_setSong");
     // The song it holds, set again, is applied again; nothing is handed back.
     const bool same = song.get() == m_song.get();
@@ -436,7 +447,9 @@ std::unique_ptr<Song> AGlobals::audioEngine_setSong(std::unique_ptr<Song> song)
     m_song = std::move(song);
     Song* current = m_song.get();
     m_pSong = current;
-    audioEngine_setupLadspaFX(output->getBufferSize(), false);
+    // Wired here; restarted once the lock is released.
+    audioEngine_setupLadspaFX(output->getBufferSize(), true);
+    restartBuses = true;
     PatternList* patterns = current->get_pattern_list();
     if (patterns != nullptr && patterns->get_size() > 0)
         m_pCurrentPatternList->add(patterns->get(0));
@@ -503,6 +516,8 @@ int AGlobals::audioEngine_pluginDrive(const void* input, void* output, unsigned 
     else if (output != nullptr)
     {
         // Busy or not ours: the host hears silence.
+        if (!locked)
+            m_nBusyCycles.fetch_add(1, std::memory_order_relaxed);
         float* const* channels = static_cast<float* const*>(output);
         Zero(channels[0], static_cast<unsigned>(frames));
         Zero(channels[1], static_cast<unsigned>(frames));
@@ -556,6 +571,7 @@ int AGlobals::Process(unsigned nframes)
         if (offline)
             return kCycleNotRendered;
         // Busy: the buffer goes out silent.
+        m_nBusyCycles.fetch_add(1, std::memory_order_relaxed);
         SilenceOutput(output, nframes);
         return 0;
     }

@@ -222,12 +222,17 @@ namespace D2Urod
         std::atomic<int32_t> m_nDroppedNotes{0};
         std::atomic<int32_t> m_nDroppedEvents{0};
         std::atomic<int32_t> m_nFailedCycles{0};
+        // Cycles that went out silent because another thread held the engine lock.
+        std::atomic<uint32_t> m_nBusyCycles{0};
 
     private:
         std::unique_ptr<Song> m_song;
         // The rate a device driver opened at becomes the preferred rate.
         static void adoptDeviceRate(AudioOutput* driver);
         int ProcessLocked(unsigned nframes, float cycleStart, float budget, int& queueResult);
+        // The part of audioEngine_setSong under the engine lock; sets `restartBuses` when the
+        // effect buses are to start afresh after it.
+        std::unique_ptr<Song> SetSongLocked(std::unique_ptr<Song> song, bool& restartBuses);
         static void SilenceOutput(AudioOutput* output, unsigned nframes);
         void PushPendingNote(const NotePtr& note);
         void PopPendingNote();

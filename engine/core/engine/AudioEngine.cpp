@@ -19,6 +19,10 @@ namespace
     std::atomic<AudioEngine*> gInstance{nullptr};
     std::mutex gInstanceMutex;
     thread_local bool tAudioThread = false;
+    std::atomic<AudioEngine::LockObserver*> gLockObserver{nullptr};
+    // How deep the calling thread holds the engine lock, and the name of its outermost take.
+    thread_local int tLockDepth = 0;
+    thread_local const char* tOutermostName = "";
 
     // Flush-to-zero and denormals-are-zero: a decaying filter or reverb tail then never
     // falls into denormal numbers, which cost many times the normal time on x86.
@@ -119,6 +123,7 @@ void AudioEngine::lock(const char* name)
         }
     }
     SetLockerName(name);
+    Entered(name);
 }
 
 bool AudioEngine::try_lock(const char* name)
@@ -126,13 +131,35 @@ bool AudioEngine::try_lock(const char* name)
     if (pthread_mutex_trylock(&m_engineMutex) != 0)
         return false;
     SetLockerName(name);
+    Entered(name);
     return true;
 }
 
 void AudioEngine::unlock()
 {
+    if (tLockDepth > 0 && --tLockDepth == 0 && !tAudioThread)
+    {
+        if (LockObserver* observer = gLockObserver.load(std::memory_order_acquire))
+            observer->Released(tOutermostName);
+    }
     SetLockerName("");
     pthread_mutex_unlock(&m_engineMutex);
+}
+
+void AudioEngine::Entered(const char* name)
+{
+    if (tLockDepth++ != 0)
+        return;
+    tOutermostName = name != nullptr ? name : "";
+    if (tAudioThread)
+        return;
+    if (LockObserver* observer = gLockObserver.load(std::memory_order_acquire))
+        observer->Taken(tOutermostName);
+}
+
+void AudioEngine::SetLockObserver(LockObserver* observer)
+{
+    gLockObserver.store(observer, std::memory_order_release);
 }
 
 bool AudioEngine::IsLockedBy(const char* name)

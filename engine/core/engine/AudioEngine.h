@@ -41,6 +41,19 @@ namespace D2Urod
         // The name of the last taker; empty after unlock.
         std::string LockerName();
 
+        // Told of each outermost take and release of the engine lock by a thread other than
+        // the audio thread, on that thread, while it holds the lock. For tests that look for
+        // long holds; it must not take the engine lock itself.
+        class LockObserver
+        {
+        public:
+            virtual ~LockObserver() = default;
+            virtual void Taken(const char* name) = 0;
+            virtual void Released(const char* name) = 0;
+        };
+        // Null removes it; install it while no other thread takes the lock.
+        static void SetLockObserver(LockObserver* observer);
+
         // The sampler, created on first use.
         Sampler* get_sampler();
 
@@ -75,6 +88,8 @@ namespace D2Urod
         // changed).
         void SetLockerName(const char* name);
         void CopyLockerName(char* into) const;
+        // Counts the calling thread's level and tells the observer of an outermost take.
+        static void Entered(const char* name);
 
         std::atomic<Sampler*> m_pSampler{nullptr};
         std::mutex m_samplerMutex;

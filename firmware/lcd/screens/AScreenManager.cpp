@@ -1,6 +1,7 @@
 #include "firmware/lcd/screens/AScreenManager.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
@@ -55,8 +56,13 @@ bool AScreenManager::PushScreen(AScreen* screen, AFirmwareEventHandler* handler)
     if (screen == nullptr)
         return false;
     ScopedLock lock(*this);
-    fEntries.push_back(ScreenControllerPair{screen, handler});
-    SortEntries();
+    // The stack is sorted: the new entry goes above every entry of its plane or below, as a
+    // stable sort would put it, found from the top (mostly at once).
+    const ScreenControllerPair entry{screen, handler};
+    auto position = fEntries.end();
+    while (position != fEntries.begin() && entry < *std::prev(position))
+        --position;
+    fEntries.insert(position, entry);
     EntriesChanged();
     RedrawTop();
     ForceRedraw();

@@ -72,7 +72,8 @@ public:
     AScreenManager& operator=(const AScreenManager&) = delete;
     virtual ~AScreenManager();
 
-    // Appends (screen, handler), re-sorts by plane, redraws the new top screen in full and
+    // Puts (screen, handler) above every entry of its plane or below (as appending and a
+    // stable sort by plane would), redraws the new top screen in full and
     // forces an LCD redraw. A null screen is refused (false).
     bool PushScreen(AScreen* screen, AFirmwareEventHandler* handler);
     // Removes the top entry, redraws the new top screen in full and forces an LCD redraw; false

@@ -15,3 +15,9 @@ struct TestPluginCounters
     unsigned long lastSampleRate;
 };
 }
+
+// Called by every activation of a test plug-in, on the activating thread, while set; the
+// library exports it as "gTestPluginOnActivate".
+extern "C" {
+typedef void (*TestPluginActivateHook)();
+}

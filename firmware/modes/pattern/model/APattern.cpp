@@ -17,6 +17,9 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <map>
+#include <iostream>
+#include <exception>
 #include <cstring>
 
 namespace
@@ -759,6 +762,68 @@ void APattern::ForceKitsToLoad()
             kit->ReleaseRef();
     }
     ABroadcaster::BroadcastMessage(kMsgBusyEnd, envelope);
+}
+
+namespace
+{
+    // A track whose kit is still to be read: it has notes and a kit file, but no kit yet.
+    bool NeedsKit(const ATrack& track)
+    {
+        return track.HasNotes() && !track.IsKitLoaded() && track.KitPath().Exists();
+    }
+
+    // One kit file the patterns play, the notes they play on it and the kit once read.
+    struct AKitUse
+    {
+        bool notes[ADrumkit::kSampleMaskSize] = {};
+        ADrumkit* kit = nullptr;
+    };
+}
+
+long APattern::LoadSharedKits(const std::vector<APattern*>& patterns)
+{
+    std::map<AHardwareFile, AKitUse> kits;
+    for (const APattern* pattern : patterns)
+    {
+        for (const ATrack& track : pattern->fTracks)
+        {
+            if (!NeedsKit(track))
+                continue;
+            AKitUse& use = kits[track.KitPath()];
+            for (int note = 0; note < ADrumkit::kSampleMaskSize; ++note)
+                use.notes[note] = use.notes[note] || track.NoteHasEvents(note);
+        }
+    }
+    for (auto& named : kits)
+    {
+        try
+        {
+            named.second.kit =
+                ADrumkit::load(named.first, static_cast<BroadcastMessageId>(0), nullptr, nullptr, named.second.notes);
+        }
+        catch (const std::exception& error)
+        {
+            std::cout << error.what() << "\n";
+        }
+    }
+    for (APattern* pattern : patterns)
+    {
+        for (ATrack& track : pattern->fTracks)
+        {
+            if (!NeedsKit(track))
+                continue;
+            const auto use = kits.find(track.KitPath());
+            if (use != kits.end() && use->second.kit != nullptr)
+                track.SetKit(use->second.kit);
+        }
+    }
+    // The tracks hold their own shares now.
+    for (auto& named : kits)
+    {
+        if (named.second.kit != nullptr)
+            named.second.kit->ReleaseRef();
+    }
+    return static_cast<long>(kits.size());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <array>
+#include <vector>
 #include <atomic>
 #include <iterator>
 #include <map>
@@ -219,6 +220,10 @@ public:
     void UpdateKitForTrack(int track);
     // Loads the kits of the tracks that have notes (firmware thread).
     void ForceKitsToLoad();
+    // The same for many patterns at once, quietly (no wait screen): each kit file is read once,
+    // with the samples of every note the patterns play on it, and the patterns share it.
+    // Tracks whose kit is loaded already keep it. Returns the number of kit files read.
+    static long LoadSharedKits(const std::vector<APattern*>& patterns);
 
     // ---- Property handlers ----
     static PropertyIterator PropertiesBegin();

@@ -2,12 +2,15 @@
 
 #include "firmware/modes/song/model/ASong.h"
 
+#include "firmware/modes/song/model/ASongLoader.h"
+
 #include "engine/core/facade/Core.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include <iterator>
+#include <vector>
 
 // ---- Entry ----
 
@@ -53,15 +56,23 @@ void ASong::APatternEntry::SetPattern(const APattern* pattern)
     fLoaded = true;
 }
 
+void ASong::APatternEntry::SetLoadedPattern(const APattern& pattern)
+{
+    fPattern = pattern;
+    // A copy starts dirty and writable; this one stands for the file as read.
+    fPattern.SetLive(false);
+    fPattern.SetWritable(pattern.Writable());
+    fPattern.Dirty(false);
+    fLoaded = true;
+}
+
 bool ASong::APatternEntry::LoadPattern()
 {
     if (fLoaded)
         return true;
-    fPattern.SetLive(false);
-    fLoaded = fPattern.Load(fPatternFile);
-    if (fLoaded)
-        fPattern.ForceKitsToLoad();
-    return fLoaded;
+    ASongLoader loader;
+    loader.Read({fPatternFile});
+    return loader.Give(*this);
 }
 
 bool ASong::APatternEntry::IsValid() const
@@ -233,16 +244,27 @@ void ASong::AddEndPattern()
 
 void ASong::LoadData()
 {
-    bool loadedAny = false;
+    // The files are read first, without the entry lock: playback goes on meanwhile. Only
+    // this thread edits the list, so the entries still to load stay the same.
+    std::vector<AHardwareFile> files;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(fEntryLock);
+        for (const APatternEntry& entry : fEntries)
+        {
+            if (!entry.IsEndEntry() && !entry.IsLoaded())
+                files.push_back(entry.GetPatternFile());
+        }
+    }
+    ASongLoader loader;
+    loader.Read(files);
+    const bool loadedAny = !files.empty();
     {
         const std::lock_guard<std::recursive_mutex> lock(fEntryLock);
         const bool currentWasLast = fCurrentEntry != fEntries.end() && std::next(fCurrentEntry) == fEntries.end();
         for (auto it = fEntries.begin(); it != fEntries.end(); ++it)
         {
-            if (it->IsEndEntry() || it->IsLoaded())
-                continue;
-            loadedAny = true;
-            it->LoadPattern();
+            if (!it->IsEndEntry() && !it->IsLoaded())
+                loader.Give(*it);
         }
         // Only a stray end entry inside the list goes; entries that did not load stay.
         for (auto it = fEntries.begin(); it != fEntries.end();)

@@ -56,6 +56,9 @@ public:
         void SetPatternFile(const AHardwareFile& file);
         // A copy of the pattern, whose file becomes the entry's; the entry counts as loaded.
         void SetPattern(const APattern* pattern);
+        // A copy of a pattern read from the entry's own file, as read (clean, not live); the
+        // entry counts as loaded.
+        void SetLoadedPattern(const APattern& pattern);
         // Loads the pattern and its kits from the entry's file unless loaded; the result.
         bool LoadPattern();
         bool IsLoaded() const { return fLoaded.load(); }
@@ -154,8 +157,10 @@ public:
     bool InsertPatternBeforeOffset(int offset, const APatternEntry& entry);
     bool DeletePatternAtOffset(int offset);
     void AddEndPattern();
-    // Loads every entry's pattern before playback. An entry whose pattern cannot be loaded
-    // stays in the song (it is skipped in playback and saved back as it is).
+    // Loads every entry's pattern before playback: each distinct pattern file and kit once,
+    // behind one wait screen (ASongLoader), the files read outside the entry lock. An entry
+    // whose pattern cannot be loaded stays in the song (it is skipped in playback and saved
+    // back as it is).
     void LoadData();
 
     // ---- Position ----

@@ -9,6 +9,7 @@
 
 extern "C" {
 __attribute__((visibility("default"))) TestPluginCounters gTestPluginCounters[3];
+__attribute__((visibility("default"))) TestPluginActivateHook gTestPluginOnActivate = nullptr;
 }
 
 namespace
@@ -43,6 +44,8 @@ namespace
     void Activate(LADSPA_Handle handle)
     {
         ++Counters(handle).activate;
+        if (gTestPluginOnActivate != nullptr)
+            gTestPluginOnActivate();
     }
 
     void Deactivate(LADSPA_Handle handle)

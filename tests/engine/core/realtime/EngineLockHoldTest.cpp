@@ -1,0 +1,99 @@
+// Who holds the engine lock, and for how many audio cycles: the cycle only tries the lock and
+// goes out silent while another thread holds it. Setting a song restarts the effect buses, whose
+// plug-ins may take long to start; that work happens away from the lock, which is held only to
+// exchange what was prepared. Cycles are counted, never time.
+
+#include "EngineFixture.h"
+#include "EngineLockRecorder.h"
+#include "RealtimeCounter.h"
+
+#include "engine/core/engine/AGlobals.h"
+#include "engine/core/engine/Vozozuzu.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/LadspaFX.h"
+#include "engine/model/Song.h"
+#include "platform/PlatformPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace D2Urod;
+
+namespace
+{
+class EngineLockHoldTest : public EngineTest::HostDrivenEngine
+{
+protected:
+    void SetUp() override
+    {
+        // The staged program's folder: its plug-in folder holds the compressor bus's.
+        Platform::SetProgramFolder(TANDOR_TEST_STAGE_DIR "/bin");
+        EngineTest::HostDrivenEngine::SetUp();
+        GiveSong();
+    }
+    void TearDown() override
+    {
+        EngineTest::HostDrivenEngine::TearDown();
+        Platform::SetProgramFolder("");
+    }
+
+    // The audio device: cycles of 256 frames with a pause a little like a device's period.
+    void AudioThread()
+    {
+        while (!fStop.load())
+        {
+            {
+                TestSupport::RealtimeCounter::AudioThreadMark mark;
+                Drive(256);
+            }
+            ++fCycles;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+
+    void Await(long cycles)
+    {
+        const long until = fCycles.load() + cycles;
+        while (fCycles.load() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+
+    std::atomic<bool> fStop{false};
+    std::atomic<long> fCycles{0};
+};
+}
+
+TEST_F(EngineLockHoldTest, ASongIsSetWithoutSilencingTheAudioWhileTheBusesRestart)
+{
+    Effects* effects = Effects::getInstance();
+    for (int bus = 0; bus < Effects::kBusCount; ++bus)
+        ASSERT_NE(nullptr, effects->getLadspaFX(bus, 0)) << "bus " << bus << " has no plug-in";
+
+    TestSupport::EngineLockRecorder recorder(Globals());
+    const uint32_t busyBefore = Globals()->m_nBusyCycles.load();
+    std::thread audio([this] { AudioThread(); });
+    const long start = fCycles.load();
+    for (int round = 0; round < 12; ++round)
+    {
+        Engine()->setSong(EngineTest::NewSong(96, round % 2 == 0 ? 120.0f : 133.0f));
+        Await(100);
+    }
+    fStop = true;
+    audio.join();
+    const long cycles = fCycles.load() - start;
+    const long silent = static_cast<long>(Globals()->m_nBusyCycles.load() - busyBefore);
+
+    EXPECT_EQ(12, recorder.Of("audioEngine_setSong").holds);
+    EXPECT_LE(silent * 1000, cycles) << silent << " of " << cycles << " cycles went out silent; the holders:\n"
+                                     << recorder.Report();
+    // The buses play on with their plug-ins started.
+    for (int bus = 0; bus < Effects::kBusCount; ++bus)
+    {
+        LadspaFX* fx = effects->getLadspaFX(bus, 0);
+        ASSERT_NE(nullptr, fx) << "bus " << bus;
+        EXPECT_TRUE(fx->isActive()) << "bus " << bus;
+    }
+}

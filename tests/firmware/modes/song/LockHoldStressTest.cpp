@@ -1,0 +1,182 @@
+// The engine lock under a busy session: the audio cycle only tries the lock and goes out silent
+// when another thread holds it, so whoever takes it must hold it for moments only. Patterns and
+// a song play on an audio thread of their own while the firmware switches patterns, changes
+// the tempo, steps and edits the song, loads song entries and plays pads, and the port timer
+// does the song's deferred work. A recorder on the lock notes each holder and the cycles that
+// went silent while it held the lock; all of them together may silence at most one cycle in a
+// thousand. Cycles are counted, never time.
+
+#include "EngineLockRecorder.h"
+#include "MidiTestSupport.h"
+#include "RealtimeCounter.h"
+#include "SongTestSupport.h"
+
+#include "engine/core/engine/AGlobals.h"
+#include "engine/core/engine/AudioEngine.h"
+#include "engine/core/facade/Core.h"
+#include "engine/core/realtime/ARtReleaseQueue.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/midi/AMidiSystem.h"
+#include "firmware/midi/ATransport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+using namespace SongTest;
+
+namespace
+{
+class LockHoldStressTest : public MidiTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        fKit = RampKit();
+        fA = OneBar("A", {0, 96, 192, 288}, fKit);
+        fB = OneBar("B", {0, 48, 192, 240}, fKit);
+        fSong = std::make_unique<ASong>(AHardwareFile("songs/S.tnsn", ""));
+        Fill(*fSong, {Entry(fA, 1), Entry(fB, 2), Entry(fA, 1)});
+        fSong->LoadData();
+        // The in-memory MIDI system of the tests locks and records; the program's clock does not.
+        fOutput->Close();
+        fInMemory = AMidiSystem::Install(nullptr);
+        fTransport = std::make_unique<ATransport>();
+        AFirmware::SetCurrentTransport(fTransport.get());
+    }
+    void TearDown() override
+    {
+        AFirmware::SetCurrentTransport(nullptr);
+        fTransport.reset();
+        AMidiSystem::Install(fInMemory);
+        fSong.reset();
+        fA = APattern();
+        fB = APattern();
+        fKit->ReleaseRef();
+        Fixture::TearDown();
+    }
+
+    // The audio device: a cycle of 256 frames, then a pause a little like a device's period,
+    // until told to stop.
+    void AudioThread()
+    {
+        while (!fStop.load())
+        {
+            {
+                TestSupport::RealtimeCounter::AudioThreadMark mark;
+                Drive(256);
+            }
+            ++fCycles;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+
+    // Lets the audio thread run `cycles` more cycles.
+    void Await(long cycles)
+    {
+        const long until = fCycles.load() + cycles;
+        while (fCycles.load() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+
+    // One thing a busy musician does, in turn: a pattern switch, a tempo change, pads, the
+    // song played, stepped and edited.
+    void FirmwareAction(int round)
+    {
+        switch (round % 8)
+        {
+            case 0:
+                fTransport->SetMedia(&fA);
+                fTransport->Start(false);
+                break;
+            case 1:
+                Core::SetBpm(round % 16 < 8 ? 128.0f : 140.0f);
+                break;
+            case 2:
+                fTransport->SetMedia(&fB);
+                fTransport->Start(false);
+                break;
+            case 3:
+                for (int pad = 0; pad < 4; ++pad)
+                    Core::PatternModeNoteOn(fKit->getInstrumentList(), 36, 0.9f, 0, 0, 0, nullptr);
+                break;
+            case 4:
+                fSong->LoadData();
+                fTransport->SetMedia(fSong.get());
+                fTransport->Start(false);
+                break;
+            case 5:
+                fSong->StepCurrentPattern(round % 16 < 8 ? 1 : -1);
+                break;
+            case 6:
+                // An entry changed as song mode changes one while the song plays: the transport
+                // lets the song go, the entry names the other pattern, and the song plays on.
+                fTransport->SetMedia(nullptr);
+                Core::ResetControlValues();
+                fSong->GetPatternByIndex(1)->SetPattern(round % 16 < 8 ? &fA : &fB);
+                fTransport->SetMedia(fSong.get());
+                fTransport->Start(false);
+                break;
+            default:
+                Core::SetBpm(120.0f);
+                break;
+        }
+    }
+
+    ADrumkit* fKit = nullptr;
+    APattern fA;
+    APattern fB;
+    std::unique_ptr<ASong> fSong;
+    std::unique_ptr<ATransport> fTransport;
+    AMidiSystem* fInMemory = nullptr;
+    std::atomic<bool> fStop{false};
+    std::atomic<long> fCycles{0};
+};
+}
+
+TEST_F(LockHoldStressTest, HoldersOfTheEngineLockSilenceAtMostOneCycleInAThousand)
+{
+    fTransport->SetMedia(&fA);
+    fTransport->Start(false);
+    Drive(256);
+    TestSupport::EngineLockRecorder recorder(Globals());
+    const uint32_t busyBefore = Globals()->m_nBusyCycles.load();
+    TestSupport::RealtimeCounter::Reset();
+    std::thread audio([this] { AudioThread(); });
+    // The port timer hands the song's deferred work over every few cycles.
+    std::atomic<bool> timerDone{false};
+    std::thread timer([&] {
+        for (int time = 0; !timerDone.load(); ++time)
+        {
+            fTimer.NotifyClients(time);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const long start = fCycles.load();
+    for (int round = 0; round < 400; ++round)
+    {
+        FirmwareAction(round);
+        Await(8);
+        D2Urod::ARtReleaseQueue::Drain();
+    }
+    fTransport->Stop(true);
+    timerDone = true;
+    timer.join();
+    fStop = true;
+    audio.join();
+    const long cycles = fCycles.load() - start;
+    const long silent = static_cast<long>(Globals()->m_nBusyCycles.load() - busyBefore);
+    const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
+
+    EXPECT_GE(cycles, 3200);
+    EXPECT_LE(silent * 1000, cycles) << silent << " of " << cycles << " cycles went out silent; the holders:\n"
+                                     << recorder.Report();
+    std::cout << "holders of the engine lock over " << cycles << " cycles:\n" << recorder.Report();
+    EXPECT_EQ(0u, counts.allocations);
+    EXPECT_EQ(0u, counts.frees);
+    EXPECT_EQ(0u, counts.lockWaits);
+}
