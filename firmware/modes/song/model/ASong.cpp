@@ -18,6 +18,7 @@ ASong::APatternEntry::APatternEntry(const APatternEntry& other)
       fRepeatCount(other.fRepeatCount),
       fLoaded(other.fLoaded.load()),
       fPatternFile(other.fPatternFile),
+      fEnd(other.fEnd.load()),
       fCurrentRepeat(other.fCurrentRepeat.load())
 {
 }
@@ -30,6 +31,7 @@ ASong::APatternEntry& ASong::APatternEntry::operator=(const APatternEntry& other
     fRepeatCount = other.fRepeatCount;
     fLoaded = other.fLoaded.load();
     fPatternFile = other.fPatternFile;
+    fEnd = other.fEnd.load();
     fCurrentRepeat = other.fCurrentRepeat.load();
     return *this;
 }
@@ -39,6 +41,7 @@ ASong::APatternEntry::~APatternEntry() = default;
 void ASong::APatternEntry::SetPatternFile(const AHardwareFile& file)
 {
     fPatternFile = file;
+    fEnd = fPatternFile.GetFileBaseName().empty();
     fLoaded = false;
 }
 
@@ -50,6 +53,7 @@ void ASong::APatternEntry::SetPattern(const APattern* pattern)
     // The entry's copy never speaks to the engine itself, as a pattern loaded from its file.
     fPattern.SetLive(false);
     fPatternFile = pattern->Name();
+    fEnd = fPatternFile.GetFileBaseName().empty();
     fLoaded = true;
 }
 
