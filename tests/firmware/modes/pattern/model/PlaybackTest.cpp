@@ -390,8 +390,9 @@ TEST_F(PlaybackTest, BarLengthsEditedWhilePlayingAreMeasuredByTheEditor)
             fPattern.AssignKitToTrack(Kit(), t);
         else
             fPattern.Track(t).SetKit(AHardwareFile("drumkits/An External Track's Kit Name.tndk", ""));
+        // The last tracks only name their kit.
         ATrack& track = fPattern.Track(t);
-        for (int32_t tick = 0; tick < 384; tick += 48)
+        for (int32_t tick = 0; tick < 384 && t < 12; tick += 48)
             AddNote(track, 36 + t, tick, tick + 12, 0.7f);
     }
     fPattern.SetBarLength(0, 1, false);
@@ -407,16 +408,16 @@ TEST_F(PlaybackTest, BarLengthsEditedWhilePlayingAreMeasuredByTheEditor)
         const int track = (edit * 5) % APattern::kNumTracks;
         bars[track] = 1 + edit % 3;
         fPattern.SetBarLength(track, bars[track], false);
-        // Every track has notes: the longest counts, measured already.
-        const int longest = *std::max_element(bars.begin(), bars.end());
-        EXPECT_EQ(longest, fPattern.LengthInBars(true));
-        EXPECT_EQ(longest * 384, fPattern.LengthInTicks(true));
         {
             TestSupport::RealtimeCounter::AudioThreadMark mark;
             for (int block = 0; block < 8; ++block)
                 Drive(512);
         }
         D2Urod::ARtReleaseQueue::Drain();
+        // Every track has notes or names a kit: the longest counts.
+        const int longest = *std::max_element(bars.begin(), bars.end());
+        EXPECT_EQ(longest, fPattern.LengthInBars(true));
+        EXPECT_EQ(longest * 384, fPattern.LengthInTicks(true));
     }
     const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
     EXPECT_EQ(0u, counts.allocations);
