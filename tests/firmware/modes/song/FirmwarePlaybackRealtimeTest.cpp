@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <memory>
@@ -156,6 +157,15 @@ protected:
 
 TEST_F(FirmwarePlaybackRealtimeTest, APatternEditedWhilePlaying)
 {
+    // The counter sees the file-system calls of a marked thread.
+    RealtimeCounter::Reset();
+    {
+        RealtimeCounter::AudioThreadMark audioThread;
+        EXPECT_TRUE(std::filesystem::exists(fFolder.Path()));
+        EXPECT_FALSE(AHardwareFile("drumkits/Acoustic Studio.tndk", fManager->GetUserFilesystem()).Exists());
+    }
+    EXPECT_GE(RealtimeCounter::Counts().fileCalls, 2u);
+
     fPattern = SixteenTracks("Studio Backbeat Extended", 3);
     Start(*fPattern);
     // One edit of each kind a round, while the first rounds let every path run once.
