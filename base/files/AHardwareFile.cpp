@@ -114,10 +114,6 @@ AHardwareFile& AHardwareFile::operator=(const AHardwareFile& other)
         return *this;
     fRelativePath = other.fRelativePath;
     fFilesystem = other.fFilesystem;
-    fCategory = other.fCategory;
-    fFileName = other.fFileName;
-    fRelativeDirectory = other.fRelativeDirectory;
-    fBaseFolderName = other.fBaseFolderName;
     return *this;
 }
 
@@ -136,46 +132,25 @@ void AHardwareFile::SetRelativePath(const std::string& relativePath)
         fRelativePath.clear();
         fFilesystem = AFilesystem::kInvalidFilesystem;
     }
-    ClearCachedStrings();
-}
-
-void AHardwareFile::ClearCachedStrings()
-{
-    fCategory.clear();
-    fFileName.clear();
-    fRelativeDirectory.clear();
-    fBaseFolderName.clear();
 }
 
 std::string AHardwareFile::GetFileName() const
 {
-    if (fFileName.empty())
-    {
-        const std::string::size_type slash = fRelativePath.rfind(kPathDelimiter);
-        fFileName = slash == std::string::npos ? fRelativePath : fRelativePath.substr(slash + 1);
-    }
-    return fFileName;
+    const std::string::size_type slash = fRelativePath.rfind(kPathDelimiter);
+    return slash == std::string::npos ? fRelativePath : fRelativePath.substr(slash + 1);
 }
 
 std::string AHardwareFile::GetRelativeDirectory() const
 {
-    if (fRelativeDirectory.empty())
-    {
-        const std::string::size_type slash = fRelativePath.rfind(kPathDelimiter);
-        fRelativeDirectory = slash == std::string::npos ? std::string() : fRelativePath.substr(0, slash);
-    }
-    return fRelativeDirectory;
+    const std::string::size_type slash = fRelativePath.rfind(kPathDelimiter);
+    return slash == std::string::npos ? std::string() : fRelativePath.substr(0, slash);
 }
 
 std::string AHardwareFile::GetBaseFolderName() const
 {
-    if (fBaseFolderName.empty())
-    {
-        std::string folder = GetRelativeDirectory();
-        BaseFolderName(folder);
-        fBaseFolderName = folder;
-    }
-    return fBaseFolderName;
+    std::string folder = GetRelativeDirectory();
+    BaseFolderName(folder);
+    return folder;
 }
 
 std::string AHardwareFile::GetFileExtension() const
@@ -210,13 +185,9 @@ std::string AHardwareFile::EffectBusName() const
 
 std::string AHardwareFile::GetCategory() const
 {
-    if (fCategory.empty())
-    {
-        const std::string defaultCategory =
-            AFileStore::IsFactoryFilesystem(fFilesystem) ? NoCategoryName() : UserCategoryName();
-        fCategory = CategoryForFile(*this, defaultCategory);
-    }
-    return fCategory;
+    const std::string defaultCategory =
+        AFileStore::IsFactoryFilesystem(fFilesystem) ? NoCategoryName() : UserCategoryName();
+    return CategoryForFile(*this, defaultCategory);
 }
 
 bool AHardwareFile::HasCategoryInName() const
@@ -271,7 +242,6 @@ bool AHardwareFile::SetCategory(const std::string& requested)
     if (!extension.empty())
         newPath += "." + extension;
     MoveOnDisk(AHardwareFile(newPath, fFilesystem));
-    ClearCachedStrings();
     return true;
 }
 

@@ -14,8 +14,8 @@ namespace tinyxml2
 }
 
 // One file of the virtual storage: a store plus a path relative to the store's mount path.
-// A value: it names a file whether or not the file exists. Used by one thread at a time (its
-// name parts are cached on first use, also through const operations).
+// A value: it names a file whether or not the file exists. Its const operations change
+// nothing, so threads may read one file at the same time.
 //
 // Paths never leave their store: a relative path is normalised on construction ("\\" becomes
 // "/", doubled, leading and trailing separators and "." parts go, "a/../b" becomes "b"); a path
@@ -42,15 +42,13 @@ public:
     // The file at that path on the registered store of that name; the factory store when no
     // registered store bears the name.
     AHardwareFile(const std::string& relativePath, const std::string& filesystemName);
-    // Starts with empty caches.
     AHardwareFile(const AHardwareFile& other);
-    // Copies path, store and caches.
     AHardwareFile& operator=(const AHardwareFile& other);
     virtual ~AHardwareFile();
 
     const AFilesystem& GetFilesystem() const { return fFilesystem; }
     const std::string& GetRelativePath() const { return fRelativePath; }
-    // Replaces the path (normalised and confined like a constructed one) and empties the caches.
+    // Replaces the path (normalised and confined like a constructed one).
     void SetRelativePath(const std::string& relativePath);
 
     // ---- Name parts (the disk is not touched) ----
@@ -139,16 +137,11 @@ public:
     static void VerifyDirectory(const std::string& path);
 
 private:
-    void ClearCachedStrings();
     // The store's registered mount path (or the record's own without a file manager).
     std::string MountPath() const;
 
     std::string fRelativePath;
     AFilesystem fFilesystem;
-    mutable std::string fCategory;
-    mutable std::string fFileName;
-    mutable std::string fRelativeDirectory;
-    mutable std::string fBaseFolderName;
 };
 
 // Same store, and relative paths equal ignoring ASCII letter case.

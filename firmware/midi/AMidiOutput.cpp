@@ -1,6 +1,7 @@
 #include "firmware/midi/AMidiOutput.h"
 
 #include "firmware/midi/AMidiSystem.h"
+#include "firmware/midi/APortTimer.h"
 
 #include <algorithm>
 #include <iostream>
@@ -79,30 +80,39 @@ int AMidiOutput::Open(int slot, const std::string& name)
 
 int AMidiOutput::OpenStream(int slot, PmDeviceID device)
 {
-    const std::lock_guard<std::mutex> lock(fLock);
-    if (slot == -1)
     {
-        for (int i = 0; i < kStreamCount && slot == -1; ++i)
+        const std::lock_guard<std::mutex> lock(fLock);
+        if (slot == -1)
         {
-            if (fStreams[i] == nullptr)
-                slot = i;
+            for (int i = 0; i < kStreamCount && slot == -1; ++i)
+            {
+                if (fStreams[i] == nullptr)
+                    slot = i;
+            }
+        }
+        if (device == pmNoDevice || !ValidSlot(slot))
+            return -1;
+        CloseLocked(slot);
+        PortMidiStream* stream = nullptr;
+        if (AMidiSystem::Get().OpenOutput(&stream, device, kBufferSize, kLatency) != pmNoError || stream == nullptr)
+            slot = -1;
+        else
+        {
+            fStreams[slot] = stream;
+            fModes[slot] = kStreamModeOut;
         }
     }
-    if (device == pmNoDevice || !ValidSlot(slot))
-        return -1;
-    CloseLocked(slot);
-    PortMidiStream* stream = nullptr;
-    if (AMidiSystem::Get().OpenOutput(&stream, device, kBufferSize, kLatency) != pmNoError || stream == nullptr)
-        return -1;
-    fStreams[slot] = stream;
-    fModes[slot] = kStreamModeOut;
+    UpdateSender();
     return slot;
 }
 
 void AMidiOutput::Close(int slot)
 {
-    const std::lock_guard<std::mutex> lock(fLock);
-    CloseLocked(slot);
+    {
+        const std::lock_guard<std::mutex> lock(fLock);
+        CloseLocked(slot);
+    }
+    UpdateSender();
 }
 
 void AMidiOutput::CloseLocked(int slot)
@@ -117,9 +127,46 @@ void AMidiOutput::CloseLocked(int slot)
 
 void AMidiOutput::Close()
 {
-    const std::lock_guard<std::mutex> lock(fLock);
-    for (int slot = 0; slot < kStreamCount; ++slot)
-        CloseLocked(slot);
+    {
+        const std::lock_guard<std::mutex> lock(fLock);
+        for (int slot = 0; slot < kStreamCount; ++slot)
+            CloseLocked(slot);
+    }
+    UpdateSender();
+}
+
+void AMidiOutput::UpdateSender()
+{
+    APortTimer* timer = APortTimer::FirmwareTimer();
+    if (timer == nullptr)
+        return;
+    bool open = false;
+    {
+        const std::lock_guard<std::mutex> lock(fLock);
+        for (PortMidiStream* stream : fStreams)
+            open = open || stream != nullptr;
+    }
+    if (!open)
+    {
+        timer->RemoveTimerClient(&fSender);
+        return;
+    }
+    if (timer->HasTimerClient(&fSender))
+        return;
+    try
+    {
+        timer->AddTimerClient(&fSender, 1);
+    }
+    catch (const std::exception&)
+    {
+        // Without the timer the queue is not sent; direct sends still are.
+    }
+}
+
+AMidiOutput::ASender::~ASender()
+{
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
+        timer->RemoveTimerClient(this);
 }
 
 bool AMidiOutput::IsOpen(int slot) const
@@ -136,14 +183,21 @@ AMidiOutput::StreamMode AMidiOutput::Mode(int slot) const
 
 bool AMidiOutput::SetMode(int slot, StreamMode mode)
 {
-    const std::lock_guard<std::mutex> lock(fLock);
-    if (!ValidSlot(slot))
-        return false;
-    if (mode != kStreamModeOff && fStreams[slot] == nullptr)
-        return false;
-    if (mode == kStreamModeOff)
+    {
+        const std::lock_guard<std::mutex> lock(fLock);
+        if (!ValidSlot(slot))
+            return false;
+        if (mode != kStreamModeOff && fStreams[slot] == nullptr)
+            return false;
+        if (mode != kStreamModeOff)
+        {
+            fModes[slot] = mode;
+            return true;
+        }
         CloseLocked(slot);
-    fModes[slot] = mode;
+        fModes[slot] = mode;
+    }
+    UpdateSender();
     return true;
 }
 
@@ -245,12 +299,25 @@ void AMidiOutput::QueueAddSimpleEvent(uint32_t status, uint32_t data1, uint32_t 
 
 void AMidiOutput::QueueRender(int32_t lookAhead)
 {
-    std::unique_lock<std::mutex> lock(fLock, std::try_to_lock);
-    if (!lock.owns_lock())
-        return;
+    const int64_t wanted = static_cast<int64_t>(AMidiSystem::Get().Time()) + lookAhead;
+    const int32_t limit = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(wanted, INT32_MIN + 1), INT32_MAX));
+    int32_t known = fRenderLimit.load(std::memory_order_relaxed);
+    while ((known == kNoRender || known < limit) &&
+           !fRenderLimit.compare_exchange_weak(known, limit, std::memory_order_release, std::memory_order_relaxed))
+    {
+    }
+}
+
+void AMidiOutput::SendDue()
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    // The limit first: what was queued before it was asked for is in the ring by now.
+    const int32_t limit = fRenderLimit.load(std::memory_order_acquire);
     DrainRingLocked();
+    if (limit == kNoRender || fQueue.empty())
+        return;
     std::sort(fQueue.begin(), fQueue.end());
-    const APlayableEventTest playable(AMidiSystem::Get().Time() + lookAhead);
+    const APlayableEventTest playable(limit);
     for (const ASimpleEvent& event : fQueue)
     {
         if (playable(event))
@@ -265,6 +332,7 @@ void AMidiOutput::QueueClear()
         const std::lock_guard<std::mutex> lock(fLock);
         DrainRingLocked();
         fQueue.clear();
+        fRenderLimit = kNoRender;
     }
     SendAllNotesOff(0);
 }

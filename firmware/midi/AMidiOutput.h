@@ -1,10 +1,13 @@
 #pragma once
 
+#include "firmware/midi/APortTimeClient.h"
+
 #include <portmidi.h>
 
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <climits>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -15,10 +18,13 @@
 // time-ordered queue of notes filled ahead of time and sent in slices with a look-ahead.
 //
 // Threads. The firmware, clock-master and port-timer threads send, open, close and flush
-// under one lock around the streams. The pattern's queueing adds to the queue and renders it
-// on the audio thread, which never waits: queued notes go through a fixed ring that only one
-// thread at a time fills, and QueueRender only tries the lock (a busy lock leaves the notes
-// for the next render). Nothing here allocates after construction except the device list.
+// under one lock around the streams. The pattern's queueing adds to the queue and asks for it
+// to be rendered on the audio thread, which neither waits nor writes to a device: queued
+// messages go, each with its time, through a fixed ring that only one thread at a time fills,
+// and QueueRender only publishes how far ahead to send. While a stream is open the firmware's
+// port timer calls SendDue every millisecond on its own thread: it moves the ring into the
+// queue and writes what falls due. Nothing here allocates after construction except the
+// device list.
 class AMidiOutput
 {
 public:
@@ -94,8 +100,12 @@ public:
     void QueueAddNoteOffEvent(uint32_t note, uint32_t velocity, uint32_t channel, int32_t timestamp);
     // Any short message (a controller, the pitch wheel), queued like the notes.
     void QueueAddSimpleEvent(uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp);
-    // Sends every queued note due before now + lookAhead ms, in time order, and drops them.
+    // Asks for every queued message due before now + lookAhead ms to be sent, in time order,
+    // and dropped from the queue: the next SendDue does it. Never waits nor writes.
     void QueueRender(int32_t lookAhead);
+    // Sends and drops the queued messages due before the furthest limit asked for so far (the
+    // port timer's thread; not the audio thread).
+    void SendDue();
     // Empties the queue, then all notes off on every channel.
     void QueueClear();
     // Note-off for every note still sounding through the slot.
@@ -117,6 +127,22 @@ private:
     void QueueAdd(const ASimpleEvent& event);
     // Moves what the ring holds into the queue.
     void DrainRingLocked();
+    // The port timer calls SendDue while a stream is open (not under fLock).
+    void UpdateSender();
+
+    // Hands the port timer's ticks to SendDue.
+    class ASender : public APortTimeClient
+    {
+    public:
+        explicit ASender(AMidiOutput& output) : fOutput(output) {}
+        ~ASender() override;
+        void PortTimerFired(int) override { fOutput.SendDue(); }
+
+    private:
+        AMidiOutput& fOutput;
+    };
+
+    static constexpr int32_t kNoRender = INT32_MIN;
 
     mutable std::mutex fLock;
     std::vector<const PmDeviceInfo*> fDeviceList; // guarded by fLock
@@ -130,4 +156,8 @@ private:
     std::atomic<uint32_t> fRingHead{0}; // next to write
     std::atomic<uint32_t> fRingTail{0}; // next to read
     std::atomic<int32_t> fDroppedQueueEvents{0};
+    // The furthest time QueueRender asked to send up to, or kNoRender.
+    std::atomic<int32_t> fRenderLimit{kNoRender};
+    // Last: it leaves the timer before anything it reaches is destroyed.
+    ASender fSender{*this};
 };

@@ -1,8 +1,18 @@
+// The fortified forms of open would clash with the wrappers below.
+#undef _FORTIFY_SOURCE
+
 #include "RealtimeCounter.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +27,7 @@ namespace
     std::atomic<uint64_t> gAllocations{0};
     std::atomic<uint64_t> gFrees{0};
     std::atomic<uint64_t> gLockWaits{0};
+    std::atomic<uint64_t> gFileCalls{0};
 
     void CountAllocation()
     {
@@ -34,6 +45,12 @@ namespace
     {
         if (tMarked)
             gLockWaits.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    void CountFileCall()
+    {
+        if (tMarked)
+            gFileCalls.fetch_add(1, std::memory_order_relaxed);
     }
 
     void* Allocate(std::size_t size)
@@ -82,6 +99,7 @@ RealtimeCounts RealtimeCounter::Counts()
     counts.allocations = gAllocations.load();
     counts.frees = gFrees.load();
     counts.lockWaits = gLockWaits.load();
+    counts.fileCalls = gFileCalls.load();
     return counts;
 }
 
@@ -90,6 +108,7 @@ void RealtimeCounter::Reset()
     gAllocations = 0;
     gFrees = 0;
     gLockWaits = 0;
+    gFileCalls = 0;
 }
 
 RealtimeCounter::AudioThreadMark::AudioThreadMark()
@@ -291,3 +310,81 @@ extern "C" int sem_wait(sem_t* semaphore)
     TestSupport::CountWait();
     return next(semaphore);
 }
+
+// The file-system calls, counted and passed on.
+
+namespace
+{
+    bool TakesMode(int flags)
+    {
+        return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    }
+}
+
+#define TANDOR_COUNTED_CALL(result, name, parameters, arguments, exceptions)                                     \
+    extern "C" result name parameters exceptions                                                                 \
+    {                                                                                                            \
+        static std::atomic<result(*) parameters> cache{nullptr};                                               \
+        const auto next = TestSupport::Next(cache, #name);                                                       \
+        TestSupport::CountFileCall();                                                                            \
+        return next arguments;                                                                                   \
+    }
+
+TANDOR_COUNTED_CALL(int, stat, (const char* path, struct stat* status), (path, status), noexcept)
+TANDOR_COUNTED_CALL(int, lstat, (const char* path, struct stat* status), (path, status), noexcept)
+TANDOR_COUNTED_CALL(int, fstatat, (int folder, const char* path, struct stat* status, int flags),
+                    (folder, path, status, flags), noexcept)
+TANDOR_COUNTED_CALL(int, stat64, (const char* path, struct stat64* status), (path, status), noexcept)
+TANDOR_COUNTED_CALL(int, lstat64, (const char* path, struct stat64* status), (path, status), noexcept)
+TANDOR_COUNTED_CALL(int, fstatat64, (int folder, const char* path, struct stat64* status, int flags),
+                    (folder, path, status, flags), noexcept)
+TANDOR_COUNTED_CALL(int, access, (const char* path, int mode), (path, mode), noexcept)
+TANDOR_COUNTED_CALL(int, faccessat, (int folder, const char* path, int mode, int flags), (folder, path, mode, flags),
+                    noexcept)
+TANDOR_COUNTED_CALL(char*, realpath, (const char* path, char* resolved), (path, resolved), noexcept)
+TANDOR_COUNTED_CALL(ssize_t, readlink, (const char* path, char* buffer, size_t size), (path, buffer, size), noexcept)
+TANDOR_COUNTED_CALL(FILE*, fopen, (const char* path, const char* mode), (path, mode), )
+TANDOR_COUNTED_CALL(FILE*, fopen64, (const char* path, const char* mode), (path, mode), )
+TANDOR_COUNTED_CALL(DIR*, opendir, (const char* path), (path), )
+
+#undef TANDOR_COUNTED_CALL
+
+#define TANDOR_COUNTED_OPEN(name)                                                                                \
+    extern "C" int name(const char* path, int flags, ...)                                                        \
+    {                                                                                                            \
+        static std::atomic<int (*)(const char*, int, ...)> cache{nullptr};                                      \
+        const auto next = TestSupport::Next(cache, #name);                                                       \
+        TestSupport::CountFileCall();                                                                            \
+        if (!TakesMode(flags))                                                                                   \
+            return next(path, flags);                                                                            \
+        va_list arguments;                                                                                       \
+        va_start(arguments, flags);                                                                              \
+        const mode_t mode = va_arg(arguments, mode_t);                                                           \
+        va_end(arguments);                                                                                       \
+        return next(path, flags, mode);                                                                          \
+    }
+
+TANDOR_COUNTED_OPEN(open)
+TANDOR_COUNTED_OPEN(open64)
+
+#undef TANDOR_COUNTED_OPEN
+
+#define TANDOR_COUNTED_OPENAT(name)                                                                              \
+    extern "C" int name(int folder, const char* path, int flags, ...)                                            \
+    {                                                                                                            \
+        static std::atomic<int (*)(int, const char*, int, ...)> cache{nullptr};                                  \
+        const auto next = TestSupport::Next(cache, #name);                                                       \
+        TestSupport::CountFileCall();                                                                            \
+        if (!TakesMode(flags))                                                                                   \
+            return next(folder, path, flags);                                                                    \
+        va_list arguments;                                                                                       \
+        va_start(arguments, flags);                                                                              \
+        const mode_t mode = va_arg(arguments, mode_t);                                                           \
+        va_end(arguments);                                                                                       \
+        return next(folder, path, flags, mode);                                                                  \
+    }
+
+TANDOR_COUNTED_OPENAT(openat)
+TANDOR_COUNTED_OPENAT(openat64)
+
+#undef TANDOR_COUNTED_OPENAT

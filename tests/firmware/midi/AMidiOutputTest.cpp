@@ -1,7 +1,8 @@
 // MIDI output over the in-memory MIDI system: streams and modes, sounding notes and flushes,
-// the time-ordered queue.
+// the time-ordered queue, sent by the port timer's thread.
 
 #include "MidiTestSupport.h"
+#include "RealtimeCounter.h"
 
 #include "firmware/midi/AMidiOutput.h"
 
@@ -26,6 +27,12 @@ protected:
         fDrums = fMidi.AddDevice("Drums", false, true);
     }
     AMidiOutput& Output() { return *fOutput; }
+    // Asks for the queue to be rendered, then lets the port timer's tick send it.
+    void Render(int32_t lookAhead)
+    {
+        Output().QueueRender(lookAhead);
+        fTimer.NotifyClients(0);
+    }
 
     int fKeys = 0;
     int fSynth = 0;
@@ -120,7 +127,7 @@ TEST_F(MidiOutputTest, QueueSendsWhatFallsInsideTheLookAhead)
     Output().QueueAddNoteOnEvent(62, 80, 0, 1010);
     Output().QueueAddNoteOffEvent(61, 64, 0, 1005);
     Output().QueueAddNoteOnEvent(61, 80, 0, 995);
-    Output().QueueRender(10);
+    Render(10);
     const auto sent = fMidi.SentMessages();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].message, M::Message(0x90, 61, 80));
@@ -129,7 +136,7 @@ TEST_F(MidiOutputTest, QueueSendsWhatFallsInsideTheLookAhead)
     EXPECT_EQ(sent[1].timestamp, 1005);
     fMidi.ClearSent();
     fMidi.SetTime(1001);
-    Output().QueueRender(10);
+    Render(10);
     EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0x90, 62, 80)}));
 
     // Clearing empties the queue and sends all notes off on the sixteen channels.
@@ -142,7 +149,7 @@ TEST_F(MidiOutputTest, QueueSendsWhatFallsInsideTheLookAhead)
     EXPECT_EQ(fMidi.SentTo(fSynth), allOff);
     fMidi.SetTime(6000);
     fMidi.ClearSent();
-    Output().QueueRender(10);
+    Render(10);
     EXPECT_TRUE(fMidi.SentMessages().empty());
     Output().SendAllNotesOff(5);
     EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0xB5, 123, 0)}));
@@ -172,10 +179,13 @@ TEST_F(MidiOutputTest, ThreadsShareTheStreams)
     });
     go = true;
     for (int i = 0; i < 100; ++i)
+    {
         Output().Flush();
+        fTimer.NotifyClients(i);
+    }
     audio.join();
     clock.join();
-    Output().QueueRender(10);
+    Render(10);
     int notes = 0;
     int clocks = 0;
     for (const auto& sent : fMidi.SentMessages())
@@ -187,5 +197,47 @@ TEST_F(MidiOutputTest, ThreadsShareTheStreams)
     }
     EXPECT_EQ(clocks, 500);
     EXPECT_EQ(notes, 500);
+}
+
+// The audio thread only queues and asks: no device write, no wait, no allocation there. The
+// port timer's thread sends, each message with its own time.
+TEST_F(MidiOutputTest, TheAudioThreadHandsTheQueueToThePortTimer)
+{
+    ASSERT_EQ(Output().Open("Synth"), 0);
+    fMidi.SetTime(2000);
+    fMidi.ClearSent();
+    TestSupport::RealtimeCounter::Reset();
+    {
+        TestSupport::RealtimeCounter::AudioThreadMark audioThread;
+        Output().QueueAddNoteOnEvent(60, 100, 2, 2003);
+        Output().QueueAddNoteOffEvent(60, 64, 2, 2008);
+        Output().QueueAddNoteOnEvent(62, 100, 2, 2030);
+        Output().QueueRender(10);
+    }
+    const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
+    EXPECT_EQ(0u, counts.allocations);
+    EXPECT_EQ(0u, counts.frees);
+    EXPECT_EQ(0u, counts.lockWaits);
+    EXPECT_TRUE(fMidi.SentMessages().empty());
+
+    // Rendering again with a shorter look-ahead does not take back what was asked for.
+    fMidi.SetTime(2001);
+    Output().QueueRender(1);
+    fTimer.NotifyClients(1);
+    const auto sent = fMidi.SentMessages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].message, M::Message(0x92, 60, 100));
+    EXPECT_EQ(sent[0].timestamp, 2003);
+    EXPECT_EQ(sent[1].message, M::Message(0x82, 60, 64));
+    EXPECT_EQ(sent[1].timestamp, 2008);
+
+    // A clear forgets the limit: a note queued later waits for its own render.
+    Output().QueueClear();
+    fMidi.ClearSent();
+    Output().QueueAddNoteOnEvent(64, 100, 2, 2004);
+    fTimer.NotifyClients(2);
+    EXPECT_TRUE(fMidi.SentMessages().empty());
+    Render(10);
+    EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0x92, 64, 100)}));
 }
 }

@@ -94,7 +94,6 @@ void InMemoryMidiSystem::ClearSent()
 
 void InMemoryMidiSystem::SetTime(PmTimestamp time)
 {
-    const std::lock_guard<std::mutex> lock(fMutex);
     fTime = time;
 }
 
@@ -302,7 +301,7 @@ const char* InMemoryMidiSystem::GetErrorText(PmError error)
 
 PmTimestamp InMemoryMidiSystem::Time()
 {
-    const std::lock_guard<std::mutex> lock(fMutex);
+    // Without the lock, as PortTime's clock: the audio thread reads it.
     if (!fRealTime)
         return fTime;
     return static_cast<PmTimestamp>(

@@ -2,6 +2,7 @@
 
 #include "firmware/midi/AMidiSystem.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -92,7 +93,7 @@ private:
     PmDeviceID fDefaultOutput = pmNoDevice;
     bool fFailWrites = false;
     bool fRealTime;
-    PmTimestamp fTime = 0;
+    std::atomic<PmTimestamp> fTime{0};
     std::chrono::steady_clock::time_point fStart;
     int fInitializations = 0;
     int fTerminations = 0;

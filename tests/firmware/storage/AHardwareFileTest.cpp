@@ -11,7 +11,9 @@
 #include <tinyxml.h>
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +127,31 @@ TEST(AHardwareFileNames, PartsExtensionsAndOrder)
     EXPECT_EQ(suffixed.GetRelativePath(), "samples/kick_copy.wav");
     suffixed.AppendToBaseName("_copy");
     EXPECT_EQ(suffixed.GetRelativePath(), "samples/kick_copy.wav");
+}
+
+// Reading a file's name parts changes nothing in it: threads that read one file together (the
+// firmware thread and a song's playback, say) see the same answers and race on nothing (the
+// thread sanitizer sees to the second).
+TEST(AHardwareFileNames, ThreadsReadOneFileTogether)
+{
+    const AFilesystem store("s", "S", AFilesystem::MountInfo("/store", "", true, false), "");
+    const AHardwareFile file("patterns/Grooves/Studio Backbeat Extended.tnpt", store);
+    std::atomic<int> wrong{0};
+    auto read = [&file, &wrong] {
+        for (int i = 0; i < 2000; ++i)
+        {
+            wrong += file.GetFileName() != "Studio Backbeat Extended.tnpt";
+            wrong += file.GetFileBaseName() != "Studio Backbeat Extended";
+            wrong += file.GetRelativeDirectory() != "patterns/Grooves";
+            wrong += file.GetBaseFolderName() != "patterns";
+            wrong += file.GetCategory() != "GROOVES";
+        }
+    };
+    std::thread first(read);
+    std::thread second(read);
+    first.join();
+    second.join();
+    EXPECT_EQ(0, wrong.load());
 }
 
 TEST_F(AHardwareFileTest, CategoriesFollowFoldersNamesAndStores)

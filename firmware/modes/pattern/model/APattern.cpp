@@ -34,12 +34,14 @@ APattern::APattern()
 {
     AssignDefaults();
     InitializeTracks();
+    MarkCachesStale();
 }
 
 APattern::APattern(const AHardwareFile& file) : fFile(file)
 {
     AssignDefaults();
     InitializeTracks();
+    MarkCachesStale();
 }
 
 APattern::APattern(const TiXmlElement& element, bool live)
@@ -48,6 +50,7 @@ APattern::APattern(const TiXmlElement& element, bool live)
     InitializeTracks();
     SetLive(live);
     APatternFile::LoadFromXml(this, element);
+    MarkCachesStale();
     fDirty = false;
     fLoaded = true;
 }
@@ -702,7 +705,7 @@ void APattern::GrowBarsCache(int track)
     if (fCachedBars.load() < fTracks[track].BarLength())
     {
         fCachedBars = fTracks[track].BarLength();
-        fCachedTicks = -1;
+        StoreTicks(fCachedBars.load());
         fCachedFrames = -1.0f;
     }
 }
@@ -903,6 +906,7 @@ bool APattern::Load(const AHardwareFile& file)
     for (ATrack& track : fTracks)
         track.Clear();
     APatternFile::LoadFromXml(this, *root);
+    MarkCachesStale();
     fFile = file;
     fDirty = false;
     fLoaded = true;
@@ -914,6 +918,7 @@ bool APattern::Load(const TiXmlElement& element)
     for (ATrack& track : fTracks)
         track.Clear();
     const bool loaded = APatternFile::LoadFromXml(this, element);
+    MarkCachesStale();
     if (loaded)
         fDirty = false;
     fLoaded = loaded;

@@ -271,8 +271,13 @@ public:
     bool IntervalPending() const { return fIntervalPending.load(); }
 
 private:
+    // Recomputes the cached lengths in bars and ticks at once, on the thread that edits: the
+    // audio thread only reads them. The length in frames is computed again when next asked.
     void MarkCachesStale();
     void GrowBarsCache(int track);
+    // The longest bar length among track 0 and the tracks that have notes or name a kit.
+    long BarsOfTracks() const;
+    void StoreTicks(long bars);
     // Tempo a setter or file may give: above 0, at most 240.
     static bool AcceptableTempo(float bpm);
     void CopyFrom(const APattern& other);

@@ -96,27 +96,33 @@ void APattern::DequeueEvents()
 
 long APattern::LengthInBars(bool useCache)
 {
-    if (!useCache || fCachedBars.load() < 0)
-    {
-        int bars = fTracks[0].BarLength();
-        for (const ATrack& track : fTracks)
-        {
-            if (track.HasNotes() || track.HasKit())
-                bars = std::max(bars, track.BarLength());
-        }
-        fCachedBars = bars;
-    }
+    if (!useCache)
+        fCachedBars = static_cast<int32_t>(BarsOfTracks());
     return fCachedBars.load();
 }
 
 long APattern::LengthInTicks(bool useCache)
 {
-    if (!useCache || fCachedTicks.load() < 0)
-    {
-        const long ticks = TicksPerBeat(0) * TimeSig().MeasureLength() * LengthInBars(useCache);
-        fCachedTicks = static_cast<int32_t>(std::min<long>(ticks, INT32_MAX));
-    }
+    if (!useCache)
+        StoreTicks(LengthInBars(false));
     return fCachedTicks.load();
+}
+
+long APattern::BarsOfTracks() const
+{
+    int bars = fTracks[0].BarLength();
+    for (const ATrack& track : fTracks)
+    {
+        if (track.HasNotes() || track.HasKit())
+            bars = std::max(bars, track.BarLength());
+    }
+    return bars;
+}
+
+void APattern::StoreTicks(long bars)
+{
+    const long ticks = TicksPerBeat(0) * TimeSig().MeasureLength() * bars;
+    fCachedTicks = static_cast<int32_t>(std::min<long>(ticks, INT32_MAX));
 }
 
 long APattern::CurrentPatternLengthInTicks(bool useCache)
@@ -166,7 +172,8 @@ float APattern::FramesToTicks(unsigned long frames)
 
 void APattern::MarkCachesStale()
 {
-    fCachedBars = -1;
-    fCachedTicks = -1;
+    const long bars = BarsOfTracks();
+    fCachedBars = static_cast<int32_t>(bars);
+    StoreTicks(bars);
     fCachedFrames = -1.0f;
 }

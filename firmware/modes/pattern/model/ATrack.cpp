@@ -192,7 +192,8 @@ bool ATrack::IsKitLoaded() const
 
 bool ATrack::HasKit() const
 {
-    return IsKitLoaded() || KitPath().Exists();
+    AScopedMutex lock(fMutex);
+    return fKit != nullptr || !fKitFile.GetRelativePath().empty();
 }
 
 ADrumkit* ATrack::LoadedKit() const

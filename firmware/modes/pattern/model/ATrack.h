@@ -96,7 +96,8 @@ public:
     // ---- Kit ----
     AHardwareFile KitPath() const;
     bool IsKitLoaded() const;
-    // A kit is loaded or its file exists.
+    // A kit is loaded or a kit file is named (whether it exists now or not: the disk is not
+    // asked).
     bool HasKit() const;
     // The loaded kit, loading it from the kit file first (firmware thread only), with a
     // reference for the caller; null when none can be had.

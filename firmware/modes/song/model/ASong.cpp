@@ -21,6 +21,7 @@ ASong::APatternEntry::APatternEntry(const APatternEntry& other)
       fRepeatCount(other.fRepeatCount),
       fLoaded(other.fLoaded.load()),
       fPatternFile(other.fPatternFile),
+      fEnd(other.fEnd.load()),
       fCurrentRepeat(other.fCurrentRepeat.load())
 {
 }
@@ -33,6 +34,7 @@ ASong::APatternEntry& ASong::APatternEntry::operator=(const APatternEntry& other
     fRepeatCount = other.fRepeatCount;
     fLoaded = other.fLoaded.load();
     fPatternFile = other.fPatternFile;
+    fEnd = other.fEnd.load();
     fCurrentRepeat = other.fCurrentRepeat.load();
     return *this;
 }
@@ -42,6 +44,7 @@ ASong::APatternEntry::~APatternEntry() = default;
 void ASong::APatternEntry::SetPatternFile(const AHardwareFile& file)
 {
     fPatternFile = file;
+    fEnd = fPatternFile.GetFileBaseName().empty();
     fLoaded = false;
 }
 
@@ -53,6 +56,7 @@ void ASong::APatternEntry::SetPattern(const APattern* pattern)
     // The entry's copy never speaks to the engine itself, as a pattern loaded from its file.
     fPattern.SetLive(false);
     fPatternFile = pattern->Name();
+    fEnd = fPatternFile.GetFileBaseName().empty();
     fLoaded = true;
 }
 

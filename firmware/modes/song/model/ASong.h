@@ -64,8 +64,9 @@ public:
         bool IsLoaded() const { return fLoaded.load(); }
         // The entry names a pattern file.
         bool IsValid() const;
-        // The end entry: its file has no base name.
-        bool IsEndEntry() const { return fPatternFile.GetFileBaseName().empty(); }
+        // The end entry: its file has no base name. Kept in a flag whenever the file changes,
+        // so the audio thread asks it without touching the file's name.
+        bool IsEndEntry() const { return fEnd.load(); }
 
         int GetRepeatCount() const { return fRepeatCount; }
         // No bound; the current pass goes back to 1.
@@ -80,6 +81,7 @@ public:
         int fRepeatCount = 1;
         std::atomic<bool> fLoaded{false};
         AHardwareFile fPatternFile;
+        std::atomic<bool> fEnd{true};
         std::atomic<int> fCurrentRepeat{1};
     };
 

@@ -214,32 +214,62 @@ TEST_F(SongPlaybackTest, AnEntryThatCannotLoadIsSkippedAndKept)
     EXPECT_FALSE(fSong->GetPatternByIndex(1)->IsLoaded());
 }
 
+// Entry names of 16 characters and more do not fit a string's own buffer: the playback step
+// asks an entry whether it is the end entry without touching its name.
 TEST_F(SongPlaybackTest, ThePlaybackStepNeitherAllocatesNorWaits)
 {
-    fSong = std::make_unique<ASong>(AHardwareFile("songs/S.tnsn", ""));
-    Fill(*fSong, {Entry(fA, 2), Entry(fB, 1)});
-    fSong->LoadData();
-    // The in-memory MIDI system of the tests locks and records; the program's clock does not.
-    fOutput->Close();
-    AMidiSystem* inMemory = AMidiSystem::Install(nullptr);
-    Start(*fSong);
-    Drive(512);
-    TestSupport::RealtimeCounter::Reset();
-    for (int chunk = 0; chunk < 26; ++chunk)
+    const std::pair<const char*, const char*> names[] = {{"A", "B"}, {"Studio Backbeat Extended", "Circuit Shuffle Variation"}};
+    for (const auto& [first, second] : names)
     {
+        SCOPED_TRACE(first);
+        const APattern a = OneBar(first, {0, 96, 192, 288}, fKit);
+        const APattern b = OneBar(second, {0, 192}, fKit);
+        fSong = std::make_unique<ASong>(AHardwareFile("songs/S.tnsn", ""));
+        Fill(*fSong, {Entry(a, 2), Entry(b, 1)});
+        fSong->LoadData();
+        // The in-memory MIDI system of the tests locks and records; the program's clock does not.
+        fOutput->Close();
+        AMidiSystem* inMemory = AMidiSystem::Install(nullptr);
+        Start(*fSong);
+        Drive(512);
+        TestSupport::RealtimeCounter::Reset();
+        for (int chunk = 0; chunk < 26; ++chunk)
         {
-            TestSupport::RealtimeCounter::AudioThreadMark mark;
-            for (int block = 0; block < 20; ++block)
-                Drive(512);
+            {
+                TestSupport::RealtimeCounter::AudioThreadMark mark;
+                for (int block = 0; block < 20; ++block)
+                    Drive(512);
+            }
+            D2Urod::ARtReleaseQueue::Drain();
         }
-        D2Urod::ARtReleaseQueue::Drain();
+        const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
+        AMidiSystem::Install(inMemory);
+        EXPECT_EQ(0u, counts.allocations);
+        EXPECT_EQ(0u, counts.frees);
+        EXPECT_EQ(0u, counts.lockWaits);
+        EXPECT_EQ(0u, counts.fileCalls);
+        EXPECT_TRUE(fSong->MediaHasLooped());
+        fTransport->Stop(true);
+        AFirmware::SetCurrentTransport(nullptr);
+        fTransport.reset();
     }
-    const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
-    AMidiSystem::Install(inMemory);
-    EXPECT_EQ(0u, counts.allocations);
-    EXPECT_EQ(0u, counts.frees);
-    EXPECT_EQ(0u, counts.lockWaits);
-    EXPECT_TRUE(fSong->MediaHasLooped());
+}
+
+// An entry's end flag follows its file, through copies too.
+TEST_F(SongPlaybackTest, TheEndEntryIsTheOneWithoutABaseName)
+{
+    ASong::APatternEntry entry;
+    EXPECT_TRUE(entry.IsEndEntry());
+    entry.SetPatternFile(AHardwareFile("patterns/A Rather Long Pattern Name.tnpt", ""));
+    EXPECT_FALSE(entry.IsEndEntry());
+    ASong::APatternEntry copy(entry);
+    EXPECT_FALSE(copy.IsEndEntry());
+    entry.SetPatternFile(AHardwareFile());
+    EXPECT_TRUE(entry.IsEndEntry());
+    copy = entry;
+    EXPECT_TRUE(copy.IsEndEntry());
+    copy.SetPattern(&fA);
+    EXPECT_FALSE(copy.IsEndEntry());
 }
 
 // An offline render's cycle holds the transport and the song while it runs, so that no edit or

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -51,6 +52,7 @@ protected:
     std::vector<std::vector<int>> Sent()
     {
         fOutput->QueueRender(1000000);
+        fOutput->SendDue();
         std::vector<std::vector<int>> sent;
         for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
             sent.push_back({message.timestamp - 1000, static_cast<int>(message.message & 0xFF),
@@ -179,6 +181,13 @@ TEST_F(PlaybackTest, Lengths)
     EXPECT_EQ(1152, fPattern.LengthInTicks(false));
     fPattern.SetTimeSignature(3, false);
     fPattern.LengthInTicks(false);
+    // A track that names a kit counts whether the kit's file is there now or not.
+    fPattern.Track(5).SetKit(AHardwareFile("drumkits/Not Here Today.tndk", ""));
+    fPattern.SetBarLength(5, 12, false);
+    EXPECT_EQ(12, fPattern.LengthInBars(true));
+    EXPECT_EQ(4608, fPattern.LengthInTicks(true));
+    fPattern.SetBarLength(5, 4, false);
+    EXPECT_EQ(1536, fPattern.LengthInTicks(true));
     EXPECT_FLOAT_EQ(352800.0f, fPattern.LengthInFrames(false));
     EXPECT_NEAR(0.997f, fPattern.FramesToTicks(352800 + 229), 0.001f);
     EXPECT_EQ(22968ul, fPattern.TicksToFrames(100.0f));
@@ -369,4 +378,56 @@ TEST_F(PlaybackTest, DensePlaybackNeitherAllocatesNorWaitsOnTheAudioThread)
     EXPECT_EQ(dropped, ATrack::DroppedEvents()) << ATrack::DroppedEvents() - dropped;
     EXPECT_EQ(0, Globals()->m_nDroppedNotes.load());
     EXPECT_GT(tick, 1536);
+}
+
+// Bar lengths edited while the transport plays: the editing thread measures the pattern again
+// at once, and the audio thread only reads the result (no lock, no string, no disk).
+TEST_F(PlaybackTest, BarLengthsEditedWhilePlayingAreMeasuredByTheEditor)
+{
+    for (int t = 0; t < APattern::kNumTracks; ++t)
+    {
+        if (t < 8)
+            fPattern.AssignKitToTrack(Kit(), t);
+        else
+            fPattern.Track(t).SetKit(AHardwareFile("drumkits/An External Track's Kit Name.tndk", ""));
+        // The last tracks only name their kit.
+        ATrack& track = fPattern.Track(t);
+        for (int32_t tick = 0; tick < 384 && t < 12; tick += 48)
+            AddNote(track, 36 + t, tick, tick + 12, 0.7f);
+    }
+    fPattern.SetBarLength(0, 1, false);
+    for (int t = 1; t < APattern::kNumTracks; ++t)
+        fPattern.SetBarLength(t, 1, false);
+    StartTransport(fPattern);
+    Drive(512);
+    std::array<int, APattern::kNumTracks> bars;
+    bars.fill(1);
+    TestSupport::RealtimeCounter::Reset();
+    for (int edit = 0; edit < 20; ++edit)
+    {
+        const int track = (edit * 5) % APattern::kNumTracks;
+        bars[track] = 1 + edit % 3;
+        fPattern.SetBarLength(track, bars[track], false);
+        {
+            TestSupport::RealtimeCounter::AudioThreadMark mark;
+            for (int block = 0; block < 8; ++block)
+                Drive(512);
+        }
+        D2Urod::ARtReleaseQueue::Drain();
+        // Every track has notes or names a kit: the longest counts.
+        const int longest = *std::max_element(bars.begin(), bars.end());
+        EXPECT_EQ(longest, fPattern.LengthInBars(true));
+        EXPECT_EQ(longest * 384, fPattern.LengthInTicks(true));
+    }
+    const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
+    EXPECT_EQ(0u, counts.allocations);
+    EXPECT_EQ(0u, counts.frees);
+    EXPECT_EQ(0u, counts.lockWaits);
+    EXPECT_EQ(0u, counts.fileCalls);
+    // The external tracks' notes went out once the sender's turn came.
+    fOutput->SendDue();
+    const std::vector<InMemoryMidiSystem::Sent> sent = fMidi.SentMessages();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                            [](const InMemoryMidiSystem::Sent& message) { return (message.message & 0xF0) == 0x90; }));
+    fTransport->Stop(true);
 }

@@ -1,0 +1,248 @@
+// The audio thread's real-time rule for the firmware's own playback: a sixteen-track pattern
+// on the factory kits and a song whose entries have long names play through the real transport
+// and engine, with the MIDI output open, while the firmware thread edits (bar lengths, the
+// signature, the tempo, mute and solo, swing, Mixx) and changes the song's entries. Counted on
+// the audio thread: no allocation, free, lock wait or file-system call.
+
+#include "MidiTestSupport.h"
+#include "RealtimeCounter.h"
+#include "SongTestSupport.h"
+#include "TempHome.h"
+
+#include "engine/core/facade/Core.h"
+#include "engine/core/realtime/ARtReleaseQueue.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/midi/ATimeSignature.h"
+#include "firmware/midi/ATransport.h"
+#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/storage/AHardwareFileManager.h"
+#include "platform/PlatformPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace SongTest;
+using TestSupport::RealtimeCounter;
+using TestSupport::RealtimeCounts;
+
+namespace
+{
+class FirmwarePlaybackRealtimeTest : public MidiTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        Platform::SetProgramFolder(TANDOR_STAGE_PROGRAM_FOLDER);
+        fManager = std::make_unique<AHardwareFileManager>();
+        fManager->SetUserDataPath(fFolder.Path());
+        const AFilesystem factory = fManager->GetApplicationDataFilesystem();
+        for (const char* name : {"Acoustic Studio", "Electro Circuit", "Lo-Fi Dust", "World Percussion"})
+        {
+            ADrumkit* kit = ADrumkit::load(AHardwareFile(std::string("drumkits/") + name + ".tndk", factory),
+                                           BroadcastMessageId(0), nullptr, nullptr, nullptr);
+            ASSERT_NE(nullptr, kit) << name;
+            fKits.push_back(kit);
+        }
+        fMidi.AddDevice("Out", false, true);
+        ASSERT_EQ(0, fOutput->Open("Out"));
+    }
+
+    void TearDown() override
+    {
+        if (fTransport)
+            fTransport->Stop(true);
+        AFirmware::SetCurrentTransport(nullptr);
+        fTransport.reset();
+        fSong.reset();
+        fPattern.reset();
+        for (ADrumkit* kit : fKits)
+            kit->ReleaseRef();
+        fManager.reset();
+        Platform::SetProgramFolder(std::string());
+        Fixture::TearDown();
+    }
+
+    // Sixteen tracks of notes: the first eight on the factory kits, the rest external.
+    std::unique_ptr<APattern> SixteenTracks(const std::string& name, int bars)
+    {
+        auto pattern = std::make_unique<APattern>();
+        for (int t = 0; t < APattern::kNumTracks; ++t)
+        {
+            if (t < 8)
+                pattern->AssignKitToTrack(fKits[t % fKits.size()], t);
+            pattern->SetBarLength(t, 1 + t % bars, false);
+            pattern->SetQuantization(t, t % 3 == 0 ? 4 : 0, false);
+            ATrack& track = pattern->Track(t);
+            for (int32_t tick = (t * 7) % 24; tick < 384 * (1 + t % bars); tick += 48)
+            {
+                ANoteEvent on(36 + (t + tick / 48) % 12, 0.8f, tick, -1, 0, ANoteEvent::kNoDuration);
+                ANoteEvent off(36 + (t + tick / 48) % 12, 0.0f, tick + 20, -1, 0, ANoteEvent::kNoDuration);
+                track.AddNoteEvent(on, false);
+                track.AddNoteEvent(off, false);
+                AControlEvent sweep(2, static_cast<float>(tick % 384) / 384.0f, tick + 5);
+                track.AddControlEvent(sweep, false);
+            }
+        }
+        pattern->SetName(AHardwareFile("patterns/Grooves/" + name + ".tnpt", ""), false);
+        pattern->LengthInTicks(false);
+        return pattern;
+    }
+
+    // Plays `rounds` rounds of eight host blocks each, counting on the audio thread only;
+    // between rounds the firmware thread does `edit(round)` and the port timer ticks.
+    RealtimeCounts Play(int rounds, const std::function<void(int)>& edit)
+    {
+        RealtimeCounter::Reset();
+        for (int round = 0; round < rounds; ++round)
+        {
+            edit(round);
+            {
+                RealtimeCounter::AudioThreadMark audioThread;
+                for (int block = 0; block < 8; ++block)
+                    Drive(512);
+            }
+            for (int ms = 0; ms < 4; ++ms)
+            {
+                fMidi.SetTime(++fNow);
+                fTimer.NotifyClients(fNow);
+            }
+            D2Urod::ARtReleaseQueue::Drain();
+        }
+        return RealtimeCounter::Counts();
+    }
+
+    void Start(ATransportMedia& media)
+    {
+        fTransport = std::make_unique<ATransport>();
+        AFirmware::SetCurrentTransport(fTransport.get());
+        fTransport->SetMedia(&media);
+        fTransport->Start(false);
+        Drive(512);
+    }
+
+    // Note-ons the MIDI output has sent since the last call.
+    int SentNoteOns()
+    {
+        int notes = 0;
+        for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
+            notes += (message.message & 0xF0) == 0x90 ? 1 : 0;
+        fMidi.ClearSent();
+        return notes;
+    }
+
+    static void ExpectClean(const RealtimeCounts& counts)
+    {
+        EXPECT_EQ(0u, counts.allocations);
+        EXPECT_EQ(0u, counts.frees);
+        EXPECT_EQ(0u, counts.lockWaits);
+        EXPECT_EQ(0u, counts.fileCalls);
+    }
+
+    TestSupport::TempFolder fFolder;
+    std::unique_ptr<AHardwareFileManager> fManager;
+    std::vector<ADrumkit*> fKits;
+    std::unique_ptr<APattern> fPattern;
+    std::unique_ptr<ASong> fSong;
+    std::unique_ptr<ATransport> fTransport;
+    int fNow = 0;
+};
+}
+
+TEST_F(FirmwarePlaybackRealtimeTest, APatternEditedWhilePlaying)
+{
+    // The counter sees the file-system calls of a marked thread.
+    RealtimeCounter::Reset();
+    {
+        RealtimeCounter::AudioThreadMark audioThread;
+        EXPECT_TRUE(std::filesystem::exists(fFolder.Path()));
+        EXPECT_FALSE(AHardwareFile("drumkits/Acoustic Studio.tndk", fManager->GetUserFilesystem()).Exists());
+    }
+    EXPECT_GE(RealtimeCounter::Counts().fileCalls, 2u);
+
+    fPattern = SixteenTracks("Studio Backbeat Extended", 3);
+    Start(*fPattern);
+    // One edit of each kind a round, while the first rounds let every path run once.
+    const std::vector<std::function<void(int)>> edits = {
+        [this](int round) { fPattern->SetBarLength(round % APattern::kNumTracks, 1 + round % 4, false); },
+        [this](int round) {
+            const float bpm = round % 2 == 0 ? 132.0f : 108.0f;
+            fPattern->SetTempo(bpm, false);
+            Core::SetBpm(bpm);
+        },
+        [this](int round) {
+            fPattern->MuteTrack(round % APattern::kNumTracks, round % 4 < 2);
+            fPattern->SoloTrack((round + 3) % APattern::kNumTracks, round % 6 < 3);
+        },
+        [this](int round) { fPattern->SetSwing(round % 5 * 10, false); },
+        [this](int round) {
+            const int track = round % APattern::kNumTracks;
+            fPattern->SetMixxLevel(track, 60 + round % 60, true);
+            fPattern->SetMixxPan(track, round % 127, true);
+            fPattern->SetMixxFilterMode(track, round % 8, true);
+            fPattern->SetMixxFilterParamOneValue(track, round % 127, true);
+        },
+    };
+    Play(12, [&](int round) { edits[round % edits.size()](round); });
+    SentNoteOns();
+    ExpectClean(Play(60, [&](int round) { edits[round % edits.size()](round); }));
+    EXPECT_TRUE(fTransport->Started());
+    // The external tracks played through the MIDI output meanwhile.
+    EXPECT_GT(SentNoteOns(), 0);
+}
+
+// Kept apart: the signature is also the beat clock's, which the transport follows.
+TEST_F(FirmwarePlaybackRealtimeTest, ASignatureEditedWhilePlaying)
+{
+    fPattern = SixteenTracks("Studio Backbeat Extended", 2);
+    Start(*fPattern);
+    const int signatures[] = {ATimeSignature::kThreeFour, ATimeSignature::kSixEight, ATimeSignature::kFourFour,
+                              ATimeSignature::kSevenEight};
+    auto edit = [&](int round) {
+        if (round % 3 == 0)
+            fPattern->SetTimeSignature(signatures[(round / 3) % 4], true);
+    };
+    Play(12, edit);
+    SentNoteOns();
+    ExpectClean(Play(48, edit));
+    EXPECT_GT(SentNoteOns(), 0);
+}
+
+TEST_F(FirmwarePlaybackRealtimeTest, ASongWithLongEntryNamesChangingEntriesWhilePlaying)
+{
+    const std::unique_ptr<APattern> first = SixteenTracks("Studio Backbeat Extended", 2);
+    const std::unique_ptr<APattern> second = SixteenTracks("Circuit Shuffle Variation", 1);
+    fSong = std::make_unique<ASong>(AHardwareFile("songs/Demos/Factory Tour Extended.tnsn", ""));
+    Fill(*fSong, {Entry(*first, 1), Entry(*second, 2), Entry(*first, 1)});
+    fSong->LoadData();
+    Start(*fSong);
+    // Entry changes first, then the song plays to its end with pattern edits on the way.
+    auto edit = [&](int round) {
+        if (round < 40 && round % 10 == 5)
+            fSong->SetPatternByIndex(round % 3);
+        if (round < 40 && round % 10 == 8)
+        {
+            const std::lock_guard<std::recursive_mutex> lock(fSong->EntryLock());
+            fSong->GetPatternByIndex(1)->SetRepeatCount(1 + round % 2);
+        }
+        if (round % 7 == 3)
+        {
+            const std::lock_guard<std::recursive_mutex> lock(fSong->EntryLock());
+            APattern& playing = fSong->GetCurrentPattern()->GetPattern();
+            playing.SetBarLength(round % APattern::kNumTracks, 1 + round % 2, false);
+            playing.MuteTrack(round % APattern::kNumTracks, round % 2 == 0);
+        }
+    };
+    Play(12, edit);
+    SentNoteOns();
+    ExpectClean(Play(220, edit));
+    EXPECT_GT(SentNoteOns(), 0);
+    // The song went through its entries and back to the first.
+    EXPECT_TRUE(fSong->MediaHasLooped());
+}
