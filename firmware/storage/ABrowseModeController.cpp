@@ -68,6 +68,7 @@ void ABrowseModeController::BrowseObjects(AFileList::AContext* context)
             AFileList::AContext* clone = context->Clone();
             delete fContext;
             fContext = clone;
+            ShowOneGroup();
         }
         fScreen.BrowseObjects(fContext);
     }
@@ -306,6 +307,18 @@ bool ABrowseModeController::SelectPagePropertyAtIndex(int index)
             fSelectedPropertyIndex = index;
     }
     return true;
+}
+
+void ABrowseModeController::ShowOneGroup()
+{
+    // The "Group: " row names one group, so the list holds that group only: the group of the
+    // current file, or of the first file when the current one is not listed.
+    if ((fContext->EnabledSortKeys() & AFileList::AContext::kCategorySortOrder) != 0)
+        return;
+    fContext->FilterByCategory(AFileList::AContext::kAllCategories);
+    const AHardwareFile current = fContext->CurrentFile();
+    if (current != AHardwareFile::kInvalidFile)
+        fContext->Select(current);
 }
 
 void ABrowseModeController::ShowFirstGroupOfStore()

@@ -87,6 +87,7 @@ private:
     bool Cancel();
     // After a store change left the list empty: the store's first group, under the lock.
     void ShowFirstGroupOfStore();
+    void ShowOneGroup();
     int Rows() const { return static_cast<int>(fRows); }
 
     ACategorizedBrowseScreen fScreen;

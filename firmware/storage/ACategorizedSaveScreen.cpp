@@ -64,6 +64,9 @@ namespace
         return ARect(icon.Right(), icon.Top() + 2, Width() - icon.Width(), icon.Height() - 4);
     }
 
+    // The Delete key as X reports it (the DEL character) when it has no key code of its own.
+    const int kAsciiDelete = 0x7f;
+
     // A key typed into a field: printable ASCII only, so that function and cursor keys the
     // field does not use type nothing.
     bool IsTypedCharacter(int key)
@@ -379,25 +382,22 @@ bool ACategorizedSaveScreen::HandleKeyPress(const AFirmwareEvent& event)
         field->SelectPreviousCharacter(false);
     else if (key == juce::KeyPress::rightKey)
         field->SelectNextCharacter();
-    else if (key == juce::KeyPress::deleteKey)
-        field->DeleteCharacter();
+    else if (key == juce::KeyPress::deleteKey || key == kAsciiDelete)
+        field->DeleteKey();
     else if (key == juce::KeyPress::insertKey)
         field->InsertCharacter();
     else if (key == juce::KeyPress::backspaceKey || key == 8)
-    {
-        if (field->SelectPreviousCharacter(false))
-            field->DeleteCharacter();
-    }
+        field->BackSpace();
     else if (key == juce::KeyPress::homeKey)
         field->SelectFirstCharacter();
     else if (key == juce::KeyPress::endKey)
-        field->SelectLastCharacter();
+        field->SelectEndPosition();
     else if (IsTypedCharacter(key & 0xff) && key == (key & 0xff))
     {
         char c = static_cast<char>(key & 0xff);
         if (shift && c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-        field->KeyPress(c);
+        field->TypeCharacter(c);
     }
     return true;
 }

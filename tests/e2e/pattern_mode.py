@@ -6,9 +6,10 @@ name and reopened, and a first start that opens pattern mode on the template.
    named as the last pattern. Space plays it; the recording of two passes holds one onset per
    beat within 512 frames of the beat's time (once the first is aligned), the loop lasts one
    bar within 0.5 %, and after Space again the output falls silent.
-2. Ctrl+2 opens pattern mode; SAVE asks for a name, the typed name becomes
-   ~/Documents/Tandor/patterns/<name>.tnpt with root "Pattern"; after Ctrl+Q the settings name
-   it as "PatternMode/LastPattern" and the next start opens it.
+2. Ctrl+2 opens pattern mode; SAVE asks for a name: BackSpace clears the suggested name and the
+   name typed then becomes ~/Documents/Tandor/patterns/<name>.tnpt, exactly as typed, with root
+   "Pattern"; after Ctrl+Q the settings name it as "PatternMode/LastPattern" and the next start
+   opens it.
 3. A fresh home (no settings document) opens pattern mode on the template, and a pad key
    sounds track 1's factory kit.
 
@@ -127,15 +128,19 @@ def save_and_reopen(test):
     test.key("ctrl+s")
     test.wait_for_lcd_change(before, timeout=10, what="the save-name screen")
     time.sleep(0.3)
-    test.key("Home")
-    test.key(*(["Delete"] * 24), pause=0.03)
+    test.key("BackSpace")
     test.type_text(SAVED_NAME)
     time.sleep(0.3)
     test.save_lcd("pattern-save.png")
     test.click_lcd(*SOFT_KEY_F1)  # the user store
     time.sleep(1.5)
     path = os.path.join(test.user_store, "patterns", SAVED_NAME + ".tnpt")
-    wait_until(lambda: os.path.isfile(path), 10, "the saved pattern %s" % path, 0.2)
+    try:
+        wait_until(lambda: os.path.isfile(path), 10, "the saved pattern %s" % path, 0.2)
+    except Failure:
+        folder = os.path.join(test.user_store, "patterns")
+        saved = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        raise Failure("the typed name %r did not land as typed; the patterns are %s" % (SAVED_NAME, saved))
     root = ElementTree.parse(path).getroot()
     if root.tag != "Pattern":
         test.failures.append("the saved pattern's root is %s, not Pattern" % root.tag)

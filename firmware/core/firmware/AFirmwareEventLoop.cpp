@@ -11,6 +11,7 @@
 #include "base/errors/ATandorException.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/leds/UtilityLeds.h"
+#include "firmware/lcd/screens/AModalDialog.h"
 
 #include <exception>
 #include <iostream>
@@ -21,6 +22,22 @@ namespace
 {
     // The external-input track key.
     constexpr intptr_t kThruTrack = 10;
+
+    // The user asked to quit: messages on top of the stack close as their OK closes them; a
+    // dialog that asks something stays for its answer.
+    void CloseMessagesForQuit(AFirmware& firmware)
+    {
+        for (;;)
+        {
+            AModalDialog* dialog = nullptr;
+            {
+                AScreenManager::ScopedLock lock(firmware);
+                dialog = dynamic_cast<AModalDialog*>(firmware.FirstHandler());
+            }
+            if (dialog == nullptr || !dialog->CloseForQuit())
+                return;
+        }
+    }
 
     // Runs f, printing what the event loop prints for an exception it catches.
     template <class F>
@@ -152,7 +169,10 @@ bool AFirmware::DistributeEvent(const AFirmwareEvent& event)
     {
         // A shutdown asked for on another thread (its time value says whether forced).
         AFirmwareEvent::DeallocateData(event);
-        FinishShutdown(event.When() != 0);
+        const bool force = event.When() != 0;
+        if (!force)
+            CloseMessagesForQuit(*this);
+        FinishShutdown(force);
         return true;
     }
     bool taken = HandleModeEvents(event);

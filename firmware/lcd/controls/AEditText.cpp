@@ -26,6 +26,7 @@ AEditText::AEditText(const ARect& bounds, const std::string& text, DisplayJustif
     SetErase(true);
     InitializeEditBufferFromText();
     ConvertEditBufferToText();
+    fSuggestion = true;
 }
 
 int AEditText::Filter(char c)
@@ -81,17 +82,20 @@ void AEditText::SetText(const std::string& text)
         fText.resize(static_cast<std::size_t>(limit));
     InitializeEditBufferFromText();
     SelectFirstCharacter();
+    fSuggestion = true;
     SetDirty();
 }
 
 void AEditText::SelectFirstCharacter()
 {
+    Edited();
     fCursor = 0;
     SetDirty();
 }
 
 void AEditText::SelectLastCharacter()
 {
+    Edited();
     // An empty content has no last character: the cursor stays at the end position.
     if (fEditBuffer.empty())
         return;
@@ -99,8 +103,16 @@ void AEditText::SelectLastCharacter()
     SetDirty();
 }
 
+void AEditText::SelectEndPosition()
+{
+    Edited();
+    fCursor = fEditBuffer.size();
+    SetDirty();
+}
+
 bool AEditText::SelectPreviousCharacter(bool wrap)
 {
+    Edited();
     if (fCursor > 0)
     {
         --fCursor;
@@ -117,6 +129,7 @@ bool AEditText::SelectPreviousCharacter(bool wrap)
 
 bool AEditText::SelectNextCharacter()
 {
+    Edited();
     if (AtEnd())
         return false;
     ++fCursor;
@@ -131,6 +144,7 @@ bool AEditText::HasRoom() const
 
 void AEditText::InsertCharacter()
 {
+    Edited();
     if (!HasRoom())
         return;
     fEditBuffer.insert(fEditBuffer.begin() + static_cast<std::ptrdiff_t>(fCursor), kInitialIndex);
@@ -139,6 +153,7 @@ void AEditText::InsertCharacter()
 
 void AEditText::AddCharacter()
 {
+    Edited();
     if (!HasRoom())
         return;
     fEditBuffer.push_back(kInsertedCharIndex);
@@ -147,6 +162,7 @@ void AEditText::AddCharacter()
 
 bool AEditText::DeleteCharacter()
 {
+    Edited();
     if (AtEnd())
         return false;
     fEditBuffer.erase(fEditBuffer.begin() + static_cast<std::ptrdiff_t>(fCursor));
@@ -154,8 +170,22 @@ bool AEditText::DeleteCharacter()
     return true;
 }
 
+bool AEditText::DeletePreviousCharacter()
+{
+    return SelectPreviousCharacter(false) && DeleteCharacter();
+}
+
+void AEditText::Clear()
+{
+    Edited();
+    fEditBuffer.clear();
+    fCursor = 0;
+    SetDirty();
+}
+
 void AEditText::UpSelectedCharacter()
 {
+    Edited();
     if (AtEnd())
         AddCharacter();
     if (AtEnd())
@@ -167,6 +197,7 @@ void AEditText::UpSelectedCharacter()
 
 void AEditText::DownSelectedCharacter()
 {
+    Edited();
     if (AtEnd())
         AddCharacter();
     if (AtEnd())
@@ -178,12 +209,36 @@ void AEditText::DownSelectedCharacter()
 
 void AEditText::KeyPress(char c)
 {
+    Edited();
     if (AtEnd() || fEditBuffer[fCursor] != kInsertedCharIndex)
         InsertCharacter();
     if (AtEnd())
         return;
     fEditBuffer[fCursor] = Filter(c);
     SelectNextCharacter();
+}
+
+void AEditText::TypeCharacter(char c)
+{
+    if (fSuggestion)
+        Clear();
+    KeyPress(c);
+}
+
+void AEditText::BackSpace()
+{
+    if (fSuggestion)
+        Clear();
+    else
+        DeletePreviousCharacter();
+}
+
+void AEditText::DeleteKey()
+{
+    if (fSuggestion)
+        Clear();
+    else
+        DeleteCharacter();
 }
 
 void AEditText::Draw(ADisplay& display)

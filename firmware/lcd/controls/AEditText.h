@@ -10,6 +10,10 @@
 // The LCD's character editor: a one-line field edited one character at a time. The content is
 // kept as positions in kCharacterTable, so every edit stays inside the allowed set; the shown
 // string is rebuilt from them before every draw and every Text().
+//
+// A text given to the field is a suggestion until the user first edits it or moves the cursor:
+// the computer keyboard then replaces it whole (typing) or clears it (BackSpace, Delete), as a
+// text field does with a text it offers selected.
 class AEditText : public AScreenText
 {
 public:
@@ -36,11 +40,16 @@ public:
 
     // The content, without one trailing blank.
     virtual const std::string& Text();
-    // Cut to the maximum length; cursor on the first character.
+    // Cut to the maximum length; cursor on the first character; the text is a suggestion.
     virtual void SetText(const std::string& text);
+
+    // True from SetText (or construction) until the first edit or cursor move.
+    bool IsSuggestion() const { return fSuggestion; }
 
     void SelectFirstCharacter();
     void SelectLastCharacter();
+    // Cursor behind the last character, where typing appends.
+    void SelectEndPosition();
     bool SelectPreviousCharacter(bool wrap);
     bool SelectNextCharacter();
     // Inserts 'a' under the cursor while the content is shorter than the maximum.
@@ -48,11 +57,22 @@ public:
     // Appends a blank while the content is shorter than the maximum.
     void AddCharacter();
     bool DeleteCharacter();
+    // Deletes the character before the cursor; false at the first position.
+    bool DeletePreviousCharacter();
+    // Empties the content.
+    void Clear();
     // Steps the character under the cursor through the set; at the end position a blank is
     // appended first (nothing happens when the content is full).
     void UpSelectedCharacter();
     void DownSelectedCharacter();
     void KeyPress(char c);
+
+    // The computer keyboard's editing keys. A suggestion is replaced by a typed character and
+    // cleared by BackSpace or Delete; otherwise a typed character goes in as KeyPress puts it,
+    // BackSpace deletes the character before the cursor and Delete the one under it.
+    void TypeCharacter(char c);
+    void BackSpace();
+    void DeleteKey();
 
     void Draw(ADisplay& display) override;
 
@@ -64,8 +84,11 @@ public:
 private:
     bool HasRoom() const;
     bool AtEnd() const { return fCursor >= fEditBuffer.size(); }
+    // Any edit or cursor move makes the content the user's own.
+    void Edited() { fSuggestion = false; }
 
     int fMaxLength;
     std::vector<int32_t> fEditBuffer;
     std::size_t fCursor = 0;
+    bool fSuggestion = true;
 };

@@ -105,6 +105,15 @@ bool AConfirmationScreen::HandleEventImpl(const AFirmwareEvent& event)
     return true;
 }
 
+bool AConfirmationScreen::CloseForQuit()
+{
+    if (!FButtonLabel(kFButton3).empty() || FButtonLabel(kFButton4).empty())
+        return false;
+    fOk = true;
+    End();
+    return true;
+}
+
 void AConfirmationScreen::Finish()
 {
     Remove();

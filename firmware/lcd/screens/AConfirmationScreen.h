@@ -45,6 +45,8 @@ public:
     bool HandleEventImpl(const AFirmwareEvent& event) override;
     // Removes the screen, sets done, calls back, clears the callback and deletes the screen.
     virtual void End();
+    // An information box (one answer, on F4) ends as its OK ends it; a question stays.
+    bool CloseForQuit() override;
     // The box and the message over the picture of the screen beneath, clipped to the box.
     void Display(ADisplay& display) override;
 

@@ -34,6 +34,11 @@ public:
     // HandleEvent (true); a negative identifier, kNoIdentifier among them, answers false.
     virtual bool HandleMouseDown(const AFirmwareEvent& event);
 
+    // The program quits while this dialog is on top: a dialog that only informs closes as when
+    // acknowledged and answers true (it may be deleted then); one that asks answers false and
+    // stays for the user's answer.
+    virtual bool CloseForQuit() { return false; }
+
     // Takes this screen off the firmware's screen stack.
     void Remove();
     // For a MouseDown, HandleMouseDown; otherwise false.

@@ -18,7 +18,9 @@
 #include "firmware/storage/ABrowseModeController.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <tinyxml.h>
@@ -58,6 +60,15 @@ protected:
     ABrowseModeController* Browser() { return dynamic_cast<ABrowseModeController*>(Firmware().TopmostModeController()); }
 
     std::string Group() { return Browser()->Screen().CategoryCell().Text(); }
+
+    // Steps the category row to the group, from the first group on.
+    void ShowGroup(const std::string& group)
+    {
+        Click(kCategoryRow);
+        for (int guard = 0; guard < 10 && Group() != "Group: " + group; ++guard)
+            PostData(DataStep, 1.0f);
+        ASSERT_EQ("Group: " + group, Group());
+    }
 
     std::set<std::string> Shown()
     {
@@ -107,16 +118,18 @@ TEST_F(BrowseMode, OpensOnTheParentsFileWithItsTitleAndKeys)
 TEST_F(BrowseMode, MovesThroughStoresAndCategories)
 {
     Open();
-    EXPECT_TRUE(Shown().count("FactoryDoc")) << "all stores at first";
+    EXPECT_EQ(AFilesystem::kInvalidFilesystem, Browser()->Screen().HeaderLocation()) << "all stores at first";
+    EXPECT_EQ((std::set<std::string>{"Alpha", "Beta"}), Shown());
 
-    // The location selector: the user store alone, then all stores again.
+    // The location selector: the user store alone, then all stores again; the group stays.
     Click(kLocation);
     EXPECT_EQ(kLocation, Browser()->SelectedPropertyIndex());
     PostData(DataStep, 1.0f);
     EXPECT_EQ(User(), Browser()->Screen().HeaderLocation());
-    EXPECT_EQ((std::set<std::string>{"Alpha", "Beta", "Kick", "Snare", "Roll"}), Shown());
+    EXPECT_EQ((std::set<std::string>{"Alpha", "Beta"}), Shown());
     PostData(DataStep, 1.0f);
-    EXPECT_TRUE(Shown().count("FactoryDoc"));
+    EXPECT_EQ(AFilesystem::kInvalidFilesystem, Browser()->Screen().HeaderLocation());
+    EXPECT_EQ("Group: USER", Group());
     PostData(DataStep, -1.0f);
     EXPECT_EQ(User(), Browser()->Screen().HeaderLocation());
 
@@ -140,6 +153,58 @@ TEST_F(BrowseMode, MovesThroughStoresAndCategories)
     EXPECT_EQ(groups[0], groups[3]);
     PostData(DataStep, -1.0f);
     EXPECT_EQ(groups[2], Group());
+}
+
+// The parent's list holds every group; the browse list shows the one group its "Group: " row
+// names: the group of the parent's file, or of the first file when that one is not listed.
+TEST_F(BrowseMode, TheGroupRowNamesTheGroupTheListShows)
+{
+    const std::map<std::string, std::string> groupOf = {{"Alpha", "USER"}, {"Beta", "USER"},
+                                                        {"Kick", "DRUMS"}, {"Snare", "DRUMS"},
+                                                        {"Roll", "FILLS"}, {"FactoryDoc", "<none>"}};
+    struct Case
+    {
+        const char* file;  // the parent's file, in the user store
+        bool listed;
+        const char* group;
+    };
+    const Case cases[] = {
+        {"patterns/Alpha.tnpt", true, "USER"},
+        {"patterns/DRUMS.Snare.tnpt", true, "DRUMS"},
+        {"patterns/FILLS/Roll.tnpt", true, "FILLS"},
+        {"patterns/Unsaved.tnpt", false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        mode->GetEldestParentController()->Deactivate(true);
+        Pump();
+        TestDocument* document = new TestDocument;
+        document->fFile = AHardwareFile(c.file, User());
+        document->fText = "x";
+        mode = StartMode(document);
+        ASSERT_NE(nullptr, Open());
+        const std::string heading = Group();
+        if (c.group != nullptr)
+        {
+            EXPECT_EQ(std::string("Group: ") + c.group, heading);
+        }
+        const std::set<std::string> shown = Shown();
+        ASSERT_FALSE(shown.empty());
+        // Groups are told apart without regard to case.
+        auto upper = [](std::string text) {
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+            return text;
+        };
+        for (const std::string& name : shown)
+            EXPECT_EQ(upper(heading), upper("Group: " + groupOf.at(name))) << name;
+        if (c.listed)
+        {
+            EXPECT_EQ(c.file, Browser()->Screen().SelectedObject().GetRelativePath());
+        }
+        SoftKey(3);
+        ASSERT_EQ(mode, Firmware().TopmostModeController());
+    }
 }
 
 TEST_F(BrowseMode, LoadHandsTheSelectedFileToTheParentAndCloses)
@@ -186,12 +251,14 @@ TEST_F(BrowseMode, LoadingOverUnsavedChangesShowsTheNewItemAndThenAsksAboutTheOl
 TEST_F(BrowseMode, FileAndEditGoToTheParentAndCancelCallsNothing)
 {
     Open();
+    ShowGroup("DRUMS");
     ClickFile("Kick");
     SoftKey(AScreen::kFButton1);
     EXPECT_EQ(std::vector<std::string>{"rename patterns/DRUMS.Kick.tnpt"}, mode->fBrowsed);
     EXPECT_EQ(mode, Firmware().TopmostModeController());
 
     Open();
+    ShowGroup("DRUMS");
     ClickFile("Snare");
     SoftKey(AScreen::kFButton2);
     EXPECT_EQ("edit patterns/DRUMS.Snare.tnpt", mode->fBrowsed.back());

@@ -180,6 +180,83 @@ TEST_F(SaveScreen, KeysEditTheFieldUnderTheCursor)
     EXPECT_EQ("SER", screen->Group());
 }
 
+// The computer keyboard edits the suggested name as a text field does: typing replaces the
+// suggestion, BackSpace deletes before the cursor and Delete under it once the name is the
+// user's own, Home and End go to the start and behind the end.
+TEST_F(SaveScreen, KeySequencesEditTheNameAsATextField)
+{
+    const int kBackSpace = juce::KeyPress::backspaceKey;
+    const int kDelete = juce::KeyPress::deleteKey;
+    const int kHome = juce::KeyPress::homeKey;
+    const int kEnd = juce::KeyPress::endKey;
+    const int kLeft = juce::KeyPress::leftKey;
+    const int kRight = juce::KeyPress::rightKey;
+    struct Case
+    {
+        const char* what;
+        std::vector<int> keys;  // key codes; a printable one is typed
+        const char* name;
+    };
+    auto typed = [](std::vector<int> keys, const std::string& text) {
+        for (char c : text)
+            keys.push_back(static_cast<unsigned char>(c));
+        return keys;
+    };
+    auto repeated = [](std::vector<int> keys, int key, int times) {
+        keys.insert(keys.end(), static_cast<std::size_t>(times), key);
+        return keys;
+    };
+    const Case cases[] = {
+        {"typing replaces the suggestion", typed({}, "MyBeat"), "MyBeat"},
+        {"BackSpace clears the suggestion", {kBackSpace}, ""},
+        {"a name typed after BackSpace lands as typed", typed({kBackSpace}, "Groove"), "Groove"},
+        {"Delete clears the suggestion", typed({kDelete}, "ab"), "ab"},
+        {"End then BackSpace deletes from the end", {kEnd, kBackSpace, kBackSpace}, "Pattern_co"},
+        {"End then 30 BackSpaces empty the name", repeated({kEnd}, kBackSpace, 30), ""},
+        {"End, 30 BackSpaces and a name", typed(repeated({kEnd}, kBackSpace, 30), "Fill"), "Fill"},
+        {"End then typing appends", typed({kEnd}, "2"), "Pattern_copy2"},
+        {"Home then typing inserts at the start", typed({kHome}, "My"), "MyPattern_copy"},
+        {"Home then Delete deletes under the cursor", {kHome, kDelete, kDelete}, "ttern_copy"},
+        {"BackSpace at the start after Home does nothing", {kHome, kBackSpace}, "Pattern_copy"},
+        {"the arrows move", typed({kRight, kRight, kRight, kLeft}, "X"), "PaXttern_copy"},
+        {"BackSpace after an arrow deletes before the cursor", {kRight, kRight, kBackSpace}, "Pttern_copy"},
+        {"Delete at the end does nothing", {kEnd, kDelete}, "Pattern_copy"},
+        {"ASCII DEL is the Delete key", {kHome, 0x7f}, "attern_copy"},
+        {"a second word goes on after the first", typed(typed({}, "Big"), "Beat"), "BigBeat"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ACategorizedSaveScreen* screen = Open(AHardwareFile("patterns/Pattern_copy.tnpt", FactoryStore()));
+        ASSERT_NE(nullptr, screen);
+        ASSERT_EQ("Pattern_copy", screen->Name());
+        for (int key : c.keys)
+            Key(key);
+        EXPECT_EQ(c.name, screen->Name());
+        SoftKey(ASaveLocationMixin::kCancelIndex);
+        ASSERT_EQ(nullptr, Top<ACategorizedSaveScreen>());
+    }
+}
+
+TEST_F(SaveScreen, TheGroupFieldTakesKeysAsTheNameDoes)
+{
+    ACategorizedSaveScreen* screen = Open(AHardwareFile("patterns/FactoryDoc.tnpt", FactoryStore()));
+    Key(juce::KeyPress::tabKey);
+    for (char c : std::string("FILLS"))
+        Key(static_cast<unsigned char>(c));
+    EXPECT_EQ("FILLS", screen->Group());
+    Key(juce::KeyPress::backspaceKey);
+    EXPECT_EQ("FILL", screen->Group());
+    EXPECT_EQ("FactoryDoc", screen->Name());
+
+    // The wheel makes the name the user's own: typing then goes in at the cursor.
+    Key(juce::KeyPress::tabKey, kShiftKeyPressed);
+    PostData(DataStep, 1.0f);
+    EXPECT_EQ("gactoryDoc", screen->Name());
+    Key('x');
+    EXPECT_EQ("xgactoryDoc", screen->Name());
+}
+
 TEST_F(SaveScreen, TheDataDialStepsTheGroupThroughTheGroupsOfTheKind)
 {
     for (const char* name : {"DRUMS.A", "FILLS.B", "C"})

@@ -55,6 +55,19 @@ namespace
         std::atomic<bool> fLoadAnswered{false}; // set on the event thread, awaited on the test's
     };
 
+    // A pattern mode without changes: it leaves at once and deletes itself. Lives on the heap.
+    class SavedMode : public RecordingMode
+    {
+    public:
+        SavedMode() : RecordingMode(Pattern, nullptr, "saved") {}
+        bool HandleDeactivate(bool) override
+        {
+            AFirmware::getInstance()->PopScreen(&fScreen);
+            FinishDeactivate();
+            return true;
+        }
+    };
+
     TiXmlElement FirmwareNode(const char* lastMode)
     {
         TiXmlElement node(AFirmware::kPersistentSettingsNode);
@@ -361,6 +374,58 @@ TEST(AFirmwareShutdownWithADialog, TheDialogIsAnsweredFirstThenEveryModeAsks)
     ASSERT_TRUE(WaitFor([] { return !Firmware().EventThreadRunning(); }));
     EXPECT_EQ(1, gSaved.load());
     EXPECT_EQ(1, run.fParts.Count("write firmware settings"));
+}
+
+// A message on the LCD (an unreadable file, an engine error) does not hold a quit: it closes
+// as its OK closes it and the program quits, the settings written once. A question under it
+// still waits for its answer.
+TEST(AFirmwareShutdownWithAMessage, TheMessageClosesAsAcknowledgedAndTheQuitGoesOn)
+{
+    static std::atomic<int> acknowledged{0};
+    acknowledged = 0;
+    struct Case
+    {
+        const char* message;
+        bool unsavedModeBelow;
+    };
+    const Case cases[] = {
+        {"\nThis song could not be read.\n\nThe file is damaged or incomplete.", false},
+        {"An error has occured.\n\nThe audio device could not be reopened with the new sample rate.\n", false},
+        {"\nThis song could not be read.\n\nThe file is damaged or incomplete.", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        gSaved = 0;
+        gDiscarded = 0;
+        const int before = acknowledged.load();
+        LifeCycle run;
+        run.fParts.fFirmwareNode = std::make_unique<TiXmlElement>(FirmwareNode("Kit"));
+        ASSERT_TRUE(Firmware().Initialize());
+        if (c.unsavedModeBelow)
+            (new UnsavedMode)->Activate();
+        else
+            (new SavedMode)->Activate();
+        AConfirmationScreen::Confirm(c.message, "", "OK", [](bool ok, void*, void*) { acknowledged += ok ? 1 : 100; },
+                                     nullptr, nullptr);
+        ASSERT_TRUE(Firmware().DialogOnTop());
+
+        Firmware().Shutdown(false, 1);
+        if (c.unsavedModeBelow)
+        {
+            ASSERT_TRUE(WaitFor([] {
+                auto* prompt = dynamic_cast<AConfirmationScreen*>(Firmware().TopScreen());
+                return prompt != nullptr && prompt->Message() == "Do you want to save your pattern?";
+            }));
+            EXPECT_TRUE(Firmware().EventThreadRunning()); // the question waits for its answer
+            Firmware().AddEvent(Event(FunctionButton, AFirmwareEvent::IntData(3)));
+        }
+        ASSERT_TRUE(WaitFor([] { return !Firmware().EventThreadRunning(); }));
+        EXPECT_EQ(before + 1, acknowledged.load()); // closed once, as its OK closes it
+        EXPECT_EQ(1, run.fParts.Count("write firmware settings"));
+        EXPECT_EQ(nullptr, Firmware().TopmostModeController());
+        EXPECT_EQ(c.unsavedModeBelow ? 1 : 0, gSaved.load());
+    }
 }
 
 TEST(AFirmwareShutdownForced, ModesLeaveWithoutAsking)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,56 @@ TEST(AEditText, TypingInsertsOverwritesBlanksAndReplacesOutsideCharacters)
     for (char c : std::string("Kit #1 ok"))
         typed.fEdit.KeyPress(c);
     EXPECT_EQ(typed.fEdit.Text(), "Kit--1-ok");
+}
+
+// A text given to the field is a suggestion: the keyboard's first key replaces or clears it,
+// unless an edit or a cursor move has made it the user's own.
+TEST(AEditText, TheKeyboardReplacesASuggestionUntilItIsEdited)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(AEditText&)> before;  // what happens first, if anything
+        std::function<void(AEditText&)> key;
+        std::string expected;
+        std::size_t cursor;
+    };
+    auto nothing = [](AEditText&) {};
+    auto type = [](AEditText& e) { e.TypeCharacter('Z'); };
+    auto backSpace = [](AEditText& e) { e.BackSpace(); };
+    auto deleteKey = [](AEditText& e) { e.DeleteKey(); };
+    const Case cases[] = {
+        {"typed over a suggestion", nothing, type, "Z", 1},
+        {"BackSpace on a suggestion", nothing, backSpace, "", 0},
+        {"Delete on a suggestion", nothing, deleteKey, "", 0},
+        {"typed after a cursor move", [](AEditText& e) { e.SelectNextCharacter(); }, type, "aZbc", 2},
+        {"BackSpace after a cursor move", [](AEditText& e) { e.SelectNextCharacter(); }, backSpace, "bc", 0},
+        {"Delete after Home", [](AEditText& e) { e.SelectFirstCharacter(); }, deleteKey, "bc", 0},
+        {"BackSpace behind the end", [](AEditText& e) { e.SelectEndPosition(); }, backSpace, "ab", 2},
+        {"typed behind the end", [](AEditText& e) { e.SelectEndPosition(); }, type, "abcZ", 4},
+        {"typed after a wheel step", [](AEditText& e) { e.UpSelectedCharacter(); }, type, "ZAbc", 1},
+        {"BackSpace at the start of the user's text", [](AEditText& e) { e.SelectFirstCharacter(); }, backSpace,
+         "abc", 0},
+    };
+    for (const Case& c : cases)
+    {
+        Field field("abc");
+        EXPECT_TRUE(field.fEdit.IsSuggestion());
+        c.before(field.fEdit);
+        c.key(field.fEdit);
+        EXPECT_EQ(field.fEdit.Text(), c.expected) << c.what;
+        EXPECT_EQ(field.fEdit.Cursor(), c.cursor) << c.what;
+        EXPECT_FALSE(field.fEdit.IsSuggestion()) << c.what;
+    }
+
+    // A new text is a suggestion again.
+    Field field("abc");
+    field.fEdit.SelectEndPosition();
+    field.fEdit.SetText("name");
+    EXPECT_TRUE(field.fEdit.IsSuggestion());
+    EXPECT_EQ(field.fEdit.Cursor(), 0u);
+    field.fEdit.TypeCharacter('q');
+    EXPECT_EQ(field.fEdit.Text(), "q");
 }
 
 TEST(AEditText, FullFieldNeverGrowsPastItsMaximum)

@@ -185,6 +185,44 @@ TEST_F(KitModePages, TheLayerAndPadFieldsWrapAndTheInformationLineFollows)
     EXPECT_NE("<none>", screen->SampleName().Text());
 }
 
+// The pad's Volume and Pan move one step each way with the Up and Down keys: on a pad of the
+// kit and on a pad of the next bank given a new sample.
+TEST_F(KitModePages, UpAndDownMoveVolumeAndPanOneStep)
+{
+    AKitModeController* mode = StartEditing();
+    ASSERT_NE(nullptr, mode);
+    ADrumkit* kit = mode->Kit();
+    const AHardwareFile sample = Wav("samples/Test/Tone.wav", 4000);
+    for (bool newSample : {false, true})
+    {
+        SCOPED_TRACE(newSample ? "a new sample in the next bank" : "a pad of the kit");
+        if (newSample)
+        {
+            Post(BankUp);
+            Pad(8, 100);
+            Pad(8, 0);
+            ASSERT_TRUE(mode->SetPadSample(8, sample));
+        }
+        for (int slot : {0, 1})
+        {
+            SoftKey(slot);
+            const AKitPropertyHandler* handler = mode->SelectedPropertyHandler();
+            ASSERT_NE(nullptr, handler);
+            SCOPED_TRACE(handler->fName);
+            const int note = static_cast<int>(mode->CurrentNote());
+            const int before = handler->Value(kit, note, 0);
+            Key(juce::KeyPress::upKey);
+            Pump();
+            EXPECT_EQ(before + 1, handler->Value(kit, note, 0));
+            Key(juce::KeyPress::downKey);
+            Pump();
+            Key(juce::KeyPress::downKey);
+            Pump();
+            EXPECT_EQ(before - 1, handler->Value(kit, note, 0));
+        }
+    }
+}
+
 TEST_F(KitModePages, ADragOfAGaugeChangesThePadOnTheFirmwareThread)
 {
     AKitModeController* mode = StartEditing();
