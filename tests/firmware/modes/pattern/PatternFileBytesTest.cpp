@@ -59,15 +59,14 @@ protected:
         return text.str();
     }
     // Compares the bytes with the fixture of that name; on a difference the bytes written are
-    // kept in the temporary folder's "written" folder for a look.
+    // kept as "written-<name>" in the test's temporary folder for a look.
     void ExpectFixture(const std::string& name, const std::string& bytes)
     {
         const std::string fixture = std::string(TANDOR_TEST_SOURCE_DIR) + "/fixtures/" + name;
         const std::string expected = ReadText(fixture);
         if (expected == bytes)
             return;
-        const std::string kept = fWritten / name;
-        std::filesystem::create_directories(std::filesystem::path(kept).parent_path());
+        const std::string kept = testing::TempDir() + "written-" + name;
         std::ofstream(kept, std::ios::binary) << bytes;
         size_t at = 0;
         while (at < expected.size() && at < bytes.size() && expected[at] == bytes[at])
@@ -77,7 +76,6 @@ protected:
     }
 
     TestSupport::TempFolder fRoot;
-    TestSupport::TempFolder fWritten;
     std::unique_ptr<AHardwareFileManager> fManager;
     ASystemSettings fSettings;
 };
