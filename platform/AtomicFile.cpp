@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include <dirent.h>
@@ -40,18 +43,53 @@ namespace Platform
             return tail;
         }
 
+        // The temporary files this process is writing now: the cleaners leave them alone. A name
+        // is entered before its file is created and taken out once the file is gone or renamed.
+        std::mutex sInUseLock;
+        std::set<std::string> sInUse;
+
+        void MarkInUse(const std::string& temporary, bool inUse)
+        {
+            const std::lock_guard<std::mutex> lock(sInUseLock);
+            if (inUse)
+                sInUse.insert(temporary);
+            else
+                sInUse.erase(temporary);
+        }
+
         // Creates "<path>.saving-XXXXXX" exclusively with mode 0666, which the umask narrows.
         int CreateTemporary(const std::string& path, std::string& temporary)
         {
             for (int attempt = 0; attempt < 100; ++attempt)
             {
                 temporary = path + kSavingSuffix + UniqueTail();
+                MarkInUse(temporary, true);
                 const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                if (fd >= 0 || errno != EEXIST)
+                if (fd >= 0)
+                    return fd;
+                const int saved = errno;
+                MarkInUse(temporary, false);
+                errno = saved;
+                if (errno != EEXIST)
                     return fd;
             }
             errno = EEXIST;
             return -1;
+        }
+
+        // Unlinks a left-over temporary file unless a save of this process is writing it, it is
+        // no regular file or it changed less than `minimumAge` seconds ago.
+        bool RemoveIfStale(const std::string& file, long minimumAge)
+        {
+            const std::lock_guard<std::mutex> lock(sInUseLock);
+            if (sInUse.count(file) != 0)
+                return false;
+            struct stat status {};
+            if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+                return false;
+            if (minimumAge > 0 && std::time(nullptr) - status.st_mtime < minimumAge)
+                return false;
+            return ::unlink(file.c_str()) == 0;
         }
 
         bool IsOurTemporaryName(const std::string& name, const std::string& prefix)
@@ -165,12 +203,14 @@ namespace Platform
         }
         if (written && std::rename(temporary.c_str(), path.c_str()) == 0)
         {
+            MarkInUse(temporary, false);
             SyncFolder(FolderOf(path));
             return true;
         }
         if (written)
             savedErrno = errno;
         ::unlink(temporary.c_str());
+        MarkInUse(temporary, false);
         error = "cannot write " + path + ": " + ErrorText(savedErrno);
         return false;
     }
@@ -195,11 +235,28 @@ namespace Platform
         ::closedir(directory);
         int removed = 0;
         for (const std::string& file : stale)
-        {
-            struct stat status {};
-            if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::unlink(file.c_str()) == 0)
+            if (RemoveIfStale(file, 0))
                 ++removed;
-        }
         return removed;
+    }
+
+    bool IsSavingTemporary(const std::string& path, std::string& target)
+    {
+        const std::string::size_type slash = path.rfind('/');
+        const std::string::size_type nameStart = slash == std::string::npos ? 0 : slash + 1;
+        const size_t suffixLength = std::strlen(kSavingSuffix);
+        if (path.size() < nameStart + 1 + suffixLength + kNameCharacters)
+            return false;
+        const std::string::size_type suffixStart = path.size() - kNameCharacters - suffixLength;
+        if (!IsOurTemporaryName(path.substr(nameStart), path.substr(nameStart, suffixStart - nameStart) + kSavingSuffix))
+            return false;
+        target = path.substr(0, suffixStart);
+        return true;
+    }
+
+    bool RemoveStaleTemporary(const std::string& path, long minimumAge)
+    {
+        std::string target;
+        return IsSavingTemporary(path, target) && RemoveIfStale(path, minimumAge);
     }
 }

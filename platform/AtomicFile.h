@@ -25,8 +25,15 @@ namespace Platform
     // The suffix of the temporary files above, before its six varying characters.
     extern const char* const kSavingSuffix;
     // Removes the temporary files a save of `path` left behind when the program was stopped
-    // half-way ("<path>.saving-XXXXXX", regular files only). Returns how many went.
+    // half-way ("<path>.saving-XXXXXX", regular files only; never one a save of this process
+    // is writing). Returns how many went.
     int RemoveStaleTemporaries(const std::string& path);
+    // True when the path names such a temporary file; `target` then gets the file it was
+    // saving ("a/b.tnpt" for "a/b.tnpt.saving-Q3x9Zk").
+    bool IsSavingTemporary(const std::string& path, std::string& target);
+    // Removes one temporary file of an interrupted save, as above, when it has not changed for
+    // `minimumAge` seconds (another program may be saving through it). True when it went.
+    bool RemoveStaleTemporary(const std::string& path, long minimumAge);
 
     // The permissions a new file gets: 0666 narrowed by the process's umask (read without
     // changing it); 0644 when the system does not say.

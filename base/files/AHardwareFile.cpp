@@ -449,9 +449,9 @@ std::ostream& operator<<(std::ostream& stream, const AHardwareFile& file)
 
 TiXmlNode& operator<<(TiXmlNode& node, const AHardwareFile& file)
 {
-    TiXmlElement filesystem(kFilesystemNodeName);
-    filesystem << file.GetFilesystem();
-    node.InsertEndChild(filesystem);
+    auto* filesystem = new TiXmlElement(kFilesystemNodeName);
+    node.LinkEndChild(filesystem);
+    *filesystem << file.GetFilesystem();
     D2Urod::LocalFileMng::writeXmlString(&node, kFilePathNodeName, file.GetRelativePath());
     return node;
 }

@@ -123,10 +123,9 @@ bool LocalFileMng::readXmlBool(const tinyxml2::XMLNode* node, const std::string&
 
 void LocalFileMng::writeXmlString(TiXmlNode* node, const std::string& name, const std::string& text)
 {
-    TiXmlElement element(name.c_str());
-    TiXmlText content(text.c_str());
-    element.InsertEndChild(content);
-    node->InsertEndChild(element);
+    auto* element = new TiXmlElement(name.c_str());
+    element->LinkEndChild(new TiXmlText(text.c_str()));
+    node->LinkEndChild(element);
 }
 
 void LocalFileMng::writeXmlBool(TiXmlNode* node, const std::string& name, bool value)

@@ -14,13 +14,22 @@ namespace tinyxml2
 // Reading takes the whole file into memory, padded with NUL bytes, and parses from there:
 // TinyXML reads past the end of its own buffer when a file ends inside a UTF-8 sequence,
 // which the padding keeps inside memory we own. Line ends are normalised to "\n" as the
-// libraries' own file loaders do. Files above kMaxFileSize are refused.
+// libraries' own file loaders do. Files above kMaxFileSize are refused, and so are documents
+// whose elements nest deeper than kMaxDepth: both parsers recurse once per level, and no file
+// the program writes comes near that depth. The depth is found by a scan of the text before
+// either parser sees it.
 //
 // Writing goes through a temporary file beside the target, renamed over it only when the
 // whole document is on disk (Platform::WriteFileAtomically).
 namespace XmlFile
 {
     constexpr size_t kMaxFileSize = 64u * 1024u * 1024u;
+    constexpr size_t kMaxDepth = 64;
+
+    // How deep the elements of the text nest, as either parser would see them (counted up to
+    // `limit` + 1, where the scan stops). Comments, CDATA, declarations and quoted attribute
+    // values hide what they hold; an end tag closes one level.
+    size_t NestingDepth(const char* data, size_t size, size_t limit = kMaxDepth);
 
     // Reads `path` into `data` (without padding); false with `error` set when it cannot, or when
     // it is no regular file (a FIFO or device is refused, never waited on).

@@ -10,12 +10,18 @@ void SetFileAttributes(TiXmlElement& element, const AHardwareFile& file)
     element.SetAttribute(kPathAttribute, file.GetRelativePath().c_str());
     element.SetAttribute(kFileSystemAttribute, file.GetFilesystem().GetName().c_str());
 }
+
+TiXmlElement& AppendElement(TiXmlNode& parent, const char* name)
+{
+    auto* element = new TiXmlElement(name);
+    parent.LinkEndChild(element);
+    return *element;
+}
 }
 
 TiXmlNode& operator<<(TiXmlNode& node, const std::string& text)
 {
-    TiXmlText child(text);
-    node.InsertEndChild(child);
+    node.LinkEndChild(new TiXmlText(text));
     return node;
 }
 

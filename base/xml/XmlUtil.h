@@ -24,6 +24,14 @@ namespace XmlUtil
 
     // Sets "path" to the file's path relative to its store and "filesystem" to the store's name.
     void SetFileAttributes(TiXmlElement& element, const AHardwareFile& file);
+
+    // Appends a new element of that name to the parent and answers it, to be filled where it
+    // stands: a tree is built once instead of being copied into its parent level by level.
+    TiXmlElement& AppendElement(TiXmlNode& parent, const char* name);
+    inline TiXmlElement& AppendElement(TiXmlNode& parent, const std::string& name)
+    {
+        return AppendElement(parent, name.c_str());
+    }
 }
 
 // Appends a text node holding `text`.
@@ -37,12 +45,8 @@ TiXmlNode& operator>>(TiXmlNode& node, std::string& text);
 template <typename File>
 TiXmlNode& operator<<(TiXmlNode& node, const std::pair<std::string, File>& pair)
 {
-    TiXmlElement first(XmlUtil::Detail::kPairFirstTag);
-    first << pair.first;
-    node.InsertEndChild(first);
-    TiXmlElement second(XmlUtil::Detail::kPairSecondTag);
-    second << pair.second;
-    node.InsertEndChild(second);
+    XmlUtil::AppendElement(node, XmlUtil::Detail::kPairFirstTag) << pair.first;
+    XmlUtil::AppendElement(node, XmlUtil::Detail::kPairSecondTag) << pair.second;
     return node;
 }
 
@@ -72,14 +76,9 @@ namespace XmlUtil
     {
         if (parent == nullptr)
             return false;
-        TiXmlElement container(tag);
+        TiXmlElement& container = AppendElement(*parent, tag);
         for (const auto& entry : map)
-        {
-            TiXmlElement item(kMapItemTag);
-            item << Pair(entry.first, entry.second);
-            container.InsertEndChild(item);
-        }
-        parent->InsertEndChild(container);
+            AppendElement(container, kMapItemTag) << Pair(entry.first, entry.second);
         return true;
     }
 
@@ -119,14 +118,9 @@ namespace XmlUtil
     {
         if (parent == nullptr)
             return false;
-        TiXmlElement container(tag);
+        TiXmlElement& container = AppendElement(*parent, tag);
         for (const auto& entry : items)
-        {
-            TiXmlElement item(kArrayItemTag);
-            item << static_cast<const Item&>(entry);
-            container.InsertEndChild(item);
-        }
-        parent->InsertEndChild(container);
+            AppendElement(container, kArrayItemTag) << static_cast<const Item&>(entry);
         return true;
     }
 

@@ -11,6 +11,7 @@
 #include "firmware/core/firmware/AFirmwareServices.h"
 #include "base/files/ADirectory.h"
 #include "base/files/AFileInfo.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileTransfer.h"
 #include "platform/PlatformPaths.h"
 #include "platform/RegularFile.h"
@@ -27,6 +28,10 @@ namespace
 {
     // The effect buses, in the order their preset folders are scanned.
     const char* const kEffectBuses[] = {"compEq", "freak", "reverb", "delay"};
+
+    // A save's temporary file that has not changed for this long (seconds) is left over from a
+    // save that was cut short; a younger one may belong to another running copy of the program.
+    const long kStaleTemporaryAge = 60;
 
     std::string LastComponent(const std::string& path)
     {
@@ -594,9 +599,19 @@ void AHardwareFileManager::IterateOneFilesystem(const AFilesystem& filesystem, A
 {
     if (list == nullptr || filesystem.GetMountInfo().empty())
         return;
-    for (const std::string& name : StorePaths::ListFilesBelow(filesystem.GetMountInfo() + folder, true,
-                                                                   filesystem.GetMountInfo()))
+    // Saves cut short by a kill leave "<file>.saving-XXXXXX" beside their file; the walk that
+    // lists the folder removes those of the kinds it lists (never in the factory data).
+    const bool cleans = !extensions.empty() && !IsFactoryFilesystem(filesystem);
+    const std::string base = filesystem.GetMountInfo() + folder;
+    for (const std::string& name : StorePaths::ListFilesBelow(base, true, filesystem.GetMountInfo()))
     {
+        std::string target;
+        if (cleans && Platform::IsSavingTemporary(name, target))
+        {
+            if (StorePaths::ExtensionInList(AHardwareFile(folder + target, filesystem).GetFileExtension(), extensions))
+                Platform::RemoveStaleTemporary(base + name, kStaleTemporaryAge);
+            continue;
+        }
         const AHardwareFile file(folder + name, filesystem);
         if (StorePaths::ExtensionInList(file.GetFileExtension(), extensions))
             list->AddFile(file, false);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +116,51 @@ TEST(AtomicFile, StaleTemporaryFilesOfOurOwnAreRemoved)
         EXPECT_EQ(::access((folder / name).c_str(), F_OK), 0) << name;
     EXPECT_EQ(::access((folder / "TandorSettings.xml.saving-FOLDER").c_str(), F_OK), 0);
     EXPECT_EQ(Platform::RemoveStaleTemporaries(folder / "missing/x.xml"), 0);
+}
+
+// A cleaner running while a save is under way (another thread listing the folder) never takes
+// the save's own temporary file; a left-over one goes once it is old enough.
+TEST(AtomicFile, CleanersLeaveTheTemporaryOfASaveUnderWay)
+{
+    TempFolder folder;
+    const std::string path = folder / "Groove.tnpt";
+    std::string error;
+    std::string seen;
+    const bool saved = Platform::WriteFileAtomically(
+        path,
+        [&](int fd) {
+            if (DIR* dir = opendir(folder.Path().c_str()))
+            {
+                while (dirent* entry = readdir(dir))
+                    if (std::string(entry->d_name).find(".saving-") != std::string::npos)
+                        seen = folder / entry->d_name;
+                closedir(dir);
+            }
+            EXPECT_EQ(Platform::RemoveStaleTemporaries(path), 0);
+            EXPECT_FALSE(Platform::RemoveStaleTemporary(seen, 0));
+            return Platform::WriteAll(fd, "new", 3);
+        },
+        error);
+    EXPECT_TRUE(saved) << error;
+    EXPECT_EQ(ReadTextFile(path), "new");
+    EXPECT_EQ(EntryCount(folder.Path()), 1);
+
+    std::string target;
+    EXPECT_TRUE(Platform::IsSavingTemporary("songs/My song.tnsn.saving-Q3x9Zk", target));
+    EXPECT_EQ(target, "songs/My song.tnsn");
+    for (const char* name : {"x.tnsn.saving-Q3x9Z", "x.tnsn.saving-Q3x9Zk1", ".saving-Q3x9Zk", "x.tnsn.saving-Q3x9_k",
+                             "a.saving-Q3x9Zk/b.tnsn"})
+        EXPECT_FALSE(Platform::IsSavingTemporary(name, target)) << name;
+
+    const std::string left = path + ".saving-Ab12Cd";
+    ASSERT_TRUE(WriteTextFile(left, "half"));
+    EXPECT_FALSE(Platform::RemoveStaleTemporary(left, 60));  // just written: maybe another program's save
+    const struct timespec old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), old, 0), 0);
+    EXPECT_TRUE(Platform::RemoveStaleTemporary(left, 60));
+    EXPECT_NE(::access(left.c_str(), F_OK), 0);
+    EXPECT_FALSE(Platform::RemoveStaleTemporary(path, 0));  // not a temporary file
+    EXPECT_EQ(ReadTextFile(path), "new");
 }
 
 TEST(AtomicFile, ReportsFoldersItCannotWriteInto)

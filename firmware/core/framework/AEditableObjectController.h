@@ -88,8 +88,8 @@ public:
     // object until the load that follows replaces it.
     void CheckToSaveChanges();
     // Replaces the current object by the one read from the file and tells the mode. An object
-    // that cannot be read leaves none (the mode is told the old one is gone); an exception from
-    // LoadObject changes nothing.
+    // that cannot be read leaves none (the mode is told the old one is gone) unless LoadObject
+    // keeps the current one; an exception from LoadObject changes nothing.
     bool LoadObjectAndUpdatePage(const AHardwareFile& file);
     // Saves the object (the current one for null) in place, or has the user name a copy when
     // it has no writable file; `namingStarted` (may be null) tells which. False without object.
@@ -150,7 +150,8 @@ public:
     bool ObjectIsDirty(T* object);
     // Writes the object to its file; true when that worked.
     bool SaveObject(T* object);
-    // A new object read from the file, or null; must not delete `previous`.
+    // A new object read from the file, or null; must not delete `previous`. Answering
+    // `previous` itself keeps the current object as it is.
     T* LoadObject(const AHardwareFile& file, T* previous);
     // Deletes the object's file from its store.
     void RemoveObject(T* object);
@@ -371,7 +372,7 @@ bool AEditableObjectController<T>::HandleLoad(const AHardwareFile& file)
 
     // The new object first: when it cannot be read the unsaved one simply stays.
     T* loaded = LoadObject(file, unsaved);
-    if (loaded == nullptr)
+    if (loaded == nullptr || loaded == unsaved)
         return false;
     fObject = loaded;
     fUnsavedObject = unsaved;
@@ -410,8 +411,9 @@ bool AEditableObjectController<T>::LoadObjectAndUpdatePage(const AHardwareFile& 
         return false;
     }
     CurrentObjectChanged(loaded);
-    if (previous != loaded)
-        delete previous;
+    if (previous == loaded)
+        return false;
+    delete previous;
     return true;
 }
 

@@ -199,20 +199,16 @@ void APatternModeController::UpdateImpl(ADisplay& display)
 
 void APatternModeController::WriteState(TiXmlElement& parent)
 {
-    TiXmlElement mode("Mode");
-    mode.SetAttribute("name", "Pattern");
     if (Pattern() != nullptr)
-    {
         ForceLoad();
-        if (APattern* pattern = Pattern())
-        {
-            TiXmlElement element(APatternFile::RootNodeName());
-            XmlUtil::SetFileAttributes(element, pattern->Path());
-            pattern->WriteState(element);
-            mode.InsertEndChild(element);
-        }
+    TiXmlElement& mode = XmlUtil::AppendElement(parent, "Mode");
+    mode.SetAttribute("name", "Pattern");
+    if (APattern* pattern = Pattern())
+    {
+        TiXmlElement& element = XmlUtil::AppendElement(mode, APatternFile::RootNodeName());
+        XmlUtil::SetFileAttributes(element, pattern->Path());
+        pattern->WriteState(element);
     }
-    parent.InsertEndChild(mode);
     AModeController::WriteState(parent);
 }
 

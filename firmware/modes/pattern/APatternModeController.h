@@ -165,6 +165,8 @@ public:
     void AssignPattern(APattern* pattern);
     // Loads the current pattern, its kits and the bank's samples when needed (firmware thread).
     void ForceLoad();
+    // Points the pattern list (and the index) at the current pattern again.
+    void SelectCurrentPattern();
     void LockPattern(const AHardwareFile* file);
     void LockPattern(APattern* pattern);
     void CurrentPatternChanged();
@@ -310,6 +312,12 @@ public:
 
     // A timed message that closes by itself after a second, without holding up the firmware.
     static void ShowStatusText(const std::string& text);
+    // "The pattern <name> could not be loaded." with one "OK" key.
+    static void ShowUnreadable(const AHardwareFile& file);
+    // The file exists (a store that is not there answers false).
+    static bool IsPresent(const AHardwareFile& file);
+    // The file exists but holds no readable pattern (reports what is wrong on standard error).
+    static bool IsUnreadable(const AHardwareFile& file);
 
 private:
     friend class ATrackLedStateHelper;

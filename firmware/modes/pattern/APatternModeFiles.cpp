@@ -12,6 +12,7 @@
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/framework/AStatusMessageTimer.h"
 #include "firmware/core/framework/AUndoManager.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/leds/UtilityLeds.h"
 #include "firmware/midi/ABeatClock.h"
@@ -81,7 +82,7 @@ bool AEditableObjectController<APattern>::ObjectIsDirty(APattern* pattern)
 }
 
 template <>
-APattern* AEditableObjectController<APattern>::LoadObject(const AHardwareFile& file, APattern*)
+APattern* AEditableObjectController<APattern>::LoadObject(const AHardwareFile& file, APattern* previous)
 {
     auto* pattern = new (std::nothrow) APattern(file);
     if (pattern == nullptr)
@@ -89,8 +90,16 @@ APattern* AEditableObjectController<APattern>::LoadObject(const AHardwareFile& f
     Core::ClearPlayingNotes();
     pattern->SetLive(true);
     if (pattern->Load())
+    {
         ApplyPpq(*pattern);
-    return pattern;
+        return pattern;
+    }
+    if (previous == nullptr || !APatternModeController::IsPresent(file))
+        return pattern;
+    // A file that is there but cannot be read: said aloud, and the current pattern stays.
+    delete pattern;
+    APatternModeController::ShowUnreadable(file);
+    return previous;
 }
 
 template <>
@@ -186,6 +195,29 @@ void APatternModeController::ShowStatusText(const std::string& text)
     AStatusMessageTimer::Instance().Start();
 }
 
+void APatternModeController::ShowUnreadable(const AHardwareFile& file)
+{
+    AConfirmationScreen::Confirm("The pattern " + file.GetFileBaseName() + " could not be loaded.", "", "OK", nullptr,
+                                 nullptr, nullptr);
+}
+
+bool APatternModeController::IsPresent(const AHardwareFile& file)
+{
+    try
+    {
+        return file.Exists();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool APatternModeController::IsUnreadable(const AHardwareFile& file)
+{
+    return IsPresent(file) && !APatternFile::IsReadable(file);
+}
+
 // ---- The selected file ----
 
 AHardwareFile APatternModeController::SelectedPatternPath() const
@@ -216,6 +248,16 @@ bool APatternModeController::SetPatternByIndex(int index)
         // The file is read outside the lock; notes stay silent until the swap is over.
         const SwapGuard guard(*this);
         loaded = HandleLoad(file) && Pattern() != nullptr && Pattern()->Loaded();
+        if (!loaded && Pattern() != nullptr && Pattern()->Path() != file)
+            SelectCurrentPattern();
+    }
+    else if (Pattern() != nullptr && IsUnreadable(fPatternList->CurrentFile()))
+    {
+        // Read when it is played or edited, but a damaged file is refused now, while the
+        // current pattern is still there to keep.
+        ShowUnreadable(fPatternList->CurrentFile());
+        SelectCurrentPattern();
+        loaded = false;
     }
     else
     {
@@ -224,6 +266,18 @@ bool APatternModeController::SetPatternByIndex(int index)
     }
     FinishChangingPattern(resume);
     return loaded;
+}
+
+void APatternModeController::SelectCurrentPattern()
+{
+    APattern* pattern = Pattern();
+    if (pattern == nullptr || !fPatternList)
+        return;
+    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    if (manager != nullptr && pattern->Path() == manager->GetNewPattern())
+        fPatternIndex = -1;
+    else if (fPatternList->Select(pattern->Path()))
+        fPatternIndex = static_cast<int>(fPatternList->CurrentIndex());
 }
 
 bool APatternModeController::SelectPatternPath(const AHardwareFile& file)
@@ -321,8 +375,22 @@ void APatternModeController::ForceLoad()
         pattern = created.get();
     }
     pattern->SetLive(true);
-    if (!pattern->Loaded())
-        pattern->Load();
+    if (!pattern->Loaded() && !pattern->Load() && IsPresent(pattern->Path()))
+    {
+        ShowUnreadable(pattern->Path());
+        // Nothing readable to stand in: the template does.
+        if (created)
+        {
+            AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+            if (manager != nullptr && pattern->Path() != manager->GetNewPattern())
+            {
+                fPatternFile = AHardwareFile::kInvalidFile;
+                SetPatternByIndex(-1);
+                ForceLoad();
+            }
+            return;
+        }
+    }
     if (pattern->Loaded())
     {
         pattern->ForceKitsToLoad();

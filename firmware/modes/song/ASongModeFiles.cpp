@@ -399,31 +399,27 @@ void ASongModeController::UseDefaultSettings()
 
 void ASongModeController::WriteState(TiXmlElement& element)
 {
-    TiXmlElement mode("Mode");
+    TiXmlElement& mode = XmlUtil::AppendElement(element, "Mode");
     mode.SetAttribute("name", "Song");
-    TiXmlElement data(ASong::RootNodeName());
+    TiXmlElement& data = XmlUtil::AppendElement(mode, ASong::RootNodeName());
     if (ASong* song = Song())
     {
         song->LoadData();
         XmlUtil::SetFileAttributes(data, song->File());
         song->WriteState(data);
-        TiXmlElement list("EntryList");
+        TiXmlElement& list = XmlUtil::AppendElement(data, "EntryList");
         for (int i = 0; i < song->GetPatternCount(); ++i)
         {
             ASong::APatternEntry* entry = song->GetPatternByIndex(i);
             // An entry whose pattern could not be loaded keeps only its file.
             if (!entry->IsLoaded() || entry->IsEndEntry())
                 continue;
-            TiXmlElement pattern(APatternFile::RootNodeName());
+            TiXmlElement& pattern = XmlUtil::AppendElement(list, APatternFile::RootNodeName());
             pattern.SetAttribute("entryIndex", i);
             XmlUtil::SetFileAttributes(pattern, entry->GetPattern().Path());
             entry->GetPattern().WriteState(pattern);
-            list.InsertEndChild(pattern);
         }
-        data.InsertEndChild(list);
     }
-    mode.InsertEndChild(data);
-    element.InsertEndChild(mode);
     AModeController::WriteState(element);
 }
 

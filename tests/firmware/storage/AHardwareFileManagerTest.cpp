@@ -18,6 +18,9 @@
 #include <memory>
 #include <mutex>
 
+#include <ctime>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -269,6 +272,50 @@ TEST_F(AHardwareFileManagerTest, ScansNeverFollowALinkOutOfTheirStore)
             names.push_back(file.GetRelativePath());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, expected);
+}
+
+// A kill during a save leaves "<file>.saving-XXXXXX" beside the file; listing the folder
+// removes those of the kinds listed once they are old, and nothing the user made.
+TEST_F(AHardwareFileManagerTest, ListingAFolderRemovesLeftOversOfInterruptedSaves)
+{
+    Manager();
+    const std::string user = UserPath();
+    const std::vector<std::string> stale = {"/patterns/Groove.tnpt.saving-a1B2c3", "/patterns/sub/Deep.tnpt.saving-ZZ99zz",
+                                            "/songs/Set.tnsn.saving-Q3x9Zk", "/drumkits/Kit.tndk.saving-k1T000",
+                                            "/effects/delay/Echo.tnep.saving-e1E2e3"};
+    const std::vector<std::string> kept = {"/patterns/Groove.tnpt", "/patterns/Notes.txt.saving-a1B2c3",
+                                           "/patterns/Groove.tnpt.saving-abc", "/patterns/Groove.tnpt.saving-ab.d_f",
+                                           "/songs/Set.tnsn.saving-a1B2c3.bak", "/patterns/Fresh.tnpt.saving-n0w000"};
+    const struct timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    for (const std::string& name : stale)
+    {
+        Touch(user + name, "half");
+        ASSERT_EQ(::utimensat(AT_FDCWD, (user + name).c_str(), old, 0), 0) << name;
+    }
+    for (const std::string& name : kept)
+    {
+        Touch(user + name, "mine");
+        if (name.find("Fresh") == std::string::npos)
+        {
+            ASSERT_EQ(::utimensat(AT_FDCWD, (user + name).c_str(), old, 0), 0) << name;
+        }
+    }
+    // A link named like a left-over is no file of ours.
+    ASSERT_EQ(::symlink((user + "/patterns/Groove.tnpt").c_str(), (user + "/patterns/Alias.tnpt.saving-L1nk00").c_str()), 0);
+
+    std::unique_ptr<AFileList::AContext> patterns(Manager().GetPatternList());
+    std::unique_ptr<AFileList::AContext> songs(Manager().GetSongList());
+    std::unique_ptr<AFileList::AContext> kits(Manager().GetKitList());
+    std::unique_ptr<AFileList::AContext> presets(Manager().EffectPresetNameList("delay"));
+    for (const std::string& name : stale)
+        EXPECT_NE(::access((user + name).c_str(), F_OK), 0) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(::access((user + name).c_str(), F_OK), 0) << name;
+    struct stat status {};
+    EXPECT_EQ(::lstat((user + "/patterns/Alias.tnpt.saving-L1nk00").c_str(), &status), 0);
+    // Left-overs are never listed.
+    for (const AHardwareFile& file : patterns->GetListSubset(0, 1000))
+        EXPECT_EQ(file.GetRelativePath().find(".saving-"), std::string::npos) << file.GetRelativePath();
 }
 
 TEST_F(AHardwareFileManagerTest, CardFoldersAppearAndVanishWithTheMountMessages)

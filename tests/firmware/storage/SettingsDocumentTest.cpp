@@ -179,6 +179,17 @@ TEST_F(SettingsDocumentTest, ElementsAreReplacedMovedToTheEndOrDropped)
     EXPECT_EQ(Outline(), "OldRoot KitMode=4 KitMode=9");
 }
 
+// `depth` elements of that name, one inside the other.
+std::string Nested(const std::string& name, int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<" + name + ">";
+    for (int i = 0; i < depth; ++i)
+        text += "</" + name + ">";
+    return text;
+}
+
 TEST_F(SettingsDocumentTest, ADamagedFileIsKeptAsideAndTheUserIsTold)
 {
     const std::vector<std::string> damaged = {
@@ -188,9 +199,14 @@ TEST_F(SettingsDocumentTest, ADamagedFileIsKeptAsideAndTheUserIsTold)
         "not xml at all",
         std::string("<SimTandorSettings><KitMode>") + '\xC9',       // ends inside a UTF-8 sequence
         "<?xml version=\"1.0\"?>",                                  // no root element
+        // Nested deeper than any settings the program writes: one would overflow the parser's
+        // stack, the other would come back many times its size, indented level by level.
+        "<SimTandorSettings>" + Nested("Mode", 40000) + "</SimTandorSettings>",
+        "<SimTandorSettings><KitMode value=\"3\"/>" + Nested("Mode", 2000) + "</SimTandorSettings>",
     };
     for (const std::string& content : damaged)
     {
+        SCOPED_TRACE(content.substr(0, 60));
         fManager.reset();
         DismissNotices();
         std::remove((SettingsPath() + ".bad").c_str());
@@ -199,20 +215,20 @@ TEST_F(SettingsDocumentTest, ADamagedFileIsKeptAsideAndTheUserIsTold)
         AHardwareFileManager& manager = Manager();
         KitOwner kit;
         manager.ReadPersistentSettings(&kit);
-        EXPECT_TRUE(kit.defaults) << content;
-        EXPECT_FALSE(manager.SettingsRecoveryNote().empty()) << content;
-        EXPECT_EQ(ReadTextFile(SettingsPath() + ".bad"), content);
+        EXPECT_TRUE(kit.defaults);
+        EXPECT_FALSE(manager.SettingsRecoveryNote().empty());
+        EXPECT_TRUE(ReadTextFile(SettingsPath() + ".bad") == content);
         EXPECT_FALSE(StorePaths::PathExists(SettingsPath()));
 
         // The notice is on the LCD.
         const auto* notice = dynamic_cast<AConfirmationScreen*>(AFirmware::getInstance()->TopScreen());
-        ASSERT_NE(notice, nullptr) << content;
+        ASSERT_NE(notice, nullptr);
         EXPECT_EQ(notice->Message(), manager.SettingsRecoveryNote());
 
         kit.value = 5;
         manager.WritePersistentSettings(&kit);
         EXPECT_EQ(Outline(), "SimTandorSettings KitMode=5");
-        EXPECT_EQ(ReadTextFile(SettingsPath() + ".bad"), content);
+        EXPECT_TRUE(ReadTextFile(SettingsPath() + ".bad") == content);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/model/InstrumentList.h"
 #include "base/xml/LocalFileMng.h"
 #include "base/xml/XmlFile.h"
+#include "base/xml/XmlUtil.h"
 #include "engine/samples/Sample.h"
 #include "base/errors/AFileException.h"
 #include "firmware/modes/kit/model/ADrumkitReader.h"
@@ -62,10 +63,12 @@ namespace
         return false;
     }
 
+    using XmlUtil::AppendElement;
+
     void WriteLayer(TiXmlElement& parent, const D2Urod::InstrumentLayer& layer)
     {
         const D2Urod::Sample* sample = layer.get_sample().get();
-        TiXmlElement element("layer");
+        TiXmlElement& element = AppendElement(parent, "layer");
         WriteFloat(&element, "min", layer.get_start_velocity());
         WriteFloat(&element, "max", layer.get_end_velocity());
         WriteFloat(&element, "gain", layer.get_gain());
@@ -80,17 +83,15 @@ namespace
                                                          : static_cast<long long>(layer.get_start_frame()));
         WriteNumber(&element, "sampleEndFrame", sample ? static_cast<long long>(sample->get_end_frame())
                                                        : static_cast<long long>(layer.get_end_frame()));
-        TiXmlElement file(kSampleNodeName);
-        file << (sample ? static_cast<const AHardwareFile&>(sample->GetFile()) : layer.file());
-        element.InsertEndChild(file);
-        parent.InsertEndChild(element);
+        AppendElement(element, kSampleNodeName)
+            << (sample ? static_cast<const AHardwareFile&>(sample->GetFile()) : layer.file());
     }
 
     void WriteInstrument(TiXmlElement& list, D2Urod::Instrument& instrument)
     {
         static const char* const kSends[D2Urod::Instrument::MAX_FX] = {"VerbSend", "EchoSend", "FreakSend", "EqSend",
                                                                        "CompressorSend"};
-        TiXmlElement element("instrument");
+        TiXmlElement& element = AppendElement(list, "instrument");
         LocalFileMng::writeXmlString(&element, "id", instrument.get_id());
         LocalFileMng::writeXmlString(&element, "name", instrument.get_name());
         WriteFloat(&element, "volume", instrument.get_volume());
@@ -111,7 +112,6 @@ namespace
             if (IsWrittenLayer(layer))
                 WriteLayer(element, *layer);
         }
-        list.InsertEndChild(element);
     }
 
     void SetError(std::string* error, const std::string& text)
@@ -188,7 +188,7 @@ void ADrumkit::WriteState(TiXmlElement* parent) const
     LocalFileMng::writeXmlString(parent, "author", fAuthor);
     LocalFileMng::writeXmlString(parent, "info", fInfo);
     LocalFileMng::writeXmlBool(parent, "writable", fWritable);
-    TiXmlElement list("instrumentList");
+    TiXmlElement& list = AppendElement(*parent, "instrumentList");
     const unsigned size = fInstrumentList ? fInstrumentList->get_size() : 0;
     for (unsigned position = 0; position < size && position < static_cast<unsigned>(kMaxInstruments); ++position)
     {
@@ -196,7 +196,6 @@ void ADrumkit::WriteState(TiXmlElement* parent) const
         if (instrument && HasWrittenLayer(*instrument))
             WriteInstrument(list, *instrument);
     }
-    parent->InsertEndChild(list);
 }
 
 bool ADrumkit::SaveKit(std::string* error) const
@@ -204,9 +203,7 @@ bool ADrumkit::SaveKit(std::string* error) const
     if (!Writable(fFile, error))
         return false;
     TiXmlDocument document;
-    TiXmlElement root(kRootNodeName);
-    WriteState(&root);
-    document.InsertEndChild(root);
+    WriteState(&AppendElement(document, kRootNodeName));
     TiXmlPrinter printer;
     printer.SetIndent("  ");
     document.Accept(&printer);

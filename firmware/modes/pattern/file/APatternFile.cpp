@@ -6,22 +6,28 @@
 #include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AImplementationException.h"
 #include "base/util/Utility.h"
+#include "base/xml/XmlTextWriter.h"
 #include "base/xml/XmlUtil.h"
 #include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/model/APattern.h"
 #include "firmware/modes/pattern/properties/APatternPropertyHandler.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
+#include "platform/AtomicFile.h"
 
 #include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -63,36 +69,77 @@ namespace
     }
     const int kFileQuantizationDefault = 2;
 
-    // The text of the first child of the first child element of that name; false when absent
+    // Both XML libraries' elements are read the same way: pattern files through TinyXML-2,
+    // embedded patterns from the settings document through TinyXML.
+    const TiXmlElement* FirstChildElement(const TiXmlNode* node, const char* name)
+    {
+        return node->FirstChildElement(name);
+    }
+    const tinyxml2::XMLElement* FirstChildElement(const tinyxml2::XMLNode* node, const char* name)
+    {
+        return node->FirstChildElement(name);
+    }
+    const TiXmlElement* FirstChildElement(const TiXmlNode* node)
+    {
+        return node->FirstChildElement();
+    }
+    const tinyxml2::XMLElement* FirstChildElement(const tinyxml2::XMLNode* node)
+    {
+        return node->FirstChildElement();
+    }
+    const TiXmlElement* NextSiblingElement(const TiXmlElement* element)
+    {
+        return element->NextSiblingElement();
+    }
+    const tinyxml2::XMLElement* NextSiblingElement(const tinyxml2::XMLElement* element)
+    {
+        return element->NextSiblingElement();
+    }
+
+    // The text of the first child of the first child element of that name; null when absent
     // or empty.
-    bool ValueText(const TiXmlNode* node, const char* name, std::string& text)
+    template <typename Node>
+    const char* ValueText(const Node* node, const char* name)
     {
         if (node == nullptr)
-            return false;
-        const TiXmlElement* child = node->FirstChildElement(name);
+            return nullptr;
+        const auto* child = FirstChildElement(node, name);
         if (child == nullptr)
+            return nullptr;
+        const auto* content = child->FirstChild();
+        return content != nullptr ? content->Value() : nullptr;
+    }
+
+    template <typename Node>
+    bool ValueText(const Node* node, const char* name, std::string& text)
+    {
+        const char* value = ValueText(node, name);
+        if (value == nullptr)
             return false;
-        const TiXmlNode* content = child->FirstChild();
-        if (content == nullptr || content->Value() == nullptr)
-            return false;
-        text = content->Value();
+        text = value;
         return true;
     }
 
-    int ReadInt(const TiXmlNode* node, const char* name, int defaultValue)
+    // As the value helpers read an integer: leading blanks, a sign, digits; held to int.
+    template <typename Node>
+    int ReadInt(const Node* node, const char* name, int defaultValue)
     {
-        std::string text;
-        return ValueText(node, name, text) ? D2Urod::LocalFileMng::readXmlInt(node, name, defaultValue) : defaultValue;
+        const char* text = ValueText(node, name);
+        if (text == nullptr)
+            return defaultValue;
+        const long value = std::strtol(text, nullptr, 10);
+        return static_cast<int>(std::min<long>(std::max<long>(value, std::numeric_limits<int>::min()),
+                                               std::numeric_limits<int>::max()));
     }
 
     // Decimal text in the C locale: leading blanks, a sign, digits, a fraction, an exponent.
-    float ReadFloat(const TiXmlNode* node, const char* name, float defaultValue)
+    template <typename Node>
+    float ReadFloat(const Node* node, const char* name, float defaultValue)
     {
-        std::string text;
-        if (!ValueText(node, name, text))
+        const char* begin = ValueText(node, name);
+        if (begin == nullptr)
             return defaultValue;
-        const char* begin = text.c_str();
-        const char* end = begin + text.size();
+        const char* end = begin + std::strlen(begin);
         while (begin != end && std::isspace(static_cast<unsigned char>(*begin)))
             ++begin;
         if (begin != end && *begin == '+')
@@ -102,25 +149,68 @@ namespace
         return result.ec == std::errc() ? value : 0.0f;
     }
 
-    bool ReadBool(const TiXmlNode* node, const char* name, bool defaultValue)
+    template <typename Node>
+    bool ReadBool(const Node* node, const char* name, bool defaultValue)
     {
-        std::string text;
-        return ValueText(node, name, text) ? text == "true" : defaultValue;
+        const char* text = ValueText(node, name);
+        return text != nullptr ? std::strcmp(text, "true") == 0 : defaultValue;
     }
 
-    void WriteInt(TiXmlNode& node, const char* name, long value)
+    // The tree is written through one of two outputs with the same operations: a TinyXML
+    // element filled in place (the embedded state), or the file's text printed as TinyXML
+    // prints that tree (a file, without building the tree first).
+    class ATreeOutput
     {
-        D2Urod::LocalFileMng::writeXmlString(&node, name, std::to_string(value));
+    public:
+        explicit ATreeOutput(TiXmlElement& element) : fElements{&element} {}
+        void Open(const char* name) { fElements.push_back(&XmlUtil::AppendElement(*fElements.back(), name)); }
+        void Close() { fElements.pop_back(); }
+        void Value(const char* name, const std::string& text)
+        {
+            D2Urod::LocalFileMng::writeXmlString(fElements.back(), name, text);
+        }
+        // The file-reference elements of a file, in the element open now.
+        void Reference(const AHardwareFile& file) { *fElements.back() << file; }
+
+    private:
+        std::vector<TiXmlElement*> fElements;
+    };
+
+    class ATextOutput : public XmlTextWriter
+    {
+    public:
+        void Reference(const AHardwareFile& file)
+        {
+            TiXmlElement reference("Reference");
+            reference << file;
+            for (const TiXmlElement* child = reference.FirstChildElement(); child != nullptr;
+                 child = child->NextSiblingElement())
+                Element(*child);
+        }
+    };
+
+    template <typename Output>
+    void WriteInt(Output& out, const char* name, long value)
+    {
+        out.Value(name, std::to_string(value));
     }
 
-    void WriteUnsigned(TiXmlNode& node, const char* name, unsigned long value)
+    template <typename Output>
+    void WriteUnsigned(Output& out, const char* name, unsigned long value)
     {
-        D2Urod::LocalFileMng::writeXmlString(&node, name, std::to_string(value));
+        out.Value(name, std::to_string(value));
     }
 
-    void WriteFloat(TiXmlNode& node, const char* name, float value)
+    template <typename Output>
+    void WriteFloat(Output& out, const char* name, float value)
     {
-        D2Urod::LocalFileMng::writeXmlString(&node, name, APatternFile::FloatText(value));
+        out.Value(name, APatternFile::FloatText(value));
+    }
+
+    template <typename Output>
+    void WriteBool(Output& out, const char* name, bool value)
+    {
+        out.Value(name, value ? "true" : "false");
     }
 
     // A property's element name: spaces and hyphens become "_".
@@ -130,10 +220,11 @@ namespace
     }
 
     // Writes a pattern-wide property under its element name; a track's own is skipped.
+    template <typename Output>
     class APatternPropertyToXml
     {
     public:
-        APatternPropertyToXml(TiXmlElement& element, APattern& pattern, int track)
+        APatternPropertyToXml(Output& element, APattern& pattern, int track)
             : fElement(element), fPattern(pattern), fTrack(track)
         {
         }
@@ -152,16 +243,17 @@ namespace
         }
 
     private:
-        TiXmlElement& fElement;
+        Output& fElement;
         APattern& fPattern;
         int fTrack;
     };
 
     // Reads a pattern-wide property, limited to its handler's range.
+    template <typename Element>
     class AXmlToPatternProperty
     {
     public:
-        AXmlToPatternProperty(const TiXmlElement& element, APattern& pattern, int track)
+        AXmlToPatternProperty(const Element& element, APattern& pattern, int track)
             : fElement(element), fPattern(pattern), fTrack(track)
         {
         }
@@ -181,7 +273,7 @@ namespace
         }
 
     private:
-        const TiXmlElement& fElement;
+        const Element& fElement;
         APattern& fPattern;
         int fTrack;
     };
@@ -193,7 +285,8 @@ namespace
         std::cerr << "Pattern track " << track + 1 << ": kit \"" << path << "\" lies outside its store; no kit\n";
     }
 
-    void WriteMixx(TiXmlElement& element, const AMixx& mixx)
+    template <typename Output>
+    void WriteMixx(Output& element, const AMixx& mixx)
     {
         WriteInt(element, kLevelName, mixx.Level());
         WriteInt(element, kPanName, mixx.Pan());
@@ -205,7 +298,8 @@ namespace
             WriteInt(element, mixx.FilterParam(i).first.c_str(), mixx.FilterParam(i).second);
     }
 
-    AMixx ReadMixx(const TiXmlElement* element)
+    template <typename Element>
+    AMixx ReadMixx(const Element* element)
     {
         AMixx mixx;
         mixx.SetLevel(ReadInt(element, kLevelName, 100));
@@ -219,50 +313,100 @@ namespace
         return mixx;
     }
 
-    void WriteTrack(TiXmlElement& element, const ATrack& track)
+    template <typename Output>
+    void WriteNoteEventTo(Output& out, const ANoteEvent& event)
     {
-        TiXmlElement reference(kKitReferenceNodeName);
-        reference << track.KitPath();
-        element.InsertEndChild(reference);
-        WriteInt(element, kBarLengthNodeName, track.BarLength());
-        WriteInt(element, kQuantizationNodeName, track.Quantization());
-        D2Urod::LocalFileMng::writeXmlBool(&element, kExternalNodeName, track.IsExternal());
-        TiXmlElement mixx(kMixxNodeName);
-        WriteMixx(mixx, track.Mixx());
-        element.InsertEndChild(mixx);
+        out.Open(kNoteEventNodeName);
+        WriteUnsigned(out, "Note", event.fNote);
+        WriteFloat(out, "Volume", event.fVelocity);
+        WriteInt(out, "When", event.RawTick());
+        WriteInt(out, "Offset", event.fOffset);
+        WriteInt(out, "Duration", event.fDuration);
+        out.Close();
+    }
+
+    template <typename Output>
+    void WriteControlEventTo(Output& out, const AControlEvent& event)
+    {
+        out.Open(kControlEventNodeName);
+        WriteUnsigned(out, "Controller", event.fControllerId);
+        WriteFloat(out, "Value", event.fValue);
+        WriteInt(out, "When", event.fTick);
+        out.Close();
+    }
+
+    template <typename Output>
+    void WriteTrack(Output& out, const ATrack& track)
+    {
+        out.Open(kKitReferenceNodeName);
+        out.Reference(track.KitPath());
+        out.Close();
+        WriteInt(out, kBarLengthNodeName, track.BarLength());
+        WriteInt(out, kQuantizationNodeName, track.Quantization());
+        WriteBool(out, kExternalNodeName, track.IsExternal());
+        out.Open(kMixxNodeName);
+        WriteMixx(out, track.Mixx());
+        out.Close();
         ATrack::NoteEntries notes;
         ATrack::ControlEvents controls;
         track.CopyNoteEntries(std::inserter(notes, notes.end()));
         track.CopyControlEvents(std::inserter(controls, controls.end()));
-        TiXmlElement events(kEventListNodeName);
+        out.Open(kEventListNodeName);
         for (const ATrack::ANoteEntry& entry : notes)
         {
-            TiXmlElement on(kNoteEventNodeName);
-            APatternFile::WriteNoteEvent(on, entry.fOn);
-            events.InsertEndChild(on);
-            TiXmlElement off(kNoteEventNodeName);
-            APatternFile::WriteNoteEvent(off,
-                                         ANoteEvent(entry.fOn.fNote, 0.0f, entry.fRawOffTick, -1, 0, ANoteEvent::kNoDuration));
-            events.InsertEndChild(off);
+            WriteNoteEventTo(out, entry.fOn);
+            WriteNoteEventTo(out, ANoteEvent(entry.fOn.fNote, 0.0f, entry.fRawOffTick, -1, 0, ANoteEvent::kNoDuration));
         }
-        element.InsertEndChild(events);
-        TiXmlElement controlList(kControlEventListNodeName);
+        out.Close();
+        out.Open(kControlEventListNodeName);
         for (const AControlEvent& control : controls)
-        {
-            TiXmlElement item(kControlEventNodeName);
-            APatternFile::WriteControlEvent(item, control);
-            controlList.InsertEndChild(item);
-        }
-        element.InsertEndChild(controlList);
+            WriteControlEventTo(out, control);
+        out.Close();
     }
 
-    void ReadTrack(const TiXmlElement& element, ATrack& track)
+    template <typename Output>
+    void WriteTreeTo(Output& out, APattern& pattern)
     {
-        if (const TiXmlElement* reference = element.FirstChildElement(kKitReferenceNodeName))
+        out.Value("Notes", "Created with the Tandor");
+        WriteBool(out, kWritableNodeName, pattern.Writable());
+        WriteInt(out, kPpqName, pattern.Ppq());
+        WriteInt(out, kVersionName, APatternFile::kCurrentVersion);
+        WriteFloat(out, kTempoNodeName, pattern.Tempo());
+        std::for_each(APattern::PropertiesBegin(), APattern::PropertiesEnd(),
+                      APatternPropertyToXml<Output>(out, pattern, -1));
+        out.Open(kTrackListNodeName);
+        for (const ATrack* track = pattern.TracksBegin(); track != pattern.TracksEnd(); ++track)
+        {
+            out.Open(kTrackNodeName);
+            WriteTrack(out, *track);
+            out.Close();
+        }
+        out.Close();
+    }
+
+    void ReadReference(const TiXmlElement& reference, AHardwareFile& file)
+    {
+        TiXmlElement copy(reference);
+        copy >> file;
+    }
+
+    void ReadReference(const tinyxml2::XMLElement& reference, AHardwareFile& file)
+    {
+        reference >> file;
+    }
+
+    template <typename Element>
+    bool ReadNoteEventFrom(const Element& element, ANoteEvent& event);
+    template <typename Element>
+    bool ReadControlEventFrom(const Element& element, AControlEvent& event);
+
+    template <typename Element>
+    void ReadTrack(const Element& element, ATrack& track)
+    {
+        if (const Element* reference = element.FirstChildElement(kKitReferenceNodeName))
         {
             AHardwareFile file;
-            TiXmlElement copy(*reference);
-            copy >> file;
+            ReadReference(*reference, file);
             std::string path;
             if (ValueText(reference, "FilePath", path) && !path.empty() && file.GetRelativePath().empty())
                 NoteLostKit(static_cast<int>(track.Id()), path);
@@ -276,29 +420,30 @@ namespace
             std::min(std::max(quantization, APattern::MinQuantization()), APattern::MaxQuantization())));
         track.SetExternal(external);
         track.SetMixx(ReadMixx(element.FirstChildElement(kMixxNodeName)));
-        if (const TiXmlElement* events = element.FirstChildElement(kEventListNodeName))
+        if (const Element* events = element.FirstChildElement(kEventListNodeName))
         {
-            for (const TiXmlElement* item = events->FirstChildElement(kNoteEventNodeName); item != nullptr;
-                 item = item->NextSiblingElement())
+            for (const Element* item = events->FirstChildElement(kNoteEventNodeName); item != nullptr;
+                 item = NextSiblingElement(item))
             {
                 ANoteEvent event;
-                if (APatternFile::ReadNoteEvent(*item, event))
+                if (ReadNoteEventFrom(*item, event))
                     track.AddNoteEvent(event, false);
             }
         }
-        if (const TiXmlElement* controls = element.FirstChildElement(kControlEventListNodeName))
+        if (const Element* controls = element.FirstChildElement(kControlEventListNodeName))
         {
-            for (const TiXmlElement* item = controls->FirstChildElement(kControlEventNodeName); item != nullptr;
-                 item = item->NextSiblingElement())
+            for (const Element* item = controls->FirstChildElement(kControlEventNodeName); item != nullptr;
+                 item = NextSiblingElement(item))
             {
                 AControlEvent event;
-                if (APatternFile::ReadControlEvent(*item, event))
+                if (ReadControlEventFrom(*item, event))
                     track.AddControlEvent(event, false);
             }
         }
     }
 
-    int ReadPpq(const TiXmlElement& element, const APattern& pattern)
+    template <typename Element>
+    int ReadPpq(const Element& element, const APattern& pattern)
     {
         const int read = ReadInt(&element, kPpqName, -1);
         if (pattern.Name().GetFileName() == kNewPatternFileName)
@@ -310,7 +455,8 @@ namespace
         return read >= kMinPpq && read <= kMaxPpq ? read : kFilePpqDefault;
     }
 
-    void ReadTree(const TiXmlElement& element, APattern& pattern)
+    template <typename Element>
+    void ReadTree(const Element& element, APattern& pattern)
     {
         pattern.SetWritable(ReadBool(&element, kWritableNodeName, true));
         const float tempo = ReadFloat(&element, kTempoNodeName, 120.0f);
@@ -318,11 +464,14 @@ namespace
         const int ppq = ReadPpq(element, pattern);
         pattern.SetPpq(ppq);
         ReadInt(&element, kVersionName, -1);
-        std::for_each(APattern::PropertiesBegin(), APattern::PropertiesEnd(), AXmlToPatternProperty(element, pattern, -1));
-        if (const TiXmlElement* list = element.FirstChildElement(kTrackListNodeName))
+        std::for_each(APattern::PropertiesBegin(), APattern::PropertiesEnd(),
+                      AXmlToPatternProperty<Element>(element, pattern, -1));
+        if (const Element* list = element.FirstChildElement(kTrackListNodeName))
         {
-            const TiXmlElement* item = list->FirstChildElement(kTrackNodeName);
-            for (int i = 0; i < APattern::kNumTracks && item != nullptr; ++i, item = item->NextSiblingElement())
+            // Track i is the list's i-th element: an element of another name where a track
+            // should be is read in its place, so no later track moves up.
+            const Element* item = FirstChildElement(list);
+            for (int i = 0; i < APattern::kNumTracks && item != nullptr; ++i, item = NextSiblingElement(item))
                 ReadTrack(*item, pattern.Track(i));
             for (int i = 0; i < APattern::kNumTracks; ++i)
             {
@@ -344,65 +493,79 @@ std::string APatternFile::FloatText(float value)
 
 void APatternFile::WriteNoteEvent(TiXmlElement& element, const ANoteEvent& event)
 {
-    WriteUnsigned(element, "Note", event.fNote);
-    WriteFloat(element, "Volume", event.fVelocity);
-    WriteInt(element, "When", event.RawTick());
-    WriteInt(element, "Offset", event.fOffset);
-    WriteInt(element, "Duration", event.fDuration);
+    // The event's values go into the element itself.
+    ATreeOutput out(element);
+    WriteUnsigned(out, "Note", event.fNote);
+    WriteFloat(out, "Volume", event.fVelocity);
+    WriteInt(out, "When", event.RawTick());
+    WriteInt(out, "Offset", event.fOffset);
+    WriteInt(out, "Duration", event.fDuration);
 }
 
 void APatternFile::WriteControlEvent(TiXmlElement& element, const AControlEvent& event)
 {
-    WriteUnsigned(element, "Controller", event.fControllerId);
-    WriteFloat(element, "Value", event.fValue);
-    WriteInt(element, "When", event.fTick);
+    ATreeOutput out(element);
+    WriteUnsigned(out, "Controller", event.fControllerId);
+    WriteFloat(out, "Value", event.fValue);
+    WriteInt(out, "When", event.fTick);
+}
+
+namespace
+{
+    template <typename Element>
+    bool ReadNoteEventFrom(const Element& element, ANoteEvent& event)
+    {
+        const long note = ReadInt(&element, "Note", 0);
+        if (note < 0 || note >= ATrack::kNumNotes)
+            return false;
+        const long tick = ReadInt(&element, "When", -1);
+        const long offset = ReadInt(&element, "Offset", 0);
+        const long duration = ReadInt(&element, "Duration", ANoteEvent::kNoDuration);
+        if (!TickInRange(tick) || offset < -kMaxTicks || offset > kMaxTicks || !TickInRange(duration))
+            return false;
+        event.fNote = static_cast<uint32_t>(note);
+        event.fVelocity = ReadFloat(&element, "Volume", 0.0f);
+        event.SetRawTick(static_cast<int32_t>(tick));
+        event.SetOffset(static_cast<int32_t>(offset));
+        event.fDuration = static_cast<int32_t>(duration);
+        return true;
+    }
+
+    template <typename Element>
+    bool ReadControlEventFrom(const Element& element, AControlEvent& event)
+    {
+        const long tick = ReadInt(&element, "When", -1);
+        if (!TickInRange(tick))
+            return false;
+        event.fControllerId = static_cast<uint32_t>(ReadInt(&element, "Controller", 0));
+        event.fValue = ReadFloat(&element, "Value", 0.0f);
+        event.fTick = static_cast<int32_t>(tick);
+        return true;
+    }
+
+    // The pattern files' parser: TinyXML-2, with white space in texts condensed as TinyXML
+    // does it, so a file reads the same either way.
+    class PatternDocument : public tinyxml2::XMLDocument
+    {
+    public:
+        PatternDocument() : tinyxml2::XMLDocument(true, tinyxml2::COLLAPSE_WHITESPACE) {}
+    };
 }
 
 bool APatternFile::ReadNoteEvent(const TiXmlElement& element, ANoteEvent& event)
 {
-    const long note = ReadInt(&element, "Note", 0);
-    if (note < 0 || note >= ATrack::kNumNotes)
-        return false;
-    const long tick = ReadInt(&element, "When", -1);
-    const long offset = ReadInt(&element, "Offset", 0);
-    const long duration = ReadInt(&element, "Duration", ANoteEvent::kNoDuration);
-    if (!TickInRange(tick) || offset < -kMaxTicks || offset > kMaxTicks || !TickInRange(duration))
-        return false;
-    event.fNote = static_cast<uint32_t>(note);
-    event.fVelocity = ReadFloat(&element, "Volume", 0.0f);
-    event.SetRawTick(static_cast<int32_t>(tick));
-    event.SetOffset(static_cast<int32_t>(offset));
-    event.fDuration = static_cast<int32_t>(duration);
-    return true;
+    return ReadNoteEventFrom(element, event);
 }
 
 bool APatternFile::ReadControlEvent(const TiXmlElement& element, AControlEvent& event)
 {
-    const long tick = ReadInt(&element, "When", -1);
-    if (!TickInRange(tick))
-        return false;
-    event.fControllerId = static_cast<uint32_t>(ReadInt(&element, "Controller", 0));
-    event.fValue = ReadFloat(&element, "Value", 0.0f);
-    event.fTick = static_cast<int32_t>(tick);
-    return true;
+    return ReadControlEventFrom(element, event);
 }
 
 void APatternFile::WriteTree(APattern& pattern, TiXmlElement& element)
 {
-    D2Urod::LocalFileMng::writeXmlString(&element, "Notes", "Created with the Tandor");
-    D2Urod::LocalFileMng::writeXmlBool(&element, kWritableNodeName, pattern.Writable());
-    WriteInt(element, kPpqName, pattern.Ppq());
-    WriteInt(element, kVersionName, kCurrentVersion);
-    WriteFloat(element, kTempoNodeName, pattern.Tempo());
-    std::for_each(APattern::PropertiesBegin(), APattern::PropertiesEnd(), APatternPropertyToXml(element, pattern, -1));
-    TiXmlElement list(kTrackListNodeName);
-    for (const ATrack* track = pattern.TracksBegin(); track != pattern.TracksEnd(); ++track)
-    {
-        TiXmlElement item(kTrackNodeName);
-        WriteTrack(item, *track);
-        list.InsertEndChild(item);
-    }
-    element.InsertEndChild(list);
+    ATreeOutput out(element);
+    WriteTreeTo(out, pattern);
 }
 
 bool APatternFile::SaveToFile(APattern* pattern, const AHardwareFile& file)
@@ -414,15 +577,21 @@ bool APatternFile::SaveToFile(APattern* pattern, const AHardwareFile& file)
         std::cerr << "Pattern not saved: the factory store cannot be written (" << file.GetRelativePath() << ")\n";
         return false;
     }
-    TiXmlDocument document;
-    TiXmlElement root(RootNodeName());
-    WriteTree(*pattern, root);
-    document.InsertEndChild(root);
+    // Printed straight away, as TinyXML would print the tree.
+    ATextOutput out;
+    size_t events = 0;
+    for (const ATrack* track = pattern->TracksBegin(); track != pattern->TracksEnd(); ++track)
+        events += 2 * track->NoteEventCount() + track->ControlEventCount();
+    out.Reserve(32768 + 200 * events);
+    out.Open(RootNodeName());
+    WriteTreeTo(out, *pattern);
+    out.Close();
     std::string error;
     bool saved = false;
     try
     {
-        saved = !file.GetRelativePath().empty() && XmlFile::Save(file.GetAbsolutePath(), document, error);
+        saved = !file.GetRelativePath().empty() &&
+                Platform::WriteFileAtomically(file.GetAbsolutePath(), out.Text().data(), out.Text().size(), error);
     }
     catch (const std::exception& exception)
     {
@@ -433,7 +602,8 @@ bool APatternFile::SaveToFile(APattern* pattern, const AHardwareFile& file)
     return saved;
 }
 
-bool APatternFile::ReadDocument(const AHardwareFile& file, TiXmlDocument& document, const TiXmlElement*& root)
+bool APatternFile::ReadDocument(const AHardwareFile& file, tinyxml2::XMLDocument& document,
+                                const tinyxml2::XMLElement*& root)
 {
     root = nullptr;
     if (!file.Exists())
@@ -442,21 +612,36 @@ bool APatternFile::ReadDocument(const AHardwareFile& file, TiXmlDocument& docume
         return false;
     }
     std::string error;
-    if (!XmlFile::Load(file.GetAbsolutePathWithoutCreating(), document, error))
-        return false;
-    root = document.FirstChildElement(RootNodeName());
-    return root != nullptr;
+    if (XmlFile::Load(file.GetAbsolutePathWithoutCreating(), document, error))
+    {
+        root = document.FirstChildElement(RootNodeName());
+        if (root != nullptr)
+            return true;
+        error = "no \"" + std::string(RootNodeName()) + "\" element";
+    }
+    std::cerr << "Pattern not read (" << file.GetRelativePath() << "): " << error << "\n";
+    return false;
+}
+
+bool APatternFile::IsReadable(const AHardwareFile& file)
+{
+    PatternDocument document;
+    const tinyxml2::XMLElement* root = nullptr;
+    return ReadDocument(file, document, root);
 }
 
 bool APatternFile::LoadFromFile(APattern* pattern, const AHardwareFile& file)
 {
     if (pattern == nullptr)
         return false;
-    TiXmlDocument document;
-    const TiXmlElement* root = nullptr;
+    PatternDocument document;
+    const tinyxml2::XMLElement* root = nullptr;
     if (!ReadDocument(file, document, root))
         return false;
-    LoadFromXml(pattern, *root);
+    // The tracks are emptied only once the file has been read whole.
+    for (ATrack* track = pattern->TracksBegin(); track != pattern->TracksEnd(); ++track)
+        track->Clear();
+    ReadTree(*root, *pattern);
     pattern->SetName(file, true);
     return true;
 }
@@ -474,20 +659,18 @@ void APatternFile::WriteState(APattern* pattern, TiXmlElement& element)
         return;
     pattern->Load();
     WriteTree(*pattern, element);
-    TiXmlElement kits(kKitListNodeName);
+    TiXmlElement& kits = XmlUtil::AppendElement(element, kKitListNodeName);
     for (int track = 0; track < APattern::kNumTracks; ++track)
     {
         ADrumkit* kit = pattern->KitForTrack(track);
         if (kit == nullptr)
             continue;
-        TiXmlElement item(ADrumkit::RootNodeName().c_str());
+        TiXmlElement& item = XmlUtil::AppendElement(kits, ADrumkit::RootNodeName().c_str());
         kit->WriteState(&item);
         item.SetAttribute(kTrackAttribute, track);
         XmlUtil::SetFileAttributes(item, kit->GetFile());
-        kits.InsertEndChild(item);
         kit->ReleaseRef();
     }
-    element.InsertEndChild(kits);
 }
 
 bool APatternFile::LoadKitList(APattern* pattern, const TiXmlElement& element)

@@ -899,13 +899,8 @@ void APattern::SetName(const AHardwareFile& file, bool markDirty)
 
 bool APattern::Load(const AHardwareFile& file)
 {
-    TiXmlDocument document;
-    const TiXmlElement* root = nullptr;
-    if (!APatternFile::ReadDocument(file, document, root))
+    if (!APatternFile::LoadFromFile(this, file))
         return false;
-    for (ATrack& track : fTracks)
-        track.Clear();
-    APatternFile::LoadFromXml(this, *root);
     MarkCachesStale();
     fFile = file;
     fDirty = false;

@@ -55,9 +55,7 @@ namespace
 TiXmlNode& operator<<(TiXmlNode& node, const ASong::APatternEntry& entry)
 {
     D2Urod::LocalFileMng::writeXmlString(&node, ASong::kRepeatCountName, std::to_string(entry.GetRepeatCount()));
-    TiXmlElement file(ASong::kPatternFileName);
-    file << entry.GetPatternFile();
-    node.InsertEndChild(file);
+    XmlUtil::AppendElement(node, ASong::kPatternFileName) << entry.GetPatternFile();
     return node;
 }
 
@@ -148,10 +146,8 @@ bool ASong::Save(bool force)
     if (AHardwareFileManager::IsFactoryFilesystem(fFile.GetFilesystem()))
         return false;
     TiXmlDocument document;
-    TiXmlElement root(kRootNodeName);
-    if (!WriteState(root))
+    if (!WriteState(XmlUtil::AppendElement(document, kRootNodeName)))
         return false;
-    document.InsertEndChild(root);
     std::string path;
     std::string error;
     try

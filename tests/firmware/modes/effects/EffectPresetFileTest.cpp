@@ -240,6 +240,15 @@ namespace
         EXPECT_EQ("Kept", broken.Name());
         EXPECT_FALSE(broken.IsDirty());
 
+        // Nested far deeper than any preset: refused before the parser's recursion meets it.
+        std::string deep = "<EffectPreset><Version>1</Version>";
+        for (int i = 0; i < 200000; ++i)
+            deep += "<EffectList>";
+        WriteFile(folder + "Deep.tnep", deep);
+        AEffectPreset deepKept(UserPreset("delay", "Kept"));
+        EXPECT_FALSE(Load(deepKept, UserPreset("delay", "Deep"), output));
+        EXPECT_EQ("Kept", deepKept.Name());
+
         AEffectPreset other;
         EXPECT_TRUE(Load(other, UserPreset("delay", "Other"), output));
         EXPECT_EQ("Other", other.Name());

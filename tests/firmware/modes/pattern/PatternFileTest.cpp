@@ -323,6 +323,15 @@ TEST_F(PatternFileTest, DefaultsAndLimitsOnReading)
              EXPECT_EQ(3, p.BarLength(1));
              EXPECT_EQ(5, p.BarLength(2));
          }},
+        {"an element of another name first takes track 0's place; no track moves up",
+         "<Pattern><TrackList><Bogus><BarLength>3</BarLength></Bogus><Track><BarLength>5</BarLength></Track>"
+         "<Track><BarLength>6</BarLength></Track></TrackList></Pattern>",
+         [](const APattern& p) {
+             EXPECT_EQ(3, p.BarLength(0));
+             EXPECT_EQ(5, p.BarLength(1));
+             EXPECT_EQ(6, p.BarLength(2));
+             EXPECT_EQ(4, p.BarLength(3));
+         }},
         {"events", "<Pattern><TrackList><Track><Quantization>0</Quantization><EventList>"
                    "<NoteEvent><Note>36</Note><Volume>0.5</Volume><When>10</When></NoteEvent>"
                    "<Other><Note>36</Note><When>20</When></Other>"
@@ -355,6 +364,35 @@ TEST_F(PatternFileTest, DefaultsAndLimitsOnReading)
     APattern template_(FactoryFile("patterns/NewPattern.tnpt"));
     Read(template_, "<Pattern><PPQ>96</PPQ></Pattern>");
     EXPECT_EQ(240, template_.Ppq());
+}
+
+// Pattern files are parsed by TinyXML-2, embedded patterns by TinyXML: the same text reads the
+// same either way, white space, entities, comments and CDATA included.
+TEST_F(PatternFileTest, FilesAndEmbeddedPatternsReadAlike)
+{
+    const std::string texts[] = {
+        "<Pattern><Writable> false </Writable><Tempo>\n  97.5\n</Tempo><Swing> 12 </Swing><TrackList>"
+        "<Track><KitReference><Filesystem><FilesystemName>User</FilesystemName></Filesystem>"
+        "<FilePath>  drumkits/A  b &amp; &lt;c&gt; &#x41;.tndk </FilePath></KitReference>"
+        "<External>\ttrue\n</External><Mixx><Level> 7</Level><FilterMode>6</FilterMode><Gain>9 </Gain></Mixx>"
+        "<EventList><!-- a note --><NoteEvent><Note> 40 </Note><Volume>+0.5</Volume><When>12</When>"
+        "<Duration><![CDATA[24]]></Duration></NoteEvent></EventList></Track></TrackList></Pattern>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Pattern>\r\n  <PPQ>240</PPQ>\r\n  <TrackList>\r\n"
+        "    <Other/>\r\n    <Track><BarLength>9</BarLength></Track>\r\n  </TrackList>\r\n</Pattern>\r\n",
+    };
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text.substr(0, 60));
+        const AHardwareFile file = UserPattern("Alike.tnpt");
+        WriteText(file, text);
+        APattern fromFile(file);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(fromFile.Load());
+        APattern embedded(file);
+        Read(embedded, text);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Describe(embedded), Describe(fromFile));
+    }
 }
 
 TEST_F(PatternFileTest, FilesThatAreNoPatternLeaveThePatternAlone)

@@ -146,6 +146,10 @@ namespace
 
     TEST_F(SongFileTest, FilesThatAreNotSongsDoNotLoad)
     {
+        // Nested far deeper than any song: refused before the parser's recursion meets it.
+        std::string deep = "<SongData>";
+        for (int i = 0; i < 200000; ++i)
+            deep += "<PatternArray>";
         const struct
         {
             const char* name;
@@ -153,7 +157,8 @@ namespace
         } cases[] = {{"missing", nullptr},
                      {"not xml", "<SongData><PatternArray>"},
                      {"other root", "<Pattern><PatternArray/><PresetMap/></Pattern>"},
-                     {"empty", ""}};
+                     {"empty", ""},
+                     {"deep", deep.c_str()}};
         for (const auto& c : cases)
         {
             if (c.text != nullptr)

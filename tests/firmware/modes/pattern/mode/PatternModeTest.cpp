@@ -3,6 +3,8 @@
 
 #include "PatternModeTestSupport.h"
 
+#include <functional>
+
 #include "base/xml/XmlUtil.h"
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/lcd/screens/AChoiceScreen.h"
@@ -190,6 +192,78 @@ TEST_F(PatternMode, NewSelectsTheTemplateAndOpensTheEditScreen)
     EXPECT_EQ(APatternModeController::kEditScreen, mode->CurrentScreenIndex());
     ASSERT_NE(nullptr, mode->Pattern());
     EXPECT_EQ(Template().GetRelativePath(), mode->Pattern()->Path().GetRelativePath());
+}
+
+// A pattern file that is there but cannot be read is refused aloud, on every way a pattern is
+// opened (browsing, editing, playing), and the pattern that was open stays with its notes.
+TEST_F(PatternMode, ADamagedPatternIsRefusedWithAMessageAndTheCurrentOneStays)
+{
+    const std::string whole = [this] {
+        std::ifstream in(OneBar().GetAbsolutePath(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    std::string deep = "<Pattern>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<TrackList>";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } damaged[] = {
+        {"Empty", ""},
+        {"Garbage", "\x01\x02 this is no pattern <<<"},
+        {"Truncated", whole.substr(0, whole.size() / 2)},
+        {"Another root", "<drumkit_info><name>x</name></drumkit_info>"},
+        {"Deep", deep},
+        {"Oversized", ""},
+    };
+    for (const auto& item : damaged)
+    {
+        const std::string path = AHardwareFile(std::string("patterns/") + item.name + ".tnpt", User()).GetAbsolutePath();
+        std::ofstream(path, std::ios::binary) << item.text;
+        if (std::string(item.name) == "Oversized")
+            std::filesystem::resize_file(path, 65u * 1024u * 1024u);
+    }
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_EQ(4u, NoteCount(*mode->Pattern(), 0));
+    for (const auto& item : damaged)
+        mode->PatternAdded(AHardwareFile(std::string("patterns/") + item.name + ".tnpt", User()));
+    const struct
+    {
+        const char* how;
+        std::function<void()> before;
+    } ways[] = {
+        {"browsing", [] {}},
+        {"editing", [mode] { mode->HandleEdit(); }},
+        {"playing", [mode] { mode->HandlePlay(); }},
+    };
+    for (const auto& way : ways)
+    {
+        for (const auto& item : damaged)
+        {
+            SCOPED_TRACE(std::string(way.how) + " " + item.name);
+            way.before();
+            const AHardwareFile file(std::string("patterns/") + item.name + ".tnpt", User());
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(mode->SelectPatternPath(file));
+            mode->ForceLoad();
+            const std::string said = testing::internal::GetCapturedStderr();
+            Pump();
+            EXPECT_EQ(std::string("The pattern ") + item.name + " could not be loaded.", TopMessage());
+            EXPECT_NE(std::string::npos, said.find(item.name)) << said;
+            DismissNotices();
+            ASSERT_NE(nullptr, mode->Pattern());
+            EXPECT_EQ(OneBar(), mode->Pattern()->Path());
+            EXPECT_TRUE(mode->Pattern()->Loaded());
+            EXPECT_EQ(4u, NoteCount(*mode->Pattern(), 0));
+        }
+        mode->HandleStop(false);
+        if (mode->Editing())
+            mode->HandleAudition();
+    }
 }
 
 TEST_F(PatternMode, SwitchingPatternsWhilePlayingRestartsTheNewOne)
