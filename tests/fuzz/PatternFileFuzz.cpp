@@ -1,5 +1,5 @@
-// The pattern file reader: the tree of a pattern file or of an embedded pattern with its kit
-// list. Whatever the file holds, the pattern keeps its limits (resolution, tempo, bar
+// The pattern file reader: the tree of a pattern file (as the file route parses it) and of an
+// embedded pattern with its kit list. Whatever the file holds, the pattern keeps its limits (resolution, tempo, bar
 // lengths, quantize, filter modes, notes) and plays a few stretches without fault.
 
 #include "FuzzSupport.h"
@@ -9,6 +9,7 @@
 #include "firmware/modes/pattern/model/APattern.h"
 
 #include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <cmath>
 #include <cstddef>
@@ -51,8 +52,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TiXmlDocument document;
     std::string error;
+    tinyxml2::XMLDocument file(true, tinyxml2::COLLAPSE_WHITESPACE);
+    if (XmlFile::Parse(reinterpret_cast<const char*>(data), size, file, error))
+    {
+        if (const tinyxml2::XMLElement* root = file.FirstChildElement(APatternFile::RootNodeName()))
+        {
+            APattern pattern;
+            APatternFile::LoadFromXml(&pattern, *root);
+            Check(pattern);
+        }
+    }
+
+    TiXmlDocument document;
     if (!XmlFile::Parse(reinterpret_cast<const char*>(data), size, document, error))
         return 0;
     const TiXmlElement* root = document.RootElement();

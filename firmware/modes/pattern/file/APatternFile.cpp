@@ -653,6 +653,13 @@ bool APatternFile::LoadFromXml(APattern* pattern, const TiXmlElement& element)
     return true;
 }
 
+bool APatternFile::LoadFromXml(APattern* pattern, const tinyxml2::XMLElement& element)
+{
+    if (pattern != nullptr)
+        ReadTree(element, *pattern);
+    return true;
+}
+
 void APatternFile::WriteState(APattern* pattern, TiXmlElement& element)
 {
     if (pattern == nullptr)

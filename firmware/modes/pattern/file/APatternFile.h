@@ -43,6 +43,8 @@ public:
     static bool IsReadable(const AHardwareFile& file);
     // Reads the tree under the element, whatever its name. Always true.
     static bool LoadFromXml(APattern* pattern, const TiXmlElement& element);
+    // The same from a file's parsed tree. Always true.
+    static bool LoadFromXml(APattern* pattern, const tinyxml2::XMLElement& element);
     // The tree and a "KitList" of the tracks' kits, as children of the element.
     static void WriteState(APattern* pattern, TiXmlElement& element);
     // Gives every track the kit of its "KitList" entry (or none); false without "KitList".
