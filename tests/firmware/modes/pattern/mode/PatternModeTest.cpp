@@ -449,10 +449,11 @@ TEST_F(PatternMode, ASignatureChangeWhilePlayingPlaysEachNoteOnce)
     std::vector<long> after;
     take(after);
     play(3 * 288, after);
-    // From the restart at the pattern's first bar on: a kick every 96 ticks (three to a bar).
+    // From the restart at the pattern's first bar on: a kick every 96 ticks (three to a bar),
+    // never two 48 ticks apart.
     const auto restart = std::find(after.rbegin(), after.rend(), 0L);
-    ASSERT_NE(after.rend(), restart);
-    const std::vector<long> played(std::prev(restart.base()), after.end());
+    EXPECT_NE(after.rend(), restart) << "no restart at a bar line";
+    const std::vector<long> played(restart != after.rend() ? std::prev(restart.base()) : after.begin(), after.end());
     ASSERT_GE(played.size(), 8u);
     EXPECT_EQ(std::vector<long>(played.size() - 1, 96), gaps(played));
     mode->HandleStop(true);
