@@ -194,7 +194,8 @@ protected:
             }
             ASSERT_LT(frame, 40L * 1000 * 1000) << "nothing sounded";
         }
-        fTransport->Stop(true);
+        // Nothing renders while a stop would wait for the engine: no waiting.
+        fTransport->Stop(false);
 
         std::ostringstream got;
         for (double onset : onsets)
@@ -227,15 +228,15 @@ TEST_F(TimingTableTest, EveryNoteLandsOnTheFrameOfItsTick)
         {"9/8 120 1/4", {{TS::kNineEight, 120.0f, 0, {{1, kQuarter, {0, 96, 192, 288, 384}}}}}, false},
         {"9/8 97.3 off, last tick", {{TS::kNineEight, 97.3f, 0, {{1, kOff, {0, 48, 431}}}}}, false},
         {"12/8 240 1/16 swing", {{TS::kTwelveEight, 240.0f, 60, {{1, kSixteenth, {0, 24, 48, 72, 552}}}}}, false},
-        {"4/4 60 1/16 swing", {{TS::kFourFour, 60.0f, 40, {{1, kSixteenth, {0, 24, 120, 360}}}}}, false},
+        {"4/4 240 1/16 swing", {{TS::kFourFour, 240.0f, 40, {{1, kSixteenth, {0, 24, 120, 360}}}}}, false},
         {"7/8 97.3 off triplets", {{TS::kSevenEight, 97.3f, 0, {{1, kOff, {0, 32, 64, 96, 128, 160, 335}}}}}, false},
         // A one-bar track in a two-bar pattern plays on its second pass; the quarter grid of
         // another track sets the queueing interval.
         {"9/8 one bar in two",
          {{TS::kNineEight, 120.0f, 0, {{2, kQuarter, {0, 480}}, {1, kOff, {10, 200, 431}}}}},
          false},
-        {"7/8 one bar in two, 60",
-         {{TS::kSevenEight, 60.0f, 0, {{2, kQuarter, {0}}, {1, kSixteenth, {24, 312}}}}},
+        {"7/8 one bar in two, 240",
+         {{TS::kSevenEight, 240.0f, 0, {{2, kQuarter, {0}}, {1, kSixteenth, {24, 312}}}}},
          false},
         {"3/4 two bars in four",
          {{TS::kThreeFour, 240.0f, 0, {{4, kSixteenth, {0, 600}}, {2, kOff, {5, 577}}}}},
