@@ -487,7 +487,7 @@ namespace D2Urod
     float Sampler::TickSize() const
     {
         AudioOutput* output = m_pAudioOutput.load();
-        return output != nullptr ? output->m_transport.m_nTickSize.load() : 0.0f;
+        return output != nullptr ? static_cast<float>(output->m_transport.m_nTickSize.load()) : 0.0f;
     }
 
     void Sampler::UpdateBusesForBuffer()

@@ -97,6 +97,7 @@ void ATransport::Start(bool variableMeter)
         }
     }
     fStarted = playable;
+    fLastBeatTick = -1;
     Core::Start(variableMeter);
     UpdateTransportLeds();
 }
@@ -205,18 +206,20 @@ bool ATransport::SetMedia(ATransportMedia* media)
     // inside the very cycle whose end the wait needs.
     if (fMedia.load() != nullptr && wasStarted)
         Stop(true);
-    const std::lock_guard<std::recursive_mutex> lock(fLock);
-    if (fMedia.load() != nullptr && fRecording.load())
-        Record(false);
-    fMedia = media;
-    if (media != nullptr)
     {
+        const std::lock_guard<std::recursive_mutex> lock(fLock);
+        if (fMedia.load() != nullptr && fRecording.load())
+            Record(false);
+        fMedia = media;
+        if (media == nullptr)
+            return true;
         media->SetPlayRate(fPlayRate.load());
         PreRoll();
         SeekToBeginning();
-        if (wasStarted)
-            Start(false);
     }
+    // Started after the lock is let go: the audio thread's first stretches only try it.
+    if (wasStarted)
+        Start(false);
     return true;
 }
 
@@ -284,6 +287,8 @@ void ATransport::BeatClockTick(int beatCode)
     if (media == nullptr)
         return;
     fBeatClock->Beat(beatCode, true);
+    if (beatCode > 0)
+        fBeatAnnounced = true;
     if (fBeatClock->CurrentTimeAsTicks() < media->CurrentPatternLengthInTicks(true))
         return;
     if (media->GetTerminateExportOnLoop())
@@ -300,14 +305,32 @@ void ATransport::BeatQueueing(int engineTick)
 {
     if (Core::Stopped())
         return;
-    PlayBeatOfMedia(engineTick % ABeatClock::TicksPerBeat());
+    fQueueingTick = engineTick;
+    // The offset into the beat counts from the engine's last beat: after a bar of another
+    // meter (a song's 7/8 entry) the beats no longer fall on multiples of the beat's length.
+    if (fBeatAnnounced)
+    {
+        fBeatAnnounced = false;
+        fLastBeatTick = engineTick;
+    }
+    const int32_t perBeat = ABeatClock::TicksPerBeat();
+    const int32_t last = fLastBeatTick.load();
+    int32_t offset = engineTick - last;
+    if (last < 0 || offset < 0 || offset >= perBeat)
+        offset = engineTick % perBeat;
+    PlayBeatOfMedia(offset);
 }
 
 void ATransport::PlayBeatOfMedia(int offset)
 {
     const std::unique_lock<std::recursive_mutex> lock(fLock, std::try_to_lock);
     if (!lock.owns_lock())
+    {
+        // Live playback skips what falls due while the lock is busy (an offline render holds
+        // it for the whole cycle and never gets here).
+        fMissedStretch = true;
         return;
+    }
     ATransportMedia* media = fMedia.load();
     if (media == nullptr || !fStarted.load() || fMuted.load())
         return;
@@ -320,7 +343,13 @@ void ATransport::PlayBeatOfMedia(int offset)
             fNextQueueTick += static_cast<int32_t>(remaining);
         return;
     }
+    // After a skip the next stretch is placed at its own tick, not where the skipped one
+    // would have been.
+    if (fMissedStretch && fNextQueueTick.load() < fQueueingTick)
+        fNextQueueTick = fQueueingTick;
     media->Play(position, &remaining, fNextQueueTick.load());
+    if (remaining > 0)
+        fMissedStretch = false;
     fNextQueueTick += static_cast<int32_t>(remaining);
 }
 

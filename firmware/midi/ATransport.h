@@ -107,4 +107,12 @@ private:
     std::atomic<int32_t> fStartTick{0};
     // The media a hold was taken on (audio thread only).
     ATransportMedia* fHeldMedia = nullptr;
+    // The engine tick being queued, and whether a stretch was skipped for a busy lock since
+    // the last one queued (audio thread only).
+    int32_t fQueueingTick = 0;
+    bool fMissedStretch = false;
+    // The engine tick of the last beat (-1 before the first after a start), and whether the
+    // tick being handled announced one.
+    std::atomic<int32_t> fLastBeatTick{-1};
+    bool fBeatAnnounced = false;
 };

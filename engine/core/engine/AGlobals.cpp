@@ -881,8 +881,8 @@ bool AGlobals::audioEngine_process_checkBPMChanged(float bpm)
         return false;
     TransportInfo& transport = output->m_transport;
 
-    const float newTickSize =
-        static_cast<float>(output->getSampleRate()) * 60.0f / bpm / static_cast<float>(song->m_nResolution);
+    const double newTickSize = static_cast<double>(output->getSampleRate()) * 60.0 / static_cast<double>(bpm)
+                               / static_cast<double>(song->m_nResolution);
     if (newTickSize == transport.m_nTickSize)
     {
         song->m_fBPM = bpm;
@@ -890,8 +890,8 @@ bool AGlobals::audioEngine_process_checkBPMChanged(float bpm)
         return true;
     }
 
-    const float tickSize = transport.m_nTickSize;
-    if (state == kEngineStatePlaying && tickSize != 0.0f)
+    const double tickSize = transport.m_nTickSize;
+    if (state == kEngineStatePlaying && tickSize != 0.0)
     {
         // Move the anchor to the next tick boundary, when it lies within this buffer, so
         // the tick count runs on without a jump.
@@ -899,11 +899,11 @@ bool AGlobals::audioEngine_process_checkBPMChanged(float bpm)
         int64_t elapsed = frame - transport.m_nTempoChangeFrame;
         if (elapsed < 0)
             elapsed = 0;
-        const float q = static_cast<float>(elapsed) / tickSize;
+        const double q = static_cast<double>(elapsed) / tickSize;
         int64_t k = static_cast<int64_t>(q);
-        if (static_cast<int64_t>(tickSize * (q - static_cast<float>(k)) + 0.5f) != 0)
+        if (static_cast<int64_t>(tickSize * (q - static_cast<double>(k)) + 0.5) != 0)
             ++k;
-        const uint32_t boundary = static_cast<uint32_t>(static_cast<float>(k) * tickSize + 0.5f);
+        const uint32_t boundary = static_cast<uint32_t>(static_cast<double>(k) * tickSize + 0.5);
         if (transport.m_nTempoChangeFrame + static_cast<int64_t>(boundary) - frame >= transport.m_nFramesPerBlock)
             return false;
         transport.m_nTempoChangeFrame += boundary;
@@ -917,17 +917,48 @@ bool AGlobals::audioEngine_process_checkBPMChanged(float bpm)
     song->m_fBPM = bpm;
     transport.m_nTickSize = newTickSize;
     output->setBpm(bpm);
-
-    if (output->get_class_name() == "PortAudioDriver")
-    {
-        if (DiskWriterDriver* exportDriver = static_cast<PortAudioDriver*>(output)->GetExportDriver())
-        {
-            exportDriver->m_transport.m_nTickSize = transport.m_nTickSize.load();
-            exportDriver->m_transport.m_nTempoChangeFrame = transport.m_nTempoChangeFrame.load();
-            exportDriver->m_transport.m_nTempoChangeTick = transport.m_nTempoChangeTick.load();
-        }
-    }
+    ShareTempoWithExportDriver(output);
     return true;
+}
+
+void AGlobals::ShareTempoWithExportDriver(AudioOutput* output)
+{
+    if (output->get_class_name() != "PortAudioDriver")
+        return;
+    if (DiskWriterDriver* exportDriver = static_cast<PortAudioDriver*>(output)->GetExportDriver())
+    {
+        const TransportInfo& transport = output->m_transport;
+        exportDriver->m_transport.m_nTickSize = transport.m_nTickSize.load();
+        exportDriver->m_transport.m_nTempoChangeFrame = transport.m_nTempoChangeFrame.load();
+        exportDriver->m_transport.m_nTempoChangeTick = transport.m_nTempoChangeTick.load();
+    }
+}
+
+void AGlobals::ChangeTempoAtTick(float bpm, int tick)
+{
+    AudioOutput* output = m_pAudioOutput;
+    Song* song = m_pSong;
+    if (output == nullptr || song == nullptr || !(bpm > 0.0f) || song->m_nResolution <= 0 || tick < 0)
+        return;
+    if (m_state != kEngineStatePlaying)
+    {
+        m_fPendingBpm = bpm;
+        return;
+    }
+    TransportInfo& transport = output->m_transport;
+    const double newTickSize = static_cast<double>(output->getSampleRate()) * 60.0 / static_cast<double>(bpm)
+                               / static_cast<double>(song->m_nResolution);
+    if (newTickSize != transport.m_nTickSize && tick >= transport.m_nTempoChangeTick)
+    {
+        // The anchor moves to the tick itself: its frame stays, later ticks take the new size.
+        transport.m_nTempoChangeFrame = static_cast<int64_t>(getSampleForTick(static_cast<unsigned>(tick)) + 0.5);
+        transport.m_nTempoChangeTick = tick;
+        transport.m_nTickSize = newTickSize;
+    }
+    m_fPendingBpm = -1.0f;
+    song->m_fBPM = bpm;
+    output->setBpm(bpm);
+    ShareTempoWithExportDriver(output);
 }
 
 void AGlobals::audioEngine_process_DoCachedBpmChange()
@@ -953,9 +984,9 @@ int AGlobals::getTick(bool bufferEnd) const
         frame += transport.m_nFramesPerBlock - 1;
     if (transport.m_nTempoChangeFrame > frame)
         return transport.m_nTempoChangeTick - 1;
-    if (transport.m_nTickSize <= 0.0f)
+    if (transport.m_nTickSize <= 0.0)
         return transport.m_nTempoChangeTick;
-    const double ticks = static_cast<double>(frame - transport.m_nTempoChangeFrame) / static_cast<double>(transport.m_nTickSize);
+    const double ticks = static_cast<double>(frame - transport.m_nTempoChangeFrame) / transport.m_nTickSize;
     return transport.m_nTempoChangeTick + static_cast<int>(ticks);
 }
 
@@ -967,8 +998,7 @@ double AGlobals::getSampleForTick(unsigned tick) const
     const TransportInfo& transport = output->m_transport;
     if (static_cast<unsigned>(transport.m_nTempoChangeTick) > tick)
         return static_cast<double>(transport.m_nFrames);
-    return static_cast<double>(tick - static_cast<unsigned>(transport.m_nTempoChangeTick))
-               * static_cast<double>(transport.m_nTickSize)
+    return static_cast<double>(tick - static_cast<unsigned>(transport.m_nTempoChangeTick)) * transport.m_nTickSize
            + static_cast<double>(transport.m_nTempoChangeFrame);
 }
 
@@ -978,11 +1008,11 @@ int AGlobals::getRealtimeTickPosition() const
     if (output == nullptr)
         return 0;
     const TransportInfo& transport = output->m_transport;
-    const float tickSize = transport.m_nTickSize;
+    const double tickSize = transport.m_nTickSize;
     const unsigned sampleRate = output->getSampleRate();
-    if (tickSize <= 0.0f || sampleRate == 0)
+    if (tickSize <= 0.0 || sampleRate == 0)
         return transport.m_nTempoChangeTick;
-    const int base = transport.m_nTempoChangeTick + static_cast<int>(static_cast<float>(m_nRealtimeFrames) / tickSize);
+    const int base = transport.m_nTempoChangeTick + static_cast<int>(static_cast<double>(m_nRealtimeFrames) / tickSize);
     const timeval now = currentTime2();
     long seconds = now.tv_sec - m_currentTickTime.tv_sec;
     long micros = now.tv_usec - m_currentTickTime.tv_usec;
@@ -1104,10 +1134,10 @@ int AGlobals::audioEngine_updateNoteQueue(unsigned nframes)
     if (output == nullptr)
         return 0;
     const bool playing = m_state == kEngineStatePlaying;
-    const float tickSize = output->m_transport.m_nTickSize;
+    const double tickSize = output->m_transport.m_nTickSize;
     int start;
     int end;
-    if (tickSize == 0.0f)
+    if (tickSize == 0.0)
     {
         start = -1;
         end = -1;
@@ -1120,8 +1150,8 @@ int AGlobals::audioEngine_updateNoteQueue(unsigned nframes)
     else
     {
         const uint32_t frames = m_nRealtimeFrames;
-        start = static_cast<int>(static_cast<float>(frames) / tickSize);
-        end = static_cast<int>(static_cast<float>(frames + nframes - 1) / tickSize);
+        start = static_cast<int>(static_cast<double>(frames) / tickSize);
+        end = static_cast<int>(static_cast<double>(frames + nframes - 1) / tickSize);
     }
 
     int result = 0;
@@ -1156,6 +1186,8 @@ int AGlobals::audioEngine_updateNoteQueue(unsigned nframes)
             if (announce)
                 host.BeatClockTick(beat);
             host.BeatQueueing(tick);
+            // A tempo the queueing changed at this tick fits more or fewer ticks in the buffer.
+            end = getTick(true);
             if (announce)
                 PostRtIntEvent(kEventBeat, beat);
         }
@@ -1285,7 +1317,7 @@ void AGlobals::QueuePatternNotes(int tick)
     if (song == nullptr || output == nullptr)
         return;
     const int position = m_nTickPosition;
-    const float tickSize = output->m_transport.m_nTickSize;
+    const float tickSize = static_cast<float>(output->m_transport.m_nTickSize.load());
     const int sixteenth = song->m_nResolution / 4;
     for (unsigned i = 0; i < m_pCurrentPatternList->get_size(); ++i)
     {

@@ -123,6 +123,9 @@ namespace D2Urod
         void audioEngine_process_clearAudioBuffers(unsigned nframes);
         bool audioEngine_process_checkBPMChanged(float bpm);
         void audioEngine_process_DoCachedBpmChange();
+        // Audio thread, during the cycle's queueing: the tempo changes exactly at `tick` (a
+        // song reaching an entry of another tempo); the frames of later ticks follow from it.
+        void ChangeTempoAtTick(float bpm, int tick);
         int audioEngine_updateNoteQueue(unsigned nframes);
         void audioEngine_process_playNotes(unsigned long nframes);
         void audioEngine_clearNoteQueue(bool tryOnly, int track);
@@ -253,5 +256,7 @@ namespace D2Urod
         void QueuePatternNotes(int tick);
         void RunEffectBuses(unsigned nframes);
         void SetState(int state, bool post);
+        // An export driver behind the output takes the output's tick anchor and size.
+        void ShareTempoWithExportDriver(AudioOutput* output);
     };
 }

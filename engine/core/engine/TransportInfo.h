@@ -29,7 +29,9 @@ namespace D2Urod
 
         std::atomic<int> m_status{kStopped};             // 0 stopped, 1 rolling
         std::atomic<uint32_t> m_nFrames{0};              // frame at the start of the buffer in work
-        std::atomic<float> m_nTickSize{0.0f};            // frames per tick
+        // Frames per tick, in double precision: frames are reckoned from tick counts, and a
+        // float's rounding would drift by frames over an hour's play.
+        std::atomic<double> m_nTickSize{0.0};
         std::atomic<float> m_nBPM{120.0f};               // tempo in beats per minute
         std::atomic<int32_t> m_nFramesPerBlock{0};       // buffer size the driver last configured
         std::atomic<int64_t> m_nTempoChangeFrame{0};     // anchor frame

@@ -235,7 +235,7 @@ int Vozozuzu::getTickPosition() const
 float Vozozuzu::getFramesPerTick() const
 {
     AudioOutput* output = getAudioOutput();
-    return output != nullptr ? output->m_transport.m_nTickSize.load() : 0.0f;
+    return output != nullptr ? static_cast<float>(output->m_transport.m_nTickSize.load()) : 0.0f;
 }
 
 int Vozozuzu::getFramesPerBlock() const
@@ -275,6 +275,11 @@ void Vozozuzu::setBPM(float bpm)
     m_pGlobals->m_fPendingBpm = bpm;
     if (output->Stopped())
         m_pGlobals->audioEngine_process_DoCachedBpmChange();
+}
+
+void Vozozuzu::SetBpmAtTick(float bpm, int tick)
+{
+    m_pGlobals->ChangeTempoAtTick(bpm, tick);
 }
 
 int Vozozuzu::GetPpq() const
@@ -676,7 +681,7 @@ void Vozozuzu::setPatternPos()
     if (tick != 0)
         tick += 1;
     const unsigned long frame =
-        static_cast<unsigned long>(static_cast<float>(tick) * output->m_transport.m_nTickSize) + m_pGlobals->m_nSeekSampleOffset;
+        static_cast<unsigned long>(static_cast<double>(tick) * output->m_transport.m_nTickSize) + m_pGlobals->m_nSeekSampleOffset;
     output->locate(frame);
     m_pGlobals->m_nSeekSampleOffset = 0;
     m_pGlobals->m_nLastTick = tick - 1;

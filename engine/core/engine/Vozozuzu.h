@@ -86,6 +86,8 @@ namespace D2Urod
         // Caches the tempo; applied at once when the transport is stopped, otherwise by
         // the next cycle. Callers hold the engine lock.
         void setBPM(float bpm);
+        // Audio thread, while the transport queues: the tempo changes at that very tick.
+        void SetBpmAtTick(float bpm, int tick);
         int GetPpq() const;
         void SetPpq(int ppq);
         int GetTicksPerBeat();

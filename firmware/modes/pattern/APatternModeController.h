@@ -138,7 +138,9 @@ public:
     void UpdatePropertyInfo(const APatternPropertyHandler* handler, int key);
     void UpdateFunctionButtonDial(const APatternPropertyHandler* handler, int key);
     std::string FormattedValue(const APatternPropertyHandler* handler) const;
-    void SetPropertyValue(const APatternPropertyHandler* handler, const DataInfo* info, bool relative) const;
+    // A new signature while playing restarts playback at a bar line in the new meter.
+    void SetPropertyValue(const APatternPropertyHandler* handler, const DataInfo* info, bool relative);
+    void ChangeMeterWhilePlaying(const APatternPropertyHandler& handler, const DataInfo& info, bool relative);
     bool SelectPagePropertyAtIndex(int index) override;
     int MinPropertyIndex() const override;
     int SelectedPropertyIndex() const override;

@@ -11,7 +11,9 @@
 #include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/APatternNonProperty.h"
 #include "firmware/modes/pattern/properties/APatternTempoPropertyHandler.h"
+#include "firmware/modes/pattern/properties/PatternPropertyHandlers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -186,11 +188,48 @@ std::string APatternModeController::FormattedValue(const APatternPropertyHandler
 }
 
 void APatternModeController::SetPropertyValue(const APatternPropertyHandler* handler, const DataInfo* info,
-                                              bool relative) const
+                                              bool relative)
 {
     if (handler == nullptr || info == nullptr || Pattern() == nullptr)
         return;
+    if (handler == &PatternPropertyHandlers::SignatureHandler() && fTransport.Started())
+    {
+        ChangeMeterWhilePlaying(*handler, *info, relative);
+        return;
+    }
     handler->SetValue(Pattern(), TrackIndex(), relative, info->delta, true);
+}
+
+void APatternModeController::ChangeMeterWhilePlaying(const APatternPropertyHandler& handler, const DataInfo& info,
+                                                     bool relative)
+{
+    // The engine's clock and the beat clock take the new meter together, at a bar line: the
+    // transport stops, the meter changes, and playback goes on from the start of the bar it
+    // was in (from the pattern's start when the new meter leaves no such bar).
+    APattern* pattern = Pattern();
+    const int before = pattern->TimeSignature();
+    const bool recording = fTransport.Recording();
+    if (recording)
+    {
+        // What was recorded is written in the meter it was played in, and playback stops
+        // as it does for a pattern change.
+        ExecuteRecordingCaches();
+        ClearRecordingCaches();
+    }
+    fTransport.Stop(true);
+    if (recording)
+        fTransport.Record(false);
+    handler.SetValue(pattern, TrackIndex(), relative, info.delta, true);
+    if (pattern->TimeSignature() != before)
+    {
+        ABeatClock* clock = AFirmware::BeatClockSingleton();
+        long tick = clock != nullptr ? clock->TicksFromBars(std::max(0, clock->CurrentTime().bar - 1)) : 0;
+        if (tick >= pattern->LengthInTicks(false))
+            tick = 0;
+        fTransport.SeekToTickPosition(tick);
+    }
+    if (!recording)
+        fTransport.Start(false);
 }
 
 bool APatternModeController::SelectPagePropertyAtIndex(int index)

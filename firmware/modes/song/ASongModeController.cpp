@@ -507,8 +507,9 @@ void ASongModeController::HandleSeek(float ticks, unsigned frames, bool realtime
         fTransport.SeekToTickPosition(whole);
         Core::SetSeekSampleOffset(static_cast<unsigned>(found.TicksToFrames(t - static_cast<float>(whole))));
     }
+    // As play does: the engine's clock takes each entry's meter as the song reaches it.
     if (started && positioned)
-        fTransport.Start(false);
+        fTransport.Start(true);
 }
 
 void ASongModeController::SetTempo(float bpm)

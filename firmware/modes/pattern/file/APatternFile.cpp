@@ -460,7 +460,8 @@ namespace
     {
         pattern.SetWritable(ReadBool(&element, kWritableNodeName, true));
         const float tempo = ReadFloat(&element, kTempoNodeName, 120.0f);
-        pattern.SetTempo(tempo > 0.0f ? tempo : 120.0f, true);
+        // Held to the editor's range: a tempo near 0 would make a tick endless.
+        pattern.SetTempo(tempo > 0.0f ? std::clamp(tempo, APattern::MinTempo(), APattern::MaxTempo()) : 120.0f, true);
         const int ppq = ReadPpq(element, pattern);
         pattern.SetPpq(ppq);
         ReadInt(&element, kVersionName, -1);

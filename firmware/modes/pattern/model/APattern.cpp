@@ -183,6 +183,9 @@ void APattern::SetTimeSignature(int index, bool broadcast)
 {
     fTimeSignature = index;
     fDirty = true;
+    MarkCachesStale();
+    // The grid divides the beat of the meter in force.
+    SetQueueingInterval();
     if (fLive && broadcast)
         BroadcastTimeSignature();
 }

@@ -263,9 +263,16 @@ public:
     bool GetTerminateExportOnLoop() override { return fTerminateExportOnLoop.load(); }
     void SetPatternHasLooped(bool looped) override { fHasLooped = looped; }
     long GetQueueingInterval() override { return fQueueingInterval.load(); }
+    // An offline render's cycle holds every track's lock (try only), so that no stretch of
+    // the cycle is skipped for a lock another thread has; false, holding nothing, when one
+    // is busy.
+    bool TryHold() override;
+    void ReleaseHold() override;
     float MetronomeVolume() override { return static_cast<float>(fClickVolume) / 127.0f; }
     void SetQueueingInterval();
     float LengthInFrames(bool useCache);
+    // Frames a tick lasts at the pattern's tempo and resolution and the engine's rate.
+    double FramesPerTick() const;
     unsigned long TicksToFrames(float ticks);
     float FramesToTicks(unsigned long frames);
     bool IntervalPending() const { return fIntervalPending.load(); }

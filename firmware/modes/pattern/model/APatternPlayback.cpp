@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 void APattern::SetQueueingInterval()
 {
@@ -37,7 +38,9 @@ void APattern::SetQueueingInterval()
         case 6: divisor = 8; break;
         default: divisor = 16; break;
     }
-    const int32_t interval = std::max(1, ppq / divisor);
+    // The grid divides the beat, so a stretch never runs past a bar line or a track's end
+    // (a quarter-note grid in 9/8 queues by eighths).
+    const int32_t interval = std::gcd(std::max(1, ppq / divisor), static_cast<int32_t>(TicksPerBeat(0)));
     if (interval == fQueueingInterval.load())
         return;
     ATransport* transport = AFirmware::GetCurrentTransport();
@@ -61,13 +64,15 @@ void APattern::QueueEvents(long tick, long* count, long position, bool offGrid)
         fQueueingInterval = fPendingInterval.load();
         fIntervalPending = false;
     }
-    long n = std::max<int32_t>(1, fQueueingInterval.load());
+    // A grid set for another meter still queues by whole divisions of this one's beat.
+    const long perBeat = std::max<long>(1, TicksPerBeat(0));
+    long n = std::gcd(std::max<long>(1, fQueueingInterval.load()), perBeat);
     if (!offGrid && tick % n != 0)
     {
         *count = 0;
         return;
     }
-    n = std::min(n, ppq - tick % ppq);
+    n = std::min({n, ppq - tick % ppq, perBeat - tick % perBeat});
     *count = n;
     for (ATrack& track : fTracks)
         track.QueueNotes(tick, n, position);
@@ -79,12 +84,31 @@ void APattern::QueueEvents(long tick, long* count, long position, bool offGrid)
     if (output != nullptr)
     {
         float msPerTick = 0.0f;
-        const long perBeat = TicksPerBeat(0);
         const float bpm = Core::Bpm();
         if (bpm > 0.0f && perBeat > 0)
             msPerTick = 60000.0f / bpm / static_cast<float>(perBeat);
         output->QueueRender(static_cast<int32_t>(static_cast<float>(n) * msPerTick));
     }
+}
+
+bool APattern::TryHold()
+{
+    for (size_t held = 0; held < fTracks.size(); ++held)
+    {
+        if (!fTracks[held].TryHold())
+        {
+            while (held > 0)
+                fTracks[--held].ReleaseHold();
+            return false;
+        }
+    }
+    return true;
+}
+
+void APattern::ReleaseHold()
+{
+    for (const ATrack& track : fTracks)
+        track.ReleaseHold();
 }
 
 void APattern::DequeueEvents()
@@ -141,33 +165,39 @@ long APattern::CurrentTimeAsTicks()
     return clock != nullptr ? clock->CurrentTimeAsTicks() : 0;
 }
 
+double APattern::FramesPerTick() const
+{
+    const double ticksPerSecond = static_cast<double>(Ppq()) * static_cast<double>(Tempo()) / 60.0;
+    return ticksPerSecond > 0.0 ? static_cast<double>(Core::SampleRate()) / ticksPerSecond : 0.0;
+}
+
 float APattern::LengthInFrames(bool useCache)
 {
     if (useCache && fCachedFrames.load() != -1.0f)
         return fCachedFrames.load();
-    const double framesPerTick =
-        static_cast<double>(Core::SampleRate()) / (static_cast<double>(Ppq()) * static_cast<double>(Tempo()) / 60.0);
-    fCachedFrames = static_cast<float>(framesPerTick * static_cast<double>(LengthInTicks(useCache)));
+    fCachedFrames = static_cast<float>(FramesPerTick() * static_cast<double>(LengthInTicks(useCache)));
     return fCachedFrames.load();
 }
 
+// Both conversions reckon in double precision from the tick count, so that long patterns
+// and late positions keep their frames exact.
 unsigned long APattern::TicksToFrames(float ticks)
 {
-    const long length = LengthInTicks(true);
-    if (length <= 0)
+    if (LengthInTicks(true) <= 0)
         return 0;
-    const float frames = ticks * (LengthInFrames(true) / static_cast<float>(length));
-    return frames > 0.0f ? static_cast<unsigned long>(frames) : 0;
+    const double frames = static_cast<double>(ticks) * FramesPerTick();
+    return frames > 0.0 ? static_cast<unsigned long>(frames) : 0;
 }
 
 float APattern::FramesToTicks(unsigned long frames)
 {
     const long ticks = LengthInTicks(true);
-    const float lengthInFrames = LengthInFrames(true);
-    const unsigned long whole = lengthInFrames >= 1.0f ? static_cast<unsigned long>(lengthInFrames) : 0;
+    const double framesPerTick = FramesPerTick();
+    const double length = framesPerTick * static_cast<double>(ticks);
+    const unsigned long whole = length >= 1.0 ? static_cast<unsigned long>(length) : 0;
     if (ticks <= 0 || whole == 0)
         return 0.0f;
-    return static_cast<float>(frames % whole) / (lengthInFrames / static_cast<float>(ticks));
+    return static_cast<float>(static_cast<double>(frames % whole) / framesPerTick);
 }
 
 void APattern::MarkCachesStale()

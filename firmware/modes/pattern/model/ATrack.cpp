@@ -108,8 +108,11 @@ ATrack& ATrack::operator=(const ATrack& other)
     AHardwareFile kitFile;
     NoteEntries notes;
     ControlEvents controls;
+    bool needsQuantize = false;
     {
         AScopedMutex lock(other.fMutex);
+        // The notes travel with whether they still wait for the track's grid and swing.
+        needsQuantize = other.fNeedsQuantize.load();
         kit = other.fKit;
         if (kit != nullptr)
             kit->AddRef();
@@ -136,6 +139,7 @@ ATrack& ATrack::operator=(const ATrack& other)
         AScopedMutex lock(fMutex);
         fNoteEntries.swap(notes);
         fControlEvents.swap(controls);
+        fNeedsQuantize = needsQuantize;
     }
     fMutedNotes = other.fMutedNotes;
     fSoloedNotes = other.fSoloedNotes;

@@ -158,6 +158,10 @@ public:
         std::copy(fControlEvents.begin(), fControlEvents.end(), out);
     }
 
+    // The track's lock for the length of an offline render's cycle (try only, never waits).
+    bool TryHold() const { return fMutex.try_lock(); }
+    void ReleaseHold() const { fMutex.unlock(); }
+
     // ---- Control events ----
     void AddControlEvent(AControlEvent& event, bool fold);
     void DeleteControlEvent(unsigned long controllerId, long tick);

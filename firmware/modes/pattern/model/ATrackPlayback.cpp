@@ -224,29 +224,46 @@ void ATrack::QueueNotes(long fromTick, long tickCount, long position)
             return;
         const int32_t start = static_cast<int32_t>(fromTick % length);
         const int32_t count = static_cast<int32_t>(std::min<long>(length, tickCount));
-        ANoteEntry probe;
-        probe.fOn.SetRawTick(start);
-        auto first = fNoteEntries.lower_bound(probe);
-        auto last = first;
-        while (last != fNoteEntries.end() && last->fOn.PlayTick() < start + count)
-            ++last;
+        // A stretch that runs past the track's end goes on at its start (the tail, placed
+        // after the head). The entries whose play ticks lie in [from, to):
+        auto entries = [this](int32_t from, int32_t to) {
+            ANoteEntry probe;
+            probe.fOn.SetRawTick(from);
+            auto begin = fNoteEntries.lower_bound(probe);
+            auto end = begin;
+            while (end != fNoteEntries.end() && end->fOn.PlayTick() < to)
+                ++end;
+            return std::make_pair(begin, end);
+        };
+        const int32_t firstEnd = std::min(start + count, length);
+        const auto head = entries(start, firstEnd);
+        const auto tail = entries(0, start + count - firstEnd);
+        const int32_t tailFirst = start - length;
         if (IsExternal())
         {
             AMidiOutput* output = AFirmware::MidiOutputSingleton();
             if (output == nullptr)
                 return;
-            const AMidiNotesEvent send(*output, static_cast<float>(fMixx.Level()), start, AMidiSystem::Get().Time(),
-                                       MillisecondsPerTick(TicksPerBeat()), static_cast<int>(fId), length);
-            for (auto it = first; it != last; ++it)
+            const float level = static_cast<float>(fMixx.Level());
+            const int32_t now = AMidiSystem::Get().Time();
+            const float msPerTick = MillisecondsPerTick(TicksPerBeat());
+            const AMidiNotesEvent send(*output, level, start, now, msPerTick, static_cast<int>(fId), length);
+            for (auto it = head.first; it != head.second; ++it)
                 send(*it);
+            const AMidiNotesEvent sendTail(*output, level, tailFirst, now, msPerTick, static_cast<int>(fId), length);
+            for (auto it = tail.first; it != tail.second; ++it)
+                sendTail(*it);
             return;
         }
         // The audio thread plays the kit that is loaded; loading is the firmware's.
         if (fKit == nullptr)
             return;
         const ASequenceNoteEntry sequence(fKit, start, fMixx, static_cast<int>(fId));
-        for (auto it = first; it != last; ++it)
+        for (auto it = head.first; it != head.second; ++it)
             sequence(*it, position);
+        const ASequenceNoteEntry sequenceTail(fKit, tailFirst, fMixx, static_cast<int>(fId));
+        for (auto it = tail.first; it != tail.second; ++it)
+            sequenceTail(*it, position);
     }
     catch (...)
     {
@@ -271,8 +288,16 @@ void ATrack::QueueControlEvents(long fromTick, long tickCount, long position)
             return;
         const int32_t count = static_cast<int32_t>(std::min<long>(length, tickCount));
         const int32_t start = static_cast<int32_t>(fromTick % length);
-        auto first = fControlEvents.lower_bound(AControlEvent(0, 0.0f, start));
-        auto last = fControlEvents.upper_bound(AControlEvent(0, 0.0f, start + count - 1));
+        // Past the track's end the stretch goes on at its start, as for notes.
+        auto events = [this](int32_t from, int32_t to) {
+            return std::make_pair(fControlEvents.lower_bound(AControlEvent(0, 0.0f, from)),
+                                  fControlEvents.upper_bound(AControlEvent(0, 0.0f, to - 1)));
+        };
+        const int32_t firstEnd = std::min(start + count, length);
+        const int32_t rest = start + count - firstEnd;
+        const auto head = events(start, firstEnd);
+        const auto tail = rest > 0 ? events(0, rest) : std::make_pair(fControlEvents.end(), fControlEvents.end());
+        const int32_t tailFirst = start - length;
         if (IsExternal())
         {
             AMidiOutput* output = AFirmware::MidiOutputSingleton();
@@ -280,16 +305,22 @@ void ATrack::QueueControlEvents(long fromTick, long tickCount, long position)
                 return;
             const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
             const float range = settings != nullptr ? static_cast<float>(settings->PitchBendRange()) : 12.0f;
-            const ASendMidiControlEvent send(*output, static_cast<int>(fId), start, MillisecondsPerTick(TicksPerBeat()),
-                                             range);
+            const float msPerTick = MillisecondsPerTick(TicksPerBeat());
+            const ASendMidiControlEvent send(*output, static_cast<int>(fId), start, msPerTick, range);
+            const ASendMidiControlEvent sendTail(*output, static_cast<int>(fId), tailFirst, msPerTick, range);
             const int32_t startTime = AMidiSystem::Get().Time();
-            for (auto it = first; it != last; ++it)
+            for (auto it = head.first; it != head.second; ++it)
                 send(*it, startTime);
+            for (auto it = tail.first; it != tail.second; ++it)
+                sendTail(*it, startTime);
             return;
         }
         const ASequenceControlEvent sequence(static_cast<int>(fId), start);
-        for (auto it = first; it != last; ++it)
+        for (auto it = head.first; it != head.second; ++it)
             sequence(*it, position);
+        const ASequenceControlEvent sequenceTail(static_cast<int>(fId), tailFirst);
+        for (auto it = tail.first; it != tail.second; ++it)
+            sequenceTail(*it, position);
     }
     catch (...)
     {

@@ -75,6 +75,11 @@ const APatternPropertyHandler* const* MixxTable()
     return All().mixxTable;
 }
 
+const APatternPropertyHandler& SignatureHandler()
+{
+    return All().signature;
+}
+
 const APatternPropertyHandler& MixxFilterModeHandler()
 {
     return All().filter;

@@ -12,6 +12,7 @@ namespace PatternPropertyHandlers
 
     const APatternPropertyHandler* const* PatternTable();
     const APatternPropertyHandler* const* MixxTable();
+    const APatternPropertyHandler& SignatureHandler();
     const APatternPropertyHandler& MixxFilterModeHandler();
     APatternPropertyHandler& MixxFilterParamTwoHandler();
 }

@@ -193,10 +193,10 @@ public:
     void SetPatternHasLooped(bool looped) override;
     long GetQueueingInterval() override;
     float MetronomeVolume() override { return 0.0f; }
-    // Takes the entry lock (try only) for an offline render's cycle: the playback step then
-    // never finds it busy.
-    bool TryHold() override { return fEntryLock.try_lock(); }
-    void ReleaseHold() override { fEntryLock.unlock(); }
+    // Takes the entry lock and the current entry's pattern (try only) for an offline render's
+    // cycle: the playback step then never finds them busy.
+    bool TryHold() override;
+    void ReleaseHold() override;
     float LengthInFrames(bool cached);
     // The play position in the song in ticks, as CurrentTimeAsTicks, from values the playback
     // step keeps: it takes no lock, for progress shown while the song plays.
@@ -264,6 +264,8 @@ private:
     std::atomic<long> fCurrentPpq{96};
     // The pass tick of the first stretch the audio thread could not queue, or -1.
     std::atomic<long> fMissedTick{-1};
+    // The pattern an offline cycle's hold took (audio thread only).
+    APattern* fHeldPattern = nullptr;
     // The song's ticks before the current pass; the song's length in ticks, or -1 when an edit
     // may have changed it.
     std::atomic<long> fTicksBeforePass{0};

@@ -11,6 +11,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -65,7 +66,9 @@ TiXmlNode& operator>>(TiXmlNode& node, ASong::APatternEntry& entry)
     if (fileNode == nullptr)
         throw AXmlException("Missing node reading a pattern file");
     std::string text;
-    entry.SetRepeatCount(ChildText(node, ASong::kRepeatCountName, text) ? LeadingInt(text) : 1);
+    // Held to what the editor offers: a count below 1 would give the song a negative length.
+    const int count = ChildText(node, ASong::kRepeatCountName, text) ? LeadingInt(text) : 1;
+    entry.SetRepeatCount(std::clamp(count, 1, ASong::MaxRepeatCount()));
     AHardwareFile file;
     *fileNode >> file;
     entry.SetPatternFile(file);

@@ -10,6 +10,7 @@
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/APortTimer.h"
+#include "firmware/modes/system/ASystemSettings.h"
 
 #include <algorithm>
 #include <iterator>
@@ -66,6 +67,13 @@ void ASong::QueueEvents(long position, long* length, long queueTick, bool offGri
             *length = caughtUp + fCurrentTicksPerBeat.load();
             return;
         }
+        // The entry's tempo starts with its first tick: the deferred broadcast would reach
+        // the engine a cycle or more after it.
+        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        if (!(settings != nullptr && settings->ShouldSlaveToExternalTempo()))
+            if (D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any())
+                engine->SetBpmAtTick(fCurrentEntry->GetPattern().Tempo(),
+                                     static_cast<int>(queueTick - std::max(0L, tick)));
     }
     if (caughtUp > 0 && !offGrid && tick % std::max(1L, fCurrentInterval.load()) != 0)
     {
@@ -75,6 +83,29 @@ void ASong::QueueEvents(long position, long* length, long queueTick, bool offGri
     }
     fCurrentEntry->GetPattern().QueueEvents(tick < 0 ? 0 : tick, length, queueTick, offGrid);
     *length += caughtUp;
+}
+
+bool ASong::TryHold()
+{
+    if (!fEntryLock.try_lock())
+        return false;
+    APattern* pattern = fCurrentEntry != fEntries.end() && fCurrentEntry->IsLoaded() ? &fCurrentEntry->GetPattern()
+                                                                                     : nullptr;
+    if (pattern != nullptr && !pattern->TryHold())
+    {
+        fEntryLock.unlock();
+        return false;
+    }
+    fHeldPattern = pattern;
+    return true;
+}
+
+void ASong::ReleaseHold()
+{
+    if (fHeldPattern != nullptr)
+        fHeldPattern->ReleaseHold();
+    fHeldPattern = nullptr;
+    fEntryLock.unlock();
 }
 
 long ASong::CatchUp(long tick, long queueTick)

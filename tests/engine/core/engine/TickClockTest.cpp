@@ -326,3 +326,24 @@ TEST_F(TickClockTest, OverlongPatternsCountAsBarsAndTheirSumCannotOverflow)
     EXPECT_EQ(kEngineStatePlaying, Engine()->getState());
     EXPECT_EQ(1, Engine()->getPatternPos());
 }
+
+// An hour's play keeps every tick on its frame: frames are reckoned in double precision from
+// the tick count (at 97.3 BPM a float tick size puts the hour's last tick two frames off), and
+// a tempo change an hour in anchors on the very tick boundary it reaches.
+TEST_F(TickClockTest, AnHourAtAnOddTempoKeepsEveryTickOnItsFrame)
+{
+    const float bpm = 97.3f;
+    GiveSong(96, bpm);
+    Play();
+    const double exact = 44100.0 * 60.0 / (static_cast<double>(bpm) * 96.0);
+    const unsigned hour = static_cast<unsigned>(3600.0 * 44100.0 / exact);
+    for (unsigned tick : {1000u, hour / 2, hour})
+        EXPECT_NEAR(exact * tick, Globals()->getSampleForTick(tick), 0.5) << tick;
+
+    // 0.6 of a tick past the hour's last tick: the next boundary is the anchor.
+    SetTransport(static_cast<uint32_t>(exact * (hour + 0.6)), 0, 0, 512);
+    ASSERT_TRUE(Globals()->audioEngine_process_checkBPMChanged(120.0f));
+    EXPECT_EQ(static_cast<int32_t>(hour + 1), Transport().m_nTempoChangeTick);
+    EXPECT_NEAR(exact * (hour + 1), static_cast<double>(Transport().m_nTempoChangeFrame.load()), 0.5);
+    EXPECT_EQ(static_cast<int>(hour + 1), Engine()->getTick(false) + 1);
+}

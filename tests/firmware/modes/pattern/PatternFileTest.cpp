@@ -268,8 +268,11 @@ TEST_F(PatternFileTest, DefaultsAndLimitsOnReading)
         {"ppq", "<Pattern><PPQ>240</PPQ></Pattern>", [](const APattern& p) { EXPECT_EQ(240, p.Ppq()); }},
         {"tempo capped", "<Pattern><Tempo>300</Tempo></Pattern>",
          [](const APattern& p) { EXPECT_FLOAT_EQ(240.0f, p.Tempo()); }},
+        // Held to the editor's slowest tempo: near 0 a tick would last for ever.
         {"tempo slow", "<Pattern><Tempo>0.5</Tempo></Pattern>",
-         [](const APattern& p) { EXPECT_FLOAT_EQ(0.5f, p.Tempo()); }},
+         [](const APattern& p) { EXPECT_FLOAT_EQ(APattern::MinTempo(), p.Tempo()); }},
+        {"tempo near 0", "<Pattern><Tempo>1e-38</Tempo></Pattern>",
+         [](const APattern& p) { EXPECT_FLOAT_EQ(APattern::MinTempo(), p.Tempo()); }},
         {"tempo zero", "<Pattern><Tempo>0</Tempo></Pattern>",
          [](const APattern& p) { EXPECT_FLOAT_EQ(120.0f, p.Tempo()); }},
         {"tempo not a number", "<Pattern><Tempo>-nan</Tempo></Pattern>",

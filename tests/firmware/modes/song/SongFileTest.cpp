@@ -103,11 +103,13 @@ namespace
             {"false", "<writable>false</writable><PatternArray/><PresetMap/>", true, false, "x1"},
             {"any version", "<version>7</version><PatternArray>" + Item("", "patterns/A.tnpt") + "</PatternArray><PresetMap/>",
              true, true, "Ax1,x1"},
+            // Held to the editor's 1 to 100: a count below 1 gave the song a negative length.
             {"repeat counts", "<PatternArray>" + Item("<RepeatCount>0</RepeatCount>", "patterns/A.tnpt") +
                                   Item("<RepeatCount>-3</RepeatCount>", "patterns/B.tnpt") +
                                   Item("<RepeatCount> 12abc</RepeatCount>", "patterns/C.tnpt") +
-                                  Item("<RepeatCount>abc</RepeatCount>", "patterns/D.tnpt") + "</PatternArray><PresetMap/>",
-             true, true, "Ax0,Bx-3,Cx12,Dx0,x1"},
+                                  Item("<RepeatCount>abc</RepeatCount>", "patterns/D.tnpt") +
+                                  Item("<RepeatCount>5000</RepeatCount>", "patterns/E.tnpt") + "</PatternArray><PresetMap/>",
+             true, true, "Ax1,Bx1,Cx12,Dx1,Ex100,x1"},
             {"no preset map", "<PatternArray>" + Item("", "patterns/A.tnpt") + "</PatternArray>", false, true, "x1"},
             {"no pattern array", "<PresetMap/>", false, true, "x1"},
             {"item without pattern file", "<PatternArray><ArrayItem><RepeatCount>2</RepeatCount></ArrayItem></PatternArray><PresetMap/>",

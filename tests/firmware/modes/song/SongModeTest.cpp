@@ -10,6 +10,10 @@
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AIntMessage.h"
 #include "base/xml/XmlFile.h"
+#include "engine/core/engine/AVozozuzuClock.h"
+#include "engine/core/engine/Vozozuzu.h"
+#include "engine/core/facade/Core.h"
+#include "firmware/midi/ATimeSignature.h"
 #include "firmware/modes/pattern/file/APatternFile.h"
 #include "firmware/modes/song/ASongModeController.h"
 #include "firmware/modes/song/screens/AAuditionSongScreen.h"
@@ -43,6 +47,11 @@ namespace
             fSettings.SetMidiClockOut(ASystemSettings::kClockOutMidiClock);
         }
         void Down() { TearDown(); }
+        void Render(long frames)
+        {
+            for (long done = 0; done < frames; done += 512)
+                Drive(512);
+        }
         // The status bytes sent so far.
         std::vector<int> Statuses()
         {
@@ -269,6 +278,30 @@ namespace
         for (int i = 0; i < 4; ++i)
             Post(SeekBackward);
         EXPECT_EQ(0, song->GetCurrentPatternIndex());
+    }
+
+    // A seek while playing (a MIDI song position) restarts as play does: the engine's clock
+    // still takes the meter of each entry the song reaches.
+    TEST_F(SongModeTest, AfterASeekWhilePlayingTheEngineClockFollowsEachEntrysMeter)
+    {
+        const AHardwareFile a = UserPattern("A", {0});
+        APattern eighths = SongTest::OneBar("B", {0});
+        eighths.SetTimeSignature(ATimeSignature::kSixEight, false);
+        const AHardwareFile b("patterns/B.tnpt", User());
+        ASSERT_TRUE(APatternFile::SaveToFile(&eighths, b));
+        UserSong("Meters", {SongTest::FileEntry(a, 1), SongTest::FileEntry(b, 1)});
+        ASongModeController* mode = Start();
+        Post(Play);
+        ASSERT_TRUE(mode->Transport().Started());
+        mode->HandleSeekToTick(10.0f, true);
+        ASSERT_TRUE(mode->Transport().Started());
+        AVozozuzuClock* clock = Core::GetEngine()->GetTickClock();
+        EXPECT_EQ(4, clock->GetBeatsPerMeasure());
+        // Into the second entry.
+        fHarness.Render(static_cast<long>((SongTest::kBarTicks + 48) * SongTest::kFramesPerTick));
+        EXPECT_EQ(6, clock->GetBeatsPerMeasure());
+        EXPECT_EQ(3, clock->GetMeterDenominator());
+        Post(Stop);
     }
 
     TEST_F(SongModeTest, AnEntryWithoutAPatternCannotOpenPatternMode)

@@ -11,6 +11,12 @@
 #include "firmware/modes/kit/model/ADrumkit.h"
 #include "firmware/modes/pattern/AMixx.h"
 #include "firmware/modes/pattern/commands/ARecordControlDataCommand.h"
+#include "firmware/modes/pattern/properties/PatternPropertyHandlers.h"
+#include "engine/core/engine/ANoteMessage.h"
+#include "engine/core/engine/EventQueue.h"
+#include "engine/model/Note.h"
+
+#include <vector>
 
 using namespace PatternModeTest;
 
@@ -469,6 +475,62 @@ TEST_F(PatternMode, SeeksFoldIntoTheOneBarPattern)
         EXPECT_EQ(c.position, mode->Transport().Position());
         EXPECT_TRUE(mode->SendsMidiStart());
     }
+}
+
+// A new signature while playing reaches the beat clock and the engine's clock together, at a
+// bar line: each beat of the new meter sounds once. (The beat clock used to take 6/8 at once
+// while the engine's clock kept 4/4, and every note came twice, 48 ticks apart.)
+TEST_F(PatternMode, ASignatureChangeWhilePlayingPlaysEachNoteOnce)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    GiveEngineASong();
+    ASSERT_TRUE(mode->HandlePlay());
+    D2Urod::EventQueue::get_instance()->clear_queue();
+    // The engine ticks of the notes played, as the engine reports them.
+    auto take = [](std::vector<long>& into) {
+        D2Urod::EventQueue* queue = D2Urod::EventQueue::get_instance();
+        for (D2Urod::Event event = queue->pop_event(); event.type != D2Urod::kEventNone; event = queue->pop_event())
+        {
+            ANoteMessage note;
+            if (event.type == D2Urod::kEventNotePlayed && event.message.GetMessage(note))
+                into.push_back(static_cast<long>(note.Note()->get_position()));
+        }
+    };
+    auto play = [&take](double ticks, std::vector<long>& into) {
+        for (long done = 0; done < static_cast<long>(ticks * Core::FramesPerTick()); done += 512)
+        {
+            Render(512);
+            take(into);
+        }
+    };
+    auto gaps = [](const std::vector<long>& ticks) {
+        std::vector<long> gaps;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            gaps.push_back(ticks[i] - ticks[i - 1]);
+        return gaps;
+    };
+
+    std::vector<long> before;
+    play(2 * 384, before);
+    ASSERT_GE(before.size(), 7u);
+    EXPECT_EQ(std::vector<long>(before.size() - 1, 96), gaps(before));
+
+    const DataInfo toSixEight(0.0f, static_cast<float>(ATimeSignature::kSixEight - ATimeSignature::kFourFour));
+    WhileHostRenders([&] { mode->SetPropertyValue(&PatternPropertyHandlers::SignatureHandler(), &toSixEight, true); });
+    EXPECT_EQ(ATimeSignature::kSixEight, mode->Pattern()->TimeSignature());
+    EXPECT_TRUE(mode->Transport().Started());
+    std::vector<long> after;
+    take(after);
+    play(3 * 288, after);
+    // From the restart at the pattern's first bar on: a kick every 96 ticks (three to a bar),
+    // never two 48 ticks apart.
+    const auto restart = std::find(after.rbegin(), after.rend(), 0L);
+    EXPECT_NE(after.rend(), restart) << "no restart at a bar line";
+    const std::vector<long> played(restart != after.rend() ? std::prev(restart.base()) : after.begin(), after.end());
+    ASSERT_GE(played.size(), 8u);
+    EXPECT_EQ(std::vector<long>(played.size() - 1, 96), gaps(played));
+    mode->HandleStop(true);
 }
 
 TEST_F(PatternMode, PlayTwiceChangesNothingAndStopKeepsThePosition)

@@ -22,12 +22,60 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using PatternTest::AddNote;
 
 namespace
 {
+// Runs `hold` on a thread of its own, which keeps what it took until Release runs `release`
+// on that same thread.
+class HoldingThread
+{
+public:
+    template <class Hold, class Release>
+    HoldingThread(Hold hold, Release release)
+        : fThread([this, hold, release] {
+              const bool held = hold();
+              std::unique_lock<std::mutex> lock(fMutex);
+              fHeld = held;
+              fStarted = true;
+              fChanged.notify_all();
+              fChanged.wait(lock, [this] { return fRelease; });
+              if (held)
+                  release();
+          })
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        fChanged.wait(lock, [this] { return fStarted; });
+    }
+    ~HoldingThread() { Release(); }
+
+    bool Held() const { return fHeld; }
+    void Release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(fMutex);
+            fRelease = true;
+        }
+        fChanged.notify_all();
+        if (fThread.joinable())
+            fThread.join();
+    }
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    bool fStarted = false;
+    bool fHeld = false;
+    bool fRelease = false;
+    std::thread fThread;
+};
+
 class PlaybackTest : public MidiTest::Fixture
 {
 protected:
@@ -176,9 +224,15 @@ TEST_F(PlaybackTest, Lengths)
     EXPECT_EQ(8, fPattern.LengthInBars(true));
     fPattern.SetBarLength(3, 4, false);
     EXPECT_EQ(1536, fPattern.LengthInTicks(false));
+    // The cached length follows a new signature, and so does the queueing grid (a quarter
+    // grid in 6/8 queues by eighths).
+    fPattern.SetQuantization(0, 1, false);
+    EXPECT_EQ(96, fPattern.GetQueueingInterval());
     fPattern.SetTimeSignature(6, false);
-    EXPECT_EQ(1536, fPattern.LengthInTicks(true));
+    EXPECT_EQ(1152, fPattern.LengthInTicks(true));
     EXPECT_EQ(1152, fPattern.LengthInTicks(false));
+    EXPECT_EQ(48, fPattern.GetQueueingInterval());
+    fPattern.SetQuantization(0, 4, false);
     fPattern.SetTimeSignature(3, false);
     fPattern.LengthInTicks(false);
     // A track that names a kit counts whether the kit's file is there now or not.
@@ -430,4 +484,142 @@ TEST_F(PlaybackTest, BarLengthsEditedWhilePlayingAreMeasuredByTheEditor)
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
                             [](const InMemoryMidiSystem::Sent& message) { return (message.message & 0xF0) == 0x90; }));
     fTransport->Stop(true);
+}
+
+// An offline render's cycle holds every track of the pattern while it runs, so that a track
+// lock another thread has (the pad LEDs, a save copying notes) never makes it skip a stretch;
+// the hold only tries, and answers false, holding nothing, while another thread has a track.
+TEST_F(PlaybackTest, AnOfflineCycleHoldsEveryTrackWithoutWaiting)
+{
+    StartTransport(fPattern);
+    auto otherThreadGets = [this](int track) {
+        bool got = false;
+        std::thread([this, track, &got] {
+            got = fPattern.Track(track).TryHold();
+            if (got)
+                fPattern.Track(track).ReleaseHold();
+        }).join();
+        return got;
+    };
+    for (int busy : {0, 9, 15})
+    {
+        SCOPED_TRACE(busy);
+        bool heldWhileBusy = true;
+        {
+            HoldingThread reader([this, busy] { return fPattern.Track(busy).TryHold(); },
+                                 [this, busy] { fPattern.Track(busy).ReleaseHold(); });
+            ASSERT_TRUE(reader.Held());
+            TestSupport::RealtimeCounter::Reset();
+            {
+                TestSupport::RealtimeCounter::AudioThreadMark mark;
+                heldWhileBusy = fTransport->TryHoldMedia();
+            }
+            EXPECT_EQ(0u, TestSupport::RealtimeCounter::Counts().lockWaits);
+        }
+        EXPECT_FALSE(heldWhileBusy);
+        // Nothing stays held after a hold that failed.
+        EXPECT_TRUE(otherThreadGets(0));
+        EXPECT_TRUE(otherThreadGets(busy));
+    }
+    ASSERT_TRUE(fTransport->TryHoldMedia());
+    EXPECT_FALSE(otherThreadGets(0));
+    EXPECT_FALSE(otherThreadGets(15));
+    fTransport->ReleaseMedia();
+    EXPECT_TRUE(otherThreadGets(15));
+    fTransport->Stop(true);
+}
+
+// Live playback skips the stretch that falls due while another thread has the transport's lock
+// and places the next one at its own tick: the notes after it sound on time, not a stretch early.
+TEST_F(PlaybackTest, AStretchSkippedForABusyLockLeavesTheLaterOnesOnTime)
+{
+    fPattern.AssignKitToTrack(Kit(), 0);
+    fPattern.SetBarLength(0, 1, false);
+    fPattern.SetQuantization(0, 1, false);
+    for (int32_t tick : {0, 96, 192, 288})
+        AddNote(fPattern.Track(0), 36, tick, tick + 1, 1.0f);
+    StartTransport(fPattern);
+    std::vector<long> onsets;
+    bool sounding = false;
+    // 120 BPM at 96 ticks per quarter and 44100 Hz: tick 96 lies in block 43.
+    for (int block = 0; block < 310; ++block)
+    {
+        if (block == 43)
+        {
+            HoldingThread editor([this] { return fTransport->TryHoldMedia(); }, [this] { fTransport->ReleaseMedia(); });
+            ASSERT_TRUE(editor.Held());
+            Drive(512);
+        }
+        else
+            Drive(512);
+        for (unsigned i = 0; i < 512; ++i)
+        {
+            const bool now = fLeft[i] != 0.0f;
+            if (now && !sounding)
+                onsets.push_back(static_cast<long>(block) * 512 + i);
+            sounding = now;
+        }
+    }
+    fTransport->Stop(true);
+    // The note at 96 is skipped; the rest of the bar and the next bar sound on their ticks.
+    const long ticks[] = {0, 192, 288, 384, 480, 576, 672};
+    ASSERT_EQ(std::size(ticks), onsets.size());
+    for (size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR(std::lround(ticks[i] * 229.6875), onsets[i] - onsets[0], 1) << "tick " << ticks[i];
+}
+
+// In 9/8 a quarter-note grid does not divide the 432-tick bar: the grid follows the beat, so
+// the stretches tile each bar and none runs past the loop point.
+TEST_F(PlaybackTest, StretchesTileEveryBarInOddMeters)
+{
+    struct Case
+    {
+        ATimeSignature::TimeSignatureId meter;
+        int quantize;
+        long bar;
+        long interval;
+    };
+    const Case cases[] = {{ATimeSignature::kNineEight, 1, 432, 48}, {ATimeSignature::kSevenEight, 1, 336, 48},
+                          {ATimeSignature::kSevenEight, 2, 336, 48}, {ATimeSignature::kTwoTwo, 1, 384, 96},
+                          {ATimeSignature::kFourFour, 1, 384, 96}, {ATimeSignature::kTwelveEight, 4, 576, 24}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(ATimeSignature(c.meter).MeasureLength());
+        APattern pattern;
+        for (int track = 0; track < APattern::kNumTracks; ++track)
+            pattern.SetQuantization(track, c.quantize, false);
+        pattern.SetTimeSignature(c.meter, false);
+        EXPECT_EQ(c.interval, pattern.GetQueueingInterval());
+        // Walked tick by tick as the transport does, from a bar line to the next.
+        long covered = 0;
+        for (long tick = 0; tick < c.bar; ++tick)
+        {
+            long count = 0;
+            pattern.QueueEvents(tick, &count, tick, false);
+            if (count == 0)
+                continue;
+            EXPECT_EQ(covered, tick) << "a gap before " << tick;
+            EXPECT_LE(tick + count, c.bar) << "past the bar line from " << tick;
+            covered = tick + count;
+        }
+        EXPECT_EQ(c.bar, covered);
+    }
+}
+
+// A stretch asked for past a track's end goes on at the track's start, placed after the part
+// before the end: a one-bar 9/8 track loses no note of its next pass.
+TEST_F(PlaybackTest, AStretchPastATracksEndGoesOnAtItsStart)
+{
+    fPattern.SetTimeSignature(ATimeSignature::kNineEight, false);
+    ATrack& track = fPattern.Track(8);
+    track.SetQuantization(kQuantizeOff);
+    track.SetBarLength(1);
+    AddNote(track, 60, 10, 12);
+    AddNote(track, 61, 420, 422);
+    track.QueueNotes(400, 96, 0);
+    // 120 BPM at 48 ticks per beat: 10.42 ms a tick. 61 at 20 ticks in; 60 at 32 + 10 ticks in.
+    const auto sent = Sent();
+    ASSERT_EQ(4u, sent.size());
+    EXPECT_EQ((std::vector<int>{208, 0x98, 61, 80}), sent[0]);
+    EXPECT_EQ((std::vector<int>{437, 0x98, 60, 80}), sent[2]);
 }

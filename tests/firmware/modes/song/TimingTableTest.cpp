@@ -1,0 +1,262 @@
+// Every note on its frame: patterns and songs rendered through the real transport and engine,
+// block by block, across meters, tempos, quantize grids, swing, odd ticks, tracks shorter than
+// their pattern and songs whose entries change meter and tempo. Each note's first sample must
+// lie within one frame of the frame its tick gives by the tempo map.
+
+#include "MidiTestSupport.h"
+#include "SongTestSupport.h"
+
+#include "engine/core/facade/Core.h"
+#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/midi/ATimeSignature.h"
+#include "firmware/midi/ATransport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kPpq = 96;
+constexpr double kSampleRate = 44100.0;
+
+// One track of a pattern: its bar length, its quantize grid and the ticks of its notes.
+struct TrackSpec
+{
+    int bars;
+    int quantize;
+    std::vector<int32_t> ticks;
+};
+
+// One pattern: meter, tempo, swing and its tracks.
+struct PatternSpec
+{
+    ATimeSignature::TimeSignatureId meter;
+    float bpm;
+    int swing;
+    std::vector<TrackSpec> tracks;
+};
+
+// A case plays one pattern twice over, or a song of the patterns, each entry once.
+struct Case
+{
+    const char* name;
+    std::vector<PatternSpec> patterns;
+    bool song;
+};
+
+int BarTicks(ATimeSignature::TimeSignatureId meter)
+{
+    const ATimeSignature signature(meter);
+    return kPpq * 4 / (1 << signature.BeatNoteValue()) * signature.MeasureLength();
+}
+
+class TimingTableTest : public MidiTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        fKit = SongTest::RampKit();
+    }
+    void TearDown() override
+    {
+        AFirmware::SetCurrentTransport(nullptr);
+        fTransport.reset();
+        fSong.reset();
+        fPatterns.clear();
+        if (fKit != nullptr)
+            fKit->ReleaseRef();
+        Fixture::TearDown();
+    }
+
+    std::unique_ptr<APattern> Build(const PatternSpec& spec, int index)
+    {
+        auto pattern = std::make_unique<APattern>();
+        pattern->SetTimeSignature(spec.meter, false);
+        pattern->SetTempo(spec.bpm, false);
+        for (size_t t = 0; t < spec.tracks.size(); ++t)
+        {
+            const TrackSpec& track = spec.tracks[t];
+            const int id = static_cast<int>(t);
+            pattern->AssignKitToTrack(fKit, id);
+            pattern->SetBarLength(id, track.bars, false);
+            pattern->SetQuantization(id, track.quantize, false);
+            for (int32_t tick : track.ticks)
+            {
+                ANoteEvent on(36, 1.0f, tick, -1, 0, ANoteEvent::kNoDuration);
+                ANoteEvent off(36, 0.0f, tick + 1, -1, 0, ANoteEvent::kNoDuration);
+                pattern->Track(id).AddNoteEvent(on, false);
+                pattern->Track(id).AddNoteEvent(off, false);
+            }
+        }
+        pattern->SetSwing(spec.swing, false);
+        pattern->SetName(AHardwareFile("patterns/T" + std::to_string(index) + ".tnpt", ""), false);
+        pattern->LengthInTicks(false);
+        return pattern;
+    }
+
+    // The tick-to-frame rule, once: frames from the start of playback to the note at `tick`
+    // of the pass that starts `passStart` frames in, at the pass's tempo.
+    static double FrameOf(double passStart, int32_t tick, float bpm)
+    {
+        return passStart + static_cast<double>(tick) * kSampleRate * 60.0 / (static_cast<double>(bpm) * kPpq);
+    }
+
+    // Plays the case and compares every onset with the tempo map.
+    void Check(const Case& c)
+    {
+        SCOPED_TRACE(c.name);
+        fPatterns.clear();
+        fSong.reset();
+        GiveSong(kPpq, c.patterns.front().bpm);
+        for (size_t i = 0; i < c.patterns.size(); ++i)
+            fPatterns.push_back(Build(c.patterns[i], static_cast<int>(i)));
+
+        // The expected frames: each pass of each pattern, every track repeated over it.
+        std::vector<double> expected;
+        double passStart = 0.0;
+        const int passes = c.song ? 1 : 2;
+        for (size_t i = 0; i < c.patterns.size(); ++i)
+        {
+            APattern& pattern = *fPatterns[i];
+            const PatternSpec& spec = c.patterns[i];
+            const long length = pattern.LengthInTicks(false);
+            for (int pass = 0; pass < passes; ++pass)
+            {
+                std::set<int32_t> ticks;
+                for (size_t t = 0; t < spec.tracks.size(); ++t)
+                {
+                    // The tick a note plays at: its grid point with the track's swing, inside
+                    // the track, repeated over the pattern.
+                    const AQuantizer quantize = pattern.Track(static_cast<int>(t)).Quantizer();
+                    const int32_t trackLength = spec.tracks[t].bars * BarTicks(spec.meter);
+                    for (int32_t raw : spec.tracks[t].ticks)
+                        for (int32_t tick = quantize(raw, false) % trackLength; tick < length; tick += trackLength)
+                            ticks.insert(tick);
+                }
+                for (int32_t tick : ticks)
+                    expected.push_back(FrameOf(passStart, tick, spec.bpm));
+                passStart = FrameOf(passStart, static_cast<int32_t>(length), spec.bpm);
+            }
+        }
+
+        fTransport = std::make_unique<ATransport>();
+        AFirmware::SetCurrentTransport(fTransport.get());
+        if (c.song)
+        {
+            fSong = std::make_unique<ASong>(AHardwareFile("songs/T.tnsn", ""));
+            ASong& song = *fSong;
+            song.AddEndPattern();
+            song.GoToEndPattern();
+            for (const auto& pattern : fPatterns)
+            {
+                song.InsertPatternBeforeOffset(0, SongTest::Entry(*pattern, 1));
+                song.StepCurrentPattern(1);
+            }
+            song.ResetCurrentPattern();
+            song.LoadData();
+            fTransport->SetMedia(fSong.get());
+        }
+        else
+        {
+            fPatterns.front()->BroadcastTimeSignature();
+            fTransport->SetMedia(fPatterns.front().get());
+        }
+        // Song mode lets the engine's clock change meter with the entries; pattern mode not.
+        fTransport->Start(c.song);
+
+        // Onsets up to the end of the last pass (the ramp's first sample is never 0).
+        std::vector<double> onsets;
+        bool sounding = false;
+        long first = -1;
+        for (long frame = 0; first < 0 || frame - first < static_cast<long>(passStart); frame += 512)
+        {
+            Drive(512);
+            if (fSong)
+                fSong->RunDeferredWork();
+            for (unsigned i = 0; i < 512; ++i)
+            {
+                const bool now = fLeft[i] != 0.0f;
+                if (now && !sounding)
+                {
+                    if (first < 0)
+                        first = frame + i;
+                    if (frame + i - first < passStart)
+                        onsets.push_back(static_cast<double>(frame + i - first));
+                }
+                sounding = now;
+            }
+            ASSERT_LT(frame, 40L * 1000 * 1000) << "nothing sounded";
+        }
+        // Nothing renders while a stop would wait for the engine: no waiting.
+        fTransport->Stop(false);
+
+        std::ostringstream got;
+        for (double onset : onsets)
+            got << onset << " ";
+        ASSERT_EQ(expected.size(), onsets.size()) << got.str();
+        for (size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(std::ceil(expected[i]), onsets[i], 1.0) << "note " << i << ": " << got.str();
+    }
+
+    ADrumkit* fKit = nullptr;
+    std::vector<std::unique_ptr<APattern>> fPatterns;
+    std::unique_ptr<ASong> fSong;
+    std::unique_ptr<ATransport> fTransport;
+};
+
+using TS = ATimeSignature;
+constexpr int kOff = 0;
+constexpr int kQuarter = 1;
+constexpr int kSixteenth = 4;
+}
+
+TEST_F(TimingTableTest, EveryNoteLandsOnTheFrameOfItsTick)
+{
+    // Odd ticks: 1/16 triplets (32 ticks apart), the last tick of a bar, ticks off every grid.
+    const Case cases[] = {
+        {"4/4 120 off", {{TS::kFourFour, 120.0f, 0, {{1, kOff, {0, 32, 64, 97, 200, 383}}}}}, false},
+        {"3/4 97.3 1/16", {{TS::kThreeFour, 97.3f, 0, {{1, kSixteenth, {0, 24, 100, 264}}}}}, false},
+        {"6/8 60 1/4", {{TS::kSixEight, 60.0f, 0, {{1, kQuarter, {0, 96, 190}}}}}, false},
+        {"7/8 240 1/4", {{TS::kSevenEight, 240.0f, 0, {{1, kQuarter, {0, 96, 192, 288}}}}}, false},
+        {"9/8 120 1/4", {{TS::kNineEight, 120.0f, 0, {{1, kQuarter, {0, 96, 192, 288, 384}}}}}, false},
+        {"9/8 97.3 off, last tick", {{TS::kNineEight, 97.3f, 0, {{1, kOff, {0, 48, 431}}}}}, false},
+        {"12/8 240 1/16 swing", {{TS::kTwelveEight, 240.0f, 60, {{1, kSixteenth, {0, 24, 48, 72, 552}}}}}, false},
+        {"4/4 240 1/16 swing", {{TS::kFourFour, 240.0f, 40, {{1, kSixteenth, {0, 24, 120, 360}}}}}, false},
+        {"7/8 97.3 off triplets", {{TS::kSevenEight, 97.3f, 0, {{1, kOff, {0, 32, 64, 96, 128, 160, 335}}}}}, false},
+        // A one-bar track in a two-bar pattern plays on its second pass; the quarter grid of
+        // another track sets the queueing interval.
+        {"9/8 one bar in two",
+         {{TS::kNineEight, 120.0f, 0, {{2, kQuarter, {0, 480}}, {1, kOff, {10, 200, 431}}}}},
+         false},
+        {"7/8 one bar in two, 240",
+         {{TS::kSevenEight, 240.0f, 0, {{2, kQuarter, {0}}, {1, kSixteenth, {24, 312}}}}},
+         false},
+        {"3/4 two bars in four",
+         {{TS::kThreeFour, 240.0f, 0, {{4, kSixteenth, {0, 600}}, {2, kOff, {5, 577}}}}},
+         false},
+        // Songs: a meter change, then a tempo change, at entry boundaries.
+        {"song 4/4 to 9/8 to 7/8",
+         {{TS::kFourFour, 120.0f, 0, {{1, kOff, {0, 200, 383}}}},
+          {TS::kNineEight, 120.0f, 0, {{1, kQuarter, {0, 96, 384}}}},
+          {TS::kSevenEight, 120.0f, 0, {{1, kOff, {0, 335}}}}},
+         true},
+        {"song 7/8 to 4/4, beats off the old grid",
+         {{TS::kSevenEight, 97.3f, 0, {{1, kOff, {0, 48, 335}}}},
+          {TS::kFourFour, 97.3f, 0, {{1, kSixteenth, {0, 96, 200, 383}}}}},
+         true},
+        {"song 120 to 97.3 to 240",
+         {{TS::kFourFour, 120.0f, 0, {{1, kOff, {0, 96, 383}}}},
+          {TS::kSixEight, 97.3f, 0, {{1, kSixteenth, {0, 24, 264}}}},
+          {TS::kFourFour, 240.0f, 0, {{1, kOff, {0, 191}}}}},
+         true},
+    };
+    for (const Case& c : cases)
+        Check(c);
+}
