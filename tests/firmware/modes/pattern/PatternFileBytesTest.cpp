@@ -1,7 +1,7 @@
 // The bytes the pattern writer produces, compared with files written by an earlier writer: a
 // faster writer must not change one byte of a pattern file or of the embedded pattern state.
 
-#include "TempHome.h"
+#include "PatternFilesFixture.h"
 
 #include "engine/core/facade/Core.h"
 #include "engine/model/InstrumentList.h"
@@ -25,38 +25,13 @@
 
 namespace
 {
-class PatternFileBytesTest : public ::testing::Test
+class PatternFileBytesTest : public PatternFilesFixture
 {
 protected:
-    void SetUp() override
-    {
-        Core::DisablePluginMode();
-        Platform::SetProgramFolder(TANDOR_STAGE_PROGRAM_FOLDER);
-        fManager = std::make_unique<AHardwareFileManager>();
-        fManager->SetUserDataPath(fRoot / "user");
-        AFirmware::fSystemSettingsSingleton = &fSettings;
-    }
-    void TearDown() override
-    {
-        AFirmware::fSystemSettingsSingleton = nullptr;
-        fManager.reset();
-        Platform::SetProgramFolder(std::string());
-    }
 
     AHardwareFile UserFile(const std::string& path) const
     {
         return AHardwareFile(path, fManager->GetUserFilesystem());
-    }
-    AHardwareFile FactoryFile(const std::string& path) const
-    {
-        return AHardwareFile(path, fManager->GetApplicationDataFilesystem());
-    }
-    static std::string ReadText(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
     // Compares the bytes with the fixture of that name; on a difference the bytes written are
     // kept as "written-<name>" in the test's temporary folder for a look.
@@ -74,19 +49,7 @@ protected:
         ADD_FAILURE() << name << ": " << bytes.size() << " bytes written, " << expected.size()
                       << " expected; first difference at byte " << at << "; written kept as " << kept;
     }
-
-    TestSupport::TempFolder fRoot;
-    std::unique_ptr<AHardwareFileManager> fManager;
-    ASystemSettings fSettings;
 };
-
-ADrumkit* NewKit(const AHardwareFile& file)
-{
-    ADrumkit* kit = new ADrumkit();
-    kit->setInstrumentList(new D2Urod::InstrumentList());
-    kit->setName(file);
-    return kit;
-}
 
 void Settings(APattern& pattern)
 {

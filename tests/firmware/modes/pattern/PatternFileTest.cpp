@@ -2,7 +2,7 @@
 // malformed and hostile files, failed saves, the embedded state with its kit list, the
 // shipped template and deleting files.
 
-#include "TempHome.h"
+#include "PatternFilesFixture.h"
 
 #include "engine/core/facade/Core.h"
 #include "engine/model/InstrumentList.h"
@@ -26,38 +26,13 @@
 
 namespace
 {
-class PatternFileTest : public ::testing::Test
+class PatternFileTest : public PatternFilesFixture
 {
 protected:
-    void SetUp() override
-    {
-        Core::DisablePluginMode();
-        Platform::SetProgramFolder(TANDOR_STAGE_PROGRAM_FOLDER);
-        fManager = std::make_unique<AHardwareFileManager>();
-        fManager->SetUserDataPath(fRoot / "user");
-        AFirmware::fSystemSettingsSingleton = &fSettings;
-    }
-    void TearDown() override
-    {
-        AFirmware::fSystemSettingsSingleton = nullptr;
-        fManager.reset();
-        Platform::SetProgramFolder(std::string());
-    }
 
     AHardwareFile UserPattern(const std::string& name) const
     {
         return AHardwareFile("patterns/" + name, fManager->GetUserFilesystem());
-    }
-    AHardwareFile FactoryFile(const std::string& path) const
-    {
-        return AHardwareFile(path, fManager->GetApplicationDataFilesystem());
-    }
-    static std::string ReadText(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
     void WriteText(const AHardwareFile& file, const std::string& text)
     {
@@ -85,19 +60,7 @@ protected:
         const TiXmlElement* child = element->FirstChildElement(name);
         return child != nullptr && child->GetText() != nullptr ? child->GetText() : "";
     }
-
-    TestSupport::TempFolder fRoot;
-    std::unique_ptr<AHardwareFileManager> fManager;
-    ASystemSettings fSettings;
 };
-
-ADrumkit* NewKit(const AHardwareFile& file)
-{
-    ADrumkit* kit = new ADrumkit();
-    kit->setInstrumentList(new D2Urod::InstrumentList());
-    kit->setName(file);
-    return kit;
-}
 
 // Every value of a pattern and its tracks, as text.
 std::string Describe(const APattern& pattern)
