@@ -5,6 +5,7 @@
 
 #include "EngineFixture.h"
 #include "EngineLockRecorder.h"
+#include "PacedAudioThread.h"
 #include "RealtimeCounter.h"
 
 #include "engine/core/engine/AGlobals.h"
@@ -40,29 +41,6 @@ protected:
         Platform::SetProgramFolder("");
     }
 
-    // The audio device: cycles of 256 frames with a pause a little like a device's period.
-    void AudioThread()
-    {
-        while (!fStop.load())
-        {
-            {
-                TestSupport::RealtimeCounter::AudioThreadMark mark;
-                Drive(256);
-            }
-            ++fCycles;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    }
-
-    void Await(long cycles)
-    {
-        const long until = fCycles.load() + cycles;
-        while (fCycles.load() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-
-    std::atomic<bool> fStop{false};
-    std::atomic<long> fCycles{0};
 };
 }
 
@@ -74,16 +52,15 @@ TEST_F(EngineLockHoldTest, ASongIsSetWithoutSilencingTheAudioWhileTheBusesRestar
 
     TestSupport::EngineLockRecorder recorder(Globals());
     const uint32_t busyBefore = Globals()->m_nBusyCycles.load();
-    std::thread audio([this] { AudioThread(); });
-    const long start = fCycles.load();
+    TestSupport::PacedAudioThread audio([this](unsigned frames) { Drive(frames); });
+    const long start = audio.Cycles();
     for (int round = 0; round < 12; ++round)
     {
         Engine()->setSong(EngineTest::NewSong(96, round % 2 == 0 ? 120.0f : 133.0f));
-        Await(100);
+        audio.Await(100);
     }
-    fStop = true;
-    audio.join();
-    const long cycles = fCycles.load() - start;
+    audio.Stop();
+    const long cycles = audio.Cycles() - start;
     const long silent = static_cast<long>(Globals()->m_nBusyCycles.load() - busyBefore);
 
     EXPECT_EQ(12, recorder.Of("audioEngine_setSong").holds);

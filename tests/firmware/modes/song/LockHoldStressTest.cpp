@@ -7,6 +7,7 @@
 // thousand. Cycles are counted, never time.
 
 #include "EngineLockRecorder.h"
+#include "PacedAudioThread.h"
 #include "MidiTestSupport.h"
 #include "RealtimeCounter.h"
 #include "SongTestSupport.h"
@@ -60,29 +61,6 @@ protected:
         Fixture::TearDown();
     }
 
-    // The audio device: a cycle of 256 frames, then a pause a little like a device's period,
-    // until told to stop.
-    void AudioThread()
-    {
-        while (!fStop.load())
-        {
-            {
-                TestSupport::RealtimeCounter::AudioThreadMark mark;
-                Drive(256);
-            }
-            ++fCycles;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    }
-
-    // Lets the audio thread run `cycles` more cycles.
-    void Await(long cycles)
-    {
-        const long until = fCycles.load() + cycles;
-        while (fCycles.load() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-
     // One thing a busy musician does, in turn: a pattern switch, a tempo change, pads, the
     // song played, stepped and edited.
     void FirmwareAction(int round)
@@ -133,8 +111,6 @@ protected:
     std::unique_ptr<ASong> fSong;
     std::unique_ptr<ATransport> fTransport;
     AMidiSystem* fInMemory = nullptr;
-    std::atomic<bool> fStop{false};
-    std::atomic<long> fCycles{0};
 };
 }
 
@@ -146,7 +122,7 @@ TEST_F(LockHoldStressTest, HoldersOfTheEngineLockSilenceAtMostOneCycleInAThousan
     TestSupport::EngineLockRecorder recorder(Globals());
     const uint32_t busyBefore = Globals()->m_nBusyCycles.load();
     TestSupport::RealtimeCounter::Reset();
-    std::thread audio([this] { AudioThread(); });
+    TestSupport::PacedAudioThread audio([this](unsigned frames) { Drive(frames); });
     // The port timer hands the song's deferred work over every few cycles.
     std::atomic<bool> timerDone{false};
     std::thread timer([&] {
@@ -156,19 +132,18 @@ TEST_F(LockHoldStressTest, HoldersOfTheEngineLockSilenceAtMostOneCycleInAThousan
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    const long start = fCycles.load();
+    const long start = audio.Cycles();
     for (int round = 0; round < 400; ++round)
     {
         FirmwareAction(round);
-        Await(8);
+        audio.Await(8);
         D2Urod::ARtReleaseQueue::Drain();
     }
     fTransport->Stop(true);
     timerDone = true;
     timer.join();
-    fStop = true;
-    audio.join();
-    const long cycles = fCycles.load() - start;
+    audio.Stop();
+    const long cycles = audio.Cycles() - start;
     const long silent = static_cast<long>(Globals()->m_nBusyCycles.load() - busyBefore);
     const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
 

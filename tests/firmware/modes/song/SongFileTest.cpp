@@ -125,7 +125,9 @@ namespace
             ASong song(document.RootElement());
             EXPECT_EQ(c.loads, song.Valid()) << c.name;
             if (c.loads)
+            {
                 EXPECT_EQ(c.writable, song.Writable()) << c.name;
+            }
             // Whatever happened, the song ends in its end entry, which is current or follows.
             EXPECT_EQ(c.names, Names(song)) << c.name;
             EXPECT_NE(nullptr, song.GetCurrentPattern()) << c.name;
