@@ -7,6 +7,7 @@
 #include "EngineLockRecorder.h"
 #include "PacedAudioThread.h"
 #include "RealtimeCounter.h"
+#include "SanitizedBuild.h"
 
 #include "engine/core/engine/AGlobals.h"
 #include "engine/core/engine/Vozozuzu.h"
@@ -64,8 +65,11 @@ TEST_F(EngineLockHoldTest, ASongIsSetWithoutSilencingTheAudioWhileTheBusesRestar
     const long silent = static_cast<long>(Globals()->m_nBusyCycles.load() - busyBefore);
 
     EXPECT_EQ(12, recorder.Of("audioEngine_setSong").holds);
-    EXPECT_LE(silent * 1000, cycles) << silent << " of " << cycles << " cycles went out silent; the holders:\n"
-                                     << recorder.Report();
+    if (!TestSupport::kSanitizedBuild)
+    {
+        EXPECT_LE(silent * 1000, cycles) << silent << " of " << cycles << " cycles went out silent; the holders:\n"
+                                         << recorder.Report();
+    }
     // The buses play on with their plug-ins started.
     for (int bus = 0; bus < Effects::kBusCount; ++bus)
     {

@@ -414,6 +414,8 @@ TEST(AFirmwareShutdownWithAMessage, TheMessageClosesAsAcknowledgedAndTheQuitGoes
         if (c.unsavedModeBelow)
         {
             ASSERT_TRUE(WaitFor([] {
+                // The event thread closes screens under the stack's lock: read them under it too.
+                AScreenManager::ScopedLock lock(Firmware());
                 auto* prompt = dynamic_cast<AConfirmationScreen*>(Firmware().TopScreen());
                 return prompt != nullptr && prompt->Message() == "Do you want to save your pattern?";
             }));

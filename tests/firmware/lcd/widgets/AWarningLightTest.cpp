@@ -117,7 +117,8 @@ TEST_F(WithPortTimer, WarningLightGoesOffAfterItsLightTime)
 {
     AWarningLight light(ARect(0, 0, 14, 29), kMsgEngineOverload, nullptr);
     MessageCounter redraws(kMsgForceRedraw);
-    light.SetLightTime(20);
+    // Long enough that a loaded or sanitized run still sees it lit right after the message.
+    light.SetLightTime(250);
     Broadcast(kMsgEngineOverload);
     EXPECT_TRUE(light.IsOn());
     ASSERT_TRUE(WaitFor([&] { return !light.IsOn(); }));

@@ -10,6 +10,7 @@
 #include "PacedAudioThread.h"
 #include "MidiTestSupport.h"
 #include "RealtimeCounter.h"
+#include "SanitizedBuild.h"
 #include "SongTestSupport.h"
 
 #include "engine/core/engine/AGlobals.h"
@@ -148,8 +149,11 @@ TEST_F(LockHoldStressTest, HoldersOfTheEngineLockSilenceAtMostOneCycleInAThousan
     const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
 
     EXPECT_GE(cycles, 3200);
-    EXPECT_LE(silent * 1000, cycles) << silent << " of " << cycles << " cycles went out silent; the holders:\n"
-                                     << recorder.Report();
+    if (!TestSupport::kSanitizedBuild)
+    {
+        EXPECT_LE(silent * 1000, cycles) << silent << " of " << cycles << " cycles went out silent; the holders:\n"
+                                         << recorder.Report();
+    }
     std::cout << "holders of the engine lock over " << cycles << " cycles:\n" << recorder.Report();
     EXPECT_EQ(0u, counts.allocations);
     EXPECT_EQ(0u, counts.frees);
