@@ -19,6 +19,7 @@ MIN_RMS = 0.003              # ... and hold -50 dBFS over its first 100 ms
 PRESS_MARGIN = 0.5           # seconds the press may take from X to the audio thread
 SANITIZED_PRESS_MARGIN = 2.5  # the same under a sanitizer, which slows the program several times
 PROBE_WAIT = 1.5             # seconds to listen after each press while the program starts
+SANITIZED_PROBE_WAIT = 4.0   # the same under a sanitizer (a press may take up to its margin)
 
 PAD1 = (226, 559, 101, 103)  # first pad: x, y, width, height in the view
 PAD1_KEY = "a"
@@ -105,7 +106,7 @@ class PadRun(ProgramRun):
             self.check_running("while its pads were pressed")
             before, began, took = self.press("mouse")
             self.assert_silent(0, before, "before press %d of pad 1 (a press sounded late or by itself)" % attempt)
-            onset = self.wait_for_onset(before, PROBE_WAIT)
+            onset = self.wait_for_onset(before, SANITIZED_PROBE_WAIT if sanitized() else PROBE_WAIT)
             if onset is not None:
                 break
             if time.monotonic() >= end:
