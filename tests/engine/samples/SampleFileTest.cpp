@@ -449,7 +449,9 @@ TEST_F(SampleFileTest, FloatFilesDecodeToFiniteValuesWithinTheLimit)
             {
                 EXPECT_EQ(left[i], kCases[i].decoded) << "stored " << kCases[i].stored;
                 if (channels == 2)
+                {
                     EXPECT_EQ(Right(*sample)[i], -kCases[i].decoded) << "stored " << -kCases[i].stored;
+                }
             }
         }
     }
