@@ -75,14 +75,14 @@ protected:
         Fixture::TearDown();
     }
 
-    std::unique_ptr<APattern> Build(const PatternSpec& spec, int index)
+    std::unique_ptr<APattern> Build(const PatternSpec& wanted, int index)
     {
         auto pattern = std::make_unique<APattern>();
-        pattern->SetTimeSignature(spec.meter, false);
-        pattern->SetTempo(spec.bpm, false);
-        for (size_t t = 0; t < spec.tracks.size(); ++t)
+        pattern->SetTimeSignature(wanted.meter, false);
+        pattern->SetTempo(wanted.bpm, false);
+        for (size_t t = 0; t < wanted.tracks.size(); ++t)
         {
-            const TrackSpec& track = spec.tracks[t];
+            const TrackSpec& track = wanted.tracks[t];
             const int id = static_cast<int>(t);
             pattern->AssignKitToTrack(fKit, id);
             pattern->SetBarLength(id, track.bars, false);
@@ -95,7 +95,7 @@ protected:
                 pattern->Track(id).AddNoteEvent(off, false);
             }
         }
-        pattern->SetSwing(spec.swing, false);
+        pattern->SetSwing(wanted.swing, false);
         pattern->SetName(AHardwareFile("patterns/T" + std::to_string(index) + ".tnpt", ""), false);
         pattern->LengthInTicks(false);
         return pattern;
@@ -125,24 +125,24 @@ protected:
         for (size_t i = 0; i < c.patterns.size(); ++i)
         {
             APattern& pattern = *fPatterns[i];
-            const PatternSpec& spec = c.patterns[i];
+            const PatternSpec& wanted = c.patterns[i];
             const long length = pattern.LengthInTicks(false);
             for (int pass = 0; pass < passes; ++pass)
             {
                 std::set<int32_t> ticks;
-                for (size_t t = 0; t < spec.tracks.size(); ++t)
+                for (size_t t = 0; t < wanted.tracks.size(); ++t)
                 {
                     // The tick a note plays at: its grid point with the track's swing, inside
                     // the track, repeated over the pattern.
                     const AQuantizer quantize = pattern.Track(static_cast<int>(t)).Quantizer();
-                    const int32_t trackLength = spec.tracks[t].bars * BarTicks(spec.meter);
-                    for (int32_t raw : spec.tracks[t].ticks)
+                    const int32_t trackLength = wanted.tracks[t].bars * BarTicks(wanted.meter);
+                    for (int32_t raw : wanted.tracks[t].ticks)
                         for (int32_t tick = quantize(raw, false) % trackLength; tick < length; tick += trackLength)
                             ticks.insert(tick);
                 }
                 for (int32_t tick : ticks)
-                    expected.push_back(FrameOf(passStart, tick, spec.bpm));
-                passStart = FrameOf(passStart, static_cast<int32_t>(length), spec.bpm);
+                    expected.push_back(FrameOf(passStart, tick, wanted.bpm));
+                passStart = FrameOf(passStart, static_cast<int32_t>(length), wanted.bpm);
             }
         }
 
