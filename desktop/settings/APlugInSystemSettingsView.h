@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/settings/ASettingsRows.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -38,22 +40,8 @@ private:
     void ShowValues();
     void ShowAboutBox();
 
-    std::unique_ptr<juce::FilenameComponent> fDataFolderChooser;
+    ASettingsRows fRows;
     std::unique_ptr<AAboutBox> fAboutBox;
-    std::unique_ptr<juce::ComboBox> fInputChannelSelector;
-    std::unique_ptr<juce::Label> fInputChannelLabel;
-    std::unique_ptr<juce::Label> fPitchBendLabel;
-    std::unique_ptr<juce::Slider> fPitchBendRangeSlider;
-    std::unique_ptr<juce::Label> fPitchBendModeLabel;
-    std::unique_ptr<juce::ComboBox> fPitchBendModeSelector;
-    std::unique_ptr<juce::Label> fPpqLabel;
-    std::unique_ptr<juce::ComboBox> fPpqSelector;
-    std::unique_ptr<juce::Label> fUserDataPathLabel;
-    std::unique_ptr<juce::Label> fBeatIndicatorLabel;
-    std::unique_ptr<juce::ComboBox> fBeatIndicatorSelector;
-    std::unique_ptr<juce::ComboBox> fRootNoteSelector;
-    std::unique_ptr<juce::Label> fRootNoteLabel;
-    std::unique_ptr<juce::ToggleButton> fTransposeNotesToggle;
     std::unique_ptr<juce::ToggleButton> fSlaveToHostTempoToggle;
     std::unique_ptr<juce::TextButton> fAboutButton;
     std::unique_ptr<juce::LookAndFeel> fAboutLookAndFeel;

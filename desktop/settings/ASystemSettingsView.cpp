@@ -12,8 +12,6 @@
 
 namespace
 {
-    const char* const kRootNoteTip = "Determines which MIDI note triggers pad 0 of bank 0";
-
     template <typename Port>
     std::vector<std::string> DeviceNames(Port* port)
     {
@@ -28,24 +26,20 @@ namespace
 }
 
 ASystemSettingsView::ASystemSettingsView()
-    : juce::Component("System Settings View"), fAlive(std::make_shared<Alive>(Alive{this}))
+    : juce::Component("System Settings View"),
+      fAlive(std::make_shared<Alive>(Alive{this})),
+      fRows(*this,
+            "When checked the Midi Root Note value is subtracted from any note on and note off MIDI event note values.")
 {
     using C = ASettingsControls;
     fMidiInputDeviceSelector = C::MakeComboBox("midi input device", "midi input device", this);
     addAndMakeVisible(*fMidiInputDeviceSelector);
     fMidiOutputDeviceSelector = C::MakeComboBox("midi output device", "midi output device", this);
     addAndMakeVisible(*fMidiOutputDeviceSelector);
-    fInputChannelSelector = C::MakeComboBox("input channel", "input channel", this);
-    C::AddChannelItems(*fInputChannelSelector);
-    addAndMakeVisible(*fInputChannelSelector);
     fInputDeviceLabel = C::MakeLabel("input device label", "Midi Input Port");
     addAndMakeVisible(*fInputDeviceLabel);
     fOutputDeviceLabel = C::MakeLabel("output device label", "Midi Output Port");
     addAndMakeVisible(*fOutputDeviceLabel);
-    fInputChannelLabel = C::MakeLabel("input channel label", "Midi Input Channel");
-    addAndMakeVisible(*fInputChannelLabel);
-    fPitchBendLabel = C::MakeLabel("pitch bend label", "Pitch Bend Range");
-    addAndMakeVisible(*fPitchBendLabel);
     fAudioInputSelector = C::MakeComboBox("audio input selector", "Audio Input", this);
     addAndMakeVisible(*fAudioInputSelector);
     fAudioInputLabel = C::MakeLabel("audio input label", "Audio Input");
@@ -58,35 +52,6 @@ ASystemSettingsView::ASystemSettingsView()
     addAndMakeVisible(*fBufferSizeSelector);
     fBufferSizeLabel = C::MakeLabel("buffer size label", "Latency");
     addAndMakeVisible(*fBufferSizeLabel);
-    fPitchBendRangeSlider = C::MakePitchBendSlider(this);
-    addAndMakeVisible(*fPitchBendRangeSlider);
-    fPitchBendModeLabel = C::MakeLabel("pitch bend mode label", "Pitch Bend Mode");
-    addAndMakeVisible(*fPitchBendModeLabel);
-    fPitchBendModeSelector = C::MakeComboBox("pitch bend mode selector", "Pitch Bend Mode", this);
-    C::AddPitchBendModeItems(*fPitchBendModeSelector);
-    addAndMakeVisible(*fPitchBendModeSelector);
-    fPpqLabel = C::MakeLabel("Ppq Label", "PPQ for new patterns");
-    addAndMakeVisible(*fPpqLabel);
-    fPpqSelector = C::MakeComboBox("ppq selector", "PPQ", this);
-    C::AddPpqItems(*fPpqSelector);
-    addAndMakeVisible(*fPpqSelector);
-    fUserDataPathLabel = C::MakeLabel("user data path", "User Data Path");
-    addAndMakeVisible(*fUserDataPathLabel);
-    fBeatIndicatorLabel = C::MakeLabel("beat indicator label", "Beat Indicator Button");
-    addAndMakeVisible(*fBeatIndicatorLabel);
-    fBeatIndicatorSelector = C::MakeComboBox("beat indicator selector", "Beat Indicator", this);
-    C::AddBeatIndicatorItems(*fBeatIndicatorSelector);
-    addAndMakeVisible(*fBeatIndicatorSelector);
-    fRootNoteSelector = C::MakeComboBox("root note", kRootNoteTip, this, true);
-    C::AddRootNoteItems(*fRootNoteSelector);
-    addAndMakeVisible(*fRootNoteSelector);
-    fRootNoteLabel = C::MakeLabel("root note label", "Midi Root Note", kRootNoteTip);
-    addAndMakeVisible(*fRootNoteLabel);
-    fTransposeNotesToggle = C::MakeToggle(
-        "transpose notes toggle", "Transpose Midi Notes",
-        "When checked the Midi Root Note value is subtracted from any note on and note off MIDI event note values.",
-        this);
-    addAndMakeVisible(*fTransposeNotesToggle);
     fMultiTimbralToggle = C::MakeToggle(
         "muti-timbral", "Receive Multi-Timbral",
         "When checked, each track in the current pattern of Pattern mode responds to the corresponding MIDI "
@@ -102,8 +67,6 @@ ASystemSettingsView::ASystemSettingsView()
     fSendMidiClockToggle = C::MakeToggle("send midi clock toggle", "Send Midi Clock",
                                          "When checked the MIDI Readtime messages are sent including MIDI Clock.", this);
     addAndMakeVisible(*fSendMidiClockToggle);
-    fDataFolderChooser = C::MakeDataFolderChooser(this);
-    addAndMakeVisible(*fDataFolderChooser);
 
     setSize(kWidth, kHeight);
     ABroadcaster::AddListenerForMessage(kMsgMidiSetupChanged, this);
@@ -117,32 +80,17 @@ ASystemSettingsView::~ASystemSettingsView()
     fAlive->fView = nullptr;
     fMidiInputDeviceSelector.reset();
     fMidiOutputDeviceSelector.reset();
-    fInputChannelSelector.reset();
     fInputDeviceLabel.reset();
     fOutputDeviceLabel.reset();
-    fInputChannelLabel.reset();
-    fPitchBendLabel.reset();
     fAudioInputSelector.reset();
     fAudioInputLabel.reset();
     fAudioOutputSelector.reset();
     fAudioOutputLabel.reset();
     fBufferSizeSelector.reset();
     fBufferSizeLabel.reset();
-    fPitchBendRangeSlider.reset();
-    fPitchBendModeLabel.reset();
-    fPitchBendModeSelector.reset();
-    fPpqLabel.reset();
-    fPpqSelector.reset();
-    fUserDataPathLabel.reset();
-    fBeatIndicatorLabel.reset();
-    fBeatIndicatorSelector.reset();
-    fRootNoteSelector.reset();
-    fRootNoteLabel.reset();
-    fTransposeNotesToggle.reset();
     fMultiTimbralToggle.reset();
     fSlaveToMidiClockToggle.reset();
     fSendMidiClockToggle.reset();
-    fDataFolderChooser.reset();
 }
 
 void ASystemSettingsView::ShowValues()
@@ -157,28 +105,11 @@ void ASystemSettingsView::ShowValues()
                                 false);
     ASettingsControls::SelectIfNone(*fAudioOutputSelector, juce::String(Core::AudioOutputDeviceInUse()));
     ASettingsControls::FillBufferSizes(*fBufferSizeSelector, settings->BufferSize());
-    ASettingsControls::FillList(*fMidiInputDeviceSelector, DeviceNames(AFirmware::MidiInputSingleton()),
-                                settings->MidiInputDevice(), true);
-    // These three write their value back once the notification arrives.
-    fInputChannelSelector->setSelectedItemIndex(static_cast<int>(settings->MidiInputChannel()),
-                                                juce::sendNotificationAsync);
-    ASettingsControls::FillList(*fMidiOutputDeviceSelector, DeviceNames(AFirmware::MidiOutputSingleton()),
-                                settings->MidiOutputDevice(), true);
-    fPitchBendRangeSlider->setValue(settings->PitchBendRange(), juce::sendNotificationAsync);
-    fPitchBendModeSelector->setSelectedItemIndex(static_cast<int>(settings->PitchBendMode()),
-                                                 juce::dontSendNotification);
-    ASettingsControls::SelectText(*fPpqSelector, juce::String(settings->DefaultPpq()));
+    RefillMidiLists();
     fMultiTimbralToggle->setToggleState(settings->MultiTimbral(), juce::dontSendNotification);
-    fTransposeNotesToggle->setToggleState(settings->MidiInputShouldTranspose(), juce::dontSendNotification);
-    ShouldTransposeChanged();
-    fRootNoteSelector->setText(juce::String(settings->MidiRootNote()), juce::dontSendNotification);
     fSendMidiClockToggle->setToggleState(settings->ShouldSendClock(), juce::dontSendNotification);
     fSlaveToMidiClockToggle->setToggleState(settings->ShouldSlaveToExternalTempo(), juce::dontSendNotification);
-    getLookAndFeel().setColour(juce::PopupMenu::highlightedBackgroundColourId, juce::Colours::blueviolet);
-    fDataFolderChooser->setCurrentFile(juce::File(juce::String(settings->UserDataPath())), true,
-                                       juce::dontSendNotification);
-    fBeatIndicatorSelector->setSelectedItemIndex(static_cast<int>(settings->BeatIndicator()),
-                                                 juce::sendNotificationAsync);
+    fRows.ShowValues(*settings);
 }
 
 void ASystemSettingsView::paint(juce::Graphics& g)
@@ -192,43 +123,39 @@ void ASystemSettingsView::resized()
     // x 216, all ending at x 304; each wide enough for its longest text.
     fMidiInputDeviceSelector->setBounds(160, 108, 144, 16);
     fMidiOutputDeviceSelector->setBounds(160, 262, 144, 16);
-    fInputChannelSelector->setBounds(216, 238, 88, 16);
+    fRows.fInputChannelSelector->setBounds(216, 238, 88, 16);
     fInputDeviceLabel->setBounds(31, 108, 126, 16);
     fOutputDeviceLabel->setBounds(31, 262, 126, 16);
-    fInputChannelLabel->setBounds(31, 238, 176, 16);
-    fPitchBendLabel->setBounds(31, 307, 176, 16);
+    fRows.fInputChannelLabel->setBounds(31, 238, 176, 16);
+    fRows.fPitchBendLabel->setBounds(31, 307, 176, 16);
     fAudioInputSelector->setBounds(160, 20, 144, 16);
     fAudioInputLabel->setBounds(32, 20, 125, 16);
     fAudioOutputSelector->setBounds(160, 44, 144, 16);
     fAudioOutputLabel->setBounds(32, 44, 125, 16);
     fBufferSizeSelector->setBounds(160, 68, 144, 16);
     fBufferSizeLabel->setBounds(31, 68, 126, 16);
-    fPitchBendRangeSlider->setBounds(216, 307, 88, 16);
-    fPitchBendModeLabel->setBounds(31, 331, 176, 16);
-    fPitchBendModeSelector->setBounds(216, 331, 88, 16);
-    fPpqLabel->setBounds(31, 368, 176, 24);
-    fPpqSelector->setBounds(216, 371, 88, 16);
-    fUserDataPathLabel->setBounds(31, 403, 176, 24);
-    fBeatIndicatorLabel->setBounds(31, 475, 176, 16);
-    fBeatIndicatorSelector->setBounds(216, 475, 88, 16);
-    fRootNoteSelector->setBounds(216, 210, 88, 16);
-    fRootNoteLabel->setBounds(55, 210, 152, 16);
-    fTransposeNotesToggle->setBounds(29, 187, 240, 24);
+    fRows.fPitchBendRangeSlider->setBounds(216, 307, 88, 16);
+    fRows.fPitchBendModeLabel->setBounds(31, 331, 176, 16);
+    fRows.fPitchBendModeSelector->setBounds(216, 331, 88, 16);
+    fRows.fPpqLabel->setBounds(31, 368, 176, 24);
+    fRows.fPpqSelector->setBounds(216, 371, 88, 16);
+    fRows.fUserDataPathLabel->setBounds(31, 403, 176, 24);
+    fRows.fBeatIndicatorLabel->setBounds(31, 475, 176, 16);
+    fRows.fBeatIndicatorSelector->setBounds(216, 475, 88, 16);
+    fRows.fRootNoteSelector->setBounds(216, 210, 88, 16);
+    fRows.fRootNoteLabel->setBounds(55, 210, 152, 16);
+    fRows.fTransposeNotesToggle->setBounds(29, 187, 240, 24);
     fMultiTimbralToggle->setBounds(29, 167, 240, 24);
     fSlaveToMidiClockToggle->setBounds(29, 147, 240, 24);
     fSendMidiClockToggle->setBounds(29, 128, 240, 24);
-    const juce::Rectangle<int> path = fUserDataPathLabel->getBounds();
-    fDataFolderChooser->setBounds(path.translated(0, path.getHeight()).withSize(273, 20));
+    const juce::Rectangle<int> path = fRows.fUserDataPathLabel->getBounds();
+    fRows.fDataFolderChooser->setBounds(path.translated(0, path.getHeight()).withSize(273, 20));
 }
 
 void ASystemSettingsView::filenameComponentChanged(juce::FilenameComponent* chooser)
 {
-    ASystemSettings* settings = ASettingsControls::Settings();
-    if (chooser != fDataFolderChooser.get() || settings == nullptr)
-        return;
-    const juce::String path = chooser->getCurrentFile().getFullPathName();
-    if (path.isNotEmpty())
-        settings->SetUserDataPath(path.toStdString());
+    if (ASystemSettings* settings = ASettingsControls::Settings())
+        fRows.WriteFolder(chooser, *settings);
 }
 
 void ASystemSettingsView::ListenerMessage(const MessageInfo& info)
@@ -261,10 +188,9 @@ void ASystemSettingsView::RefillMidiLists()
 void ASystemSettingsView::comboBoxChanged(juce::ComboBox* box)
 {
     ASystemSettings* settings = ASettingsControls::Settings();
-    if (settings == nullptr)
+    if (settings == nullptr || fRows.WriteChoice(box, *settings))
         return;
     const juce::String text = box->getText();
-    const int index = box->getSelectedItemIndex();
     // A device list shows nothing only while it has no selection: nothing to write then.
     if (box == fAudioInputSelector.get())
     {
@@ -291,51 +217,21 @@ void ASystemSettingsView::comboBoxChanged(juce::ComboBox* box)
         if (text.isNotEmpty())
             settings->SetMidiOutputDevice(text.toStdString());
     }
-    else if (box == fInputChannelSelector.get())
-    {
-        if (index >= 0)
-            settings->SetMidiInputChannel(static_cast<unsigned long>(index));
-    }
-    else if (box == fPitchBendModeSelector.get())
-    {
-        if (index >= 0)
-            settings->SetPitchBendMode(static_cast<unsigned long>(index));
-    }
-    else if (box == fPpqSelector.get())
-    {
-        if (index >= 0)
-            settings->SetDefaultPpq(ASettingsControls::IntegerOf(text));
-    }
-    else if (box == fBeatIndicatorSelector.get())
-    {
-        if (index >= 0)
-            settings->SetBeatIndicator(static_cast<unsigned long>(index));
-    }
-    else if (box == fRootNoteSelector.get())
-    {
-        settings->SetMidiRootNote(static_cast<uint32_t>(ASettingsControls::IntegerOf(text)));
-    }
 }
 
 void ASystemSettingsView::sliderValueChanged(juce::Slider* slider)
 {
-    ASystemSettings* settings = ASettingsControls::Settings();
-    if (slider == fPitchBendRangeSlider.get() && settings != nullptr)
-        settings->SetPitchBendRange(static_cast<unsigned long>(slider->getValue()));
+    if (ASystemSettings* settings = ASettingsControls::Settings())
+        fRows.WriteSlider(slider, *settings);
 }
 
 void ASystemSettingsView::buttonClicked(juce::Button* button)
 {
     ASystemSettings* settings = ASettingsControls::Settings();
-    if (settings == nullptr)
+    if (settings == nullptr || fRows.WriteToggle(button, *settings))
         return;
     const bool on = button->getToggleState();
-    if (button == fTransposeNotesToggle.get())
-    {
-        settings->SetMidiInputShouldTranspose(on);
-        ShouldTransposeChanged();
-    }
-    else if (button == fMultiTimbralToggle.get())
+    if (button == fMultiTimbralToggle.get())
         settings->SetMultiTimbral(on);
     else if (button == fSlaveToMidiClockToggle.get())
         settings->SetSlaveToExternalTempo(on ? 1 : 0);
@@ -345,8 +241,5 @@ void ASystemSettingsView::buttonClicked(juce::Button* button)
 
 void ASystemSettingsView::ShouldTransposeChanged()
 {
-    ASystemSettings* settings = ASettingsControls::Settings();
-    const bool on = settings != nullptr && settings->MidiInputShouldTranspose();
-    fRootNoteLabel->setEnabled(on);
-    fRootNoteSelector->setEnabled(on);
+    fRows.ShouldTransposeChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/messages/AListener.h"
+#include "desktop/settings/ASettingsRows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,31 +49,17 @@ private:
     };
     std::shared_ptr<Alive> fAlive;
 
-    std::unique_ptr<juce::FilenameComponent> fDataFolderChooser;
+    ASettingsRows fRows;
     std::unique_ptr<juce::ComboBox> fMidiInputDeviceSelector;
     std::unique_ptr<juce::ComboBox> fMidiOutputDeviceSelector;
-    std::unique_ptr<juce::ComboBox> fInputChannelSelector;
     std::unique_ptr<juce::Label> fInputDeviceLabel;
     std::unique_ptr<juce::Label> fOutputDeviceLabel;
-    std::unique_ptr<juce::Label> fInputChannelLabel;
-    std::unique_ptr<juce::Label> fPitchBendLabel;
     std::unique_ptr<juce::ComboBox> fAudioInputSelector;
     std::unique_ptr<juce::Label> fAudioInputLabel;
     std::unique_ptr<juce::ComboBox> fAudioOutputSelector;
     std::unique_ptr<juce::Label> fAudioOutputLabel;
     std::unique_ptr<juce::ComboBox> fBufferSizeSelector;
     std::unique_ptr<juce::Label> fBufferSizeLabel;
-    std::unique_ptr<juce::Slider> fPitchBendRangeSlider;
-    std::unique_ptr<juce::Label> fPitchBendModeLabel;
-    std::unique_ptr<juce::ComboBox> fPitchBendModeSelector;
-    std::unique_ptr<juce::Label> fPpqLabel;
-    std::unique_ptr<juce::ComboBox> fPpqSelector;
-    std::unique_ptr<juce::Label> fUserDataPathLabel;
-    std::unique_ptr<juce::Label> fBeatIndicatorLabel;
-    std::unique_ptr<juce::ComboBox> fBeatIndicatorSelector;
-    std::unique_ptr<juce::ComboBox> fRootNoteSelector;
-    std::unique_ptr<juce::Label> fRootNoteLabel;
-    std::unique_ptr<juce::ToggleButton> fTransposeNotesToggle;
     std::unique_ptr<juce::ToggleButton> fMultiTimbralToggle;
     std::unique_ptr<juce::ToggleButton> fSlaveToMidiClockToggle;
     std::unique_ptr<juce::ToggleButton> fSendMidiClockToggle;

@@ -7,14 +7,6 @@ using namespace SettingsTest;
 
 namespace
 {
-    struct Control
-    {
-        const char* name;
-        juce::Rectangle<int> bounds;
-        const char* text;
-        const char* tooltip;
-    };
-
     const Control kControls[] = {
         {"slave to host tempo", {32, 25, 240, 24}, "Slave To Host Tempo",
          "When Slave To Host Tempo is checked, the plug-in host will control the tempo of any playing pattern or "
@@ -46,27 +38,7 @@ namespace
 TEST_F(PlugInSettingsView, EveryControlHasItsNameBoundsTextAndTooltip)
 {
     APlugInSystemSettingsView view;
-    EXPECT_EQ(juce::String("Plug-In System Settings View"), view.getName());
-    EXPECT_EQ(juce::Rectangle<int>(0, 0, 320, 440), view.getLocalBounds());
-    EXPECT_EQ(static_cast<int>(std::size(kControls)), view.getNumChildComponents());
-    for (const Control& control : kControls)
-    {
-        SCOPED_TRACE(control.name);
-        juce::Component* child = Child(view, control.name);
-        ASSERT_NE(nullptr, child);
-        EXPECT_EQ(control.bounds, child->getBounds());
-        if (control.text != nullptr)
-        {
-            auto* label = dynamic_cast<juce::Label*>(child);
-            const juce::String shown =
-                label != nullptr ? label->getText() : dynamic_cast<juce::Button&>(*child).getButtonText();
-            EXPECT_EQ(juce::String(control.text), shown);
-        }
-        if (control.tooltip != nullptr)
-        {
-            EXPECT_EQ(juce::String(control.tooltip), dynamic_cast<juce::SettableTooltipClient&>(*child).getTooltip());
-        }
-    }
+    ExpectControls(view, "Plug-In System Settings View", {0, 0, 320, 440}, kControls);
     for (const char* absent : {"midi input device", "audio input selector", "muti-timbral", "send midi clock toggle"})
         EXPECT_EQ(nullptr, Child(view, absent)) << absent;
 }

@@ -11,14 +11,6 @@ using namespace SettingsTest;
 
 namespace
 {
-    struct Control
-    {
-        const char* name;
-        juce::Rectangle<int> bounds;
-        const char* text;    // a label's or toggle's text; null for the rest
-        const char* tooltip; // null for none
-    };
-
     const Control kControls[] = {
         {"Data Folder Chooser", {31, 427, 273, 20}, nullptr, nullptr},
         {"midi input device", {160, 108, 144, 16}, nullptr, "midi input device"},
@@ -58,28 +50,7 @@ namespace
 TEST_F(SystemSettingsView, EveryControlHasItsNameBoundsTextAndTooltip)
 {
     ASystemSettingsView view;
-    EXPECT_EQ(juce::String("System Settings View"), view.getName());
-    EXPECT_EQ(juce::Rectangle<int>(0, 0, 320, 520), view.getLocalBounds());
-    EXPECT_EQ(static_cast<int>(std::size(kControls)), view.getNumChildComponents());
-    for (const Control& control : kControls)
-    {
-        SCOPED_TRACE(control.name);
-        juce::Component* child = Child(view, control.name);
-        ASSERT_NE(nullptr, child);
-        EXPECT_TRUE(child->isVisible());
-        EXPECT_EQ(control.bounds, child->getBounds());
-        if (control.text != nullptr)
-        {
-            auto* label = dynamic_cast<juce::Label*>(child);
-            const juce::String shown =
-                label != nullptr ? label->getText() : dynamic_cast<juce::Button&>(*child).getButtonText();
-            EXPECT_EQ(juce::String(control.text), shown);
-        }
-        if (control.tooltip != nullptr)
-        {
-            EXPECT_EQ(juce::String(control.tooltip), dynamic_cast<juce::SettableTooltipClient&>(*child).getTooltip());
-        }
-    }
+    ExpectControls(view, "System Settings View", {0, 0, 320, 520}, kControls);
     // The bounds hold whatever size the view is given.
     view.setSize(600, 700);
     EXPECT_EQ(juce::Rectangle<int>(160, 108, 144, 16), Must(view, "midi input device").getBounds());

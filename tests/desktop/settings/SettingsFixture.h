@@ -54,6 +54,46 @@ namespace SettingsTest
         return items;
     }
 
+    // One control of a settings view as the user sees it.
+    struct Control
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+        const char* text;    // a label's or button's text; null for the rest
+        const char* tooltip; // null when not looked at
+    };
+
+    // Expects the view's name and size, and exactly these children, each visible at its bounds
+    // with its text and tooltip.
+    template <size_t N>
+    void ExpectControls(juce::Component& view, const juce::String& name, juce::Rectangle<int> bounds,
+                        const Control (&controls)[N])
+    {
+        EXPECT_EQ(name, view.getName());
+        EXPECT_EQ(bounds, view.getLocalBounds());
+        EXPECT_EQ(static_cast<int>(N), view.getNumChildComponents());
+        for (const Control& control : controls)
+        {
+            SCOPED_TRACE(control.name);
+            juce::Component* child = Child(view, control.name);
+            ASSERT_NE(nullptr, child);
+            EXPECT_TRUE(child->isVisible());
+            EXPECT_EQ(control.bounds, child->getBounds());
+            if (control.text != nullptr)
+            {
+                auto* label = dynamic_cast<juce::Label*>(child);
+                const juce::String shown =
+                    label != nullptr ? label->getText() : dynamic_cast<juce::Button&>(*child).getButtonText();
+                EXPECT_EQ(juce::String(control.text), shown);
+            }
+            if (control.tooltip != nullptr)
+            {
+                EXPECT_EQ(juce::String(control.tooltip),
+                          dynamic_cast<juce::SettableTooltipClient&>(*child).getTooltip());
+            }
+        }
+    }
+
     // Expects every label, toggle, combo-box item and slider value of a view's direct children
     // to fit its room at its font: wider text is squeezed and then cut short ("Midi Input
     // Chan…", "T…"). Returns how many controls were looked at.
