@@ -175,7 +175,7 @@ bool AKitModeController::TriggerNote(int note, float velocity)
         {
             if (fKit == nullptr)
                 return false;
-            result = Core::KitModeNoteOn(Core::KitInstruments(fKit), static_cast<unsigned long>(note), velocity);
+            result = Core::KitModeNoteOn(fKit->getInstrumentList(), static_cast<unsigned long>(note), velocity);
             // Every strike records its kit, also on another kit than the note's earlier
             // strikes, so each one is released on the kit it sounds on.
             fKit->AddRef();
@@ -193,7 +193,7 @@ bool AKitModeController::TriggerNote(int note, float velocity)
             for (std::vector<ADrumkit*>::reverse_iterator kit = playing->fKits.rbegin(); kit != playing->fKits.rend();
                  ++kit)
             {
-                result = Core::KitModeNoteOn(Core::KitInstruments(*kit), static_cast<unsigned long>(note), 0.0f);
+                result = Core::KitModeNoteOn((*kit)->getInstrumentList(), static_cast<unsigned long>(note), 0.0f);
                 released.push_back(*kit);
             }
             fPlayingNotes.erase(playing);
