@@ -354,29 +354,33 @@ TEST_F(PanelParts, TheMeterRepaintsOnlyWhenItsSegmentsChange)
 {
     AStereoLevelMeter meter;
     meter.setVisible(true);
+    EXPECT_FALSE(meter.Dark()); // nothing shown yet
     int repaints = 0;
     meter.setCachedComponentImage(new RepaintCounter(&repaints));
     struct Step
     {
         float peakL, peakR, rmsL, rmsR;
         int repaints; // asked by this update
+        bool dark;    // no segment lit after it
     };
     const Step steps[] = {
-        {0.0f, 0.0f, 0.0f, 0.0f, 1},             // the first update shows the bars
-        {0.0f, 0.0f, 0.0f, 0.0f, 0},             // silence again: nothing changes
-        {0.0f, 0.0f, 0.0f, 0.0f, 0},
-        {0.5f, 0.0f, 0.0f, 0.0f, 1},             // a peak lights a segment
-        {0.5f, 0.0f, 0.0f, 0.0f, 0},
-        {0.501f, 0.0f, 0.0f, 0.0f, 0},           // within the same segment
-        {0.5f, 0.0f, 0.0f, 0.25f, 1},            // the right RMS bar rises
-        {0.0f, 0.0f, 0.0f, 0.0f, 1},             // back to silence
-        {1.0e-4f, 1.0e-4f, 1.0e-4f, 1.0e-4f, 0}, // -80 dB lights nothing
+        {0.0f, 0.0f, 0.0f, 0.0f, 1, true},             // the first update shows the bars
+        {0.0f, 0.0f, 0.0f, 0.0f, 0, true},             // silence again: nothing changes
+        {0.0f, 0.0f, 0.0f, 0.0f, 0, true},
+        {0.5f, 0.0f, 0.0f, 0.0f, 1, false},            // a peak lights a segment
+        {0.5f, 0.0f, 0.0f, 0.0f, 0, false},
+        {0.501f, 0.0f, 0.0f, 0.0f, 0, false},          // within the same segment
+        {0.5f, 0.0f, 0.0f, 0.25f, 1, false},           // the right RMS bar rises
+        {0.0f, 0.0f, 0.0f, 0.0f, 1, true},             // back to silence
+        {1.0e-4f, 1.0e-4f, 1.0e-4f, 1.0e-4f, 0, true}, // -80 dB lights nothing
+        {0.0f, 0.0f, 0.0f, 0.1f, 1, false},            // the right RMS bar alone
     };
     for (const Step& step : steps)
     {
         const int before = repaints;
         meter.SetLevels(step.peakL, step.peakR, step.rmsL, step.rmsR);
         EXPECT_EQ(step.repaints, repaints - before) << step.peakL << " " << step.rmsR;
+        EXPECT_EQ(step.dark, meter.Dark()) << step.peakL << " " << step.rmsR;
     }
     meter.setCachedComponentImage(nullptr);
 }
