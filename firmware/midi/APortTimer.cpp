@@ -100,7 +100,7 @@ PtError APortTimer::StartPortTime()
     const PtError result = Pt_Start(1, nullptr, nullptr);
     if (result != ptNoError)
         return result;
-    fQuit = false;
+    const uint64_t run = ++fRun;
     fThreadOrigin = D2Urod::ARtWakeup::MonotonicNanos();
     {
         const std::lock_guard<std::recursive_mutex> lock(fClientLock);
@@ -110,7 +110,7 @@ PtError APortTimer::StartPortTime()
     }
     try
     {
-        fThread = std::thread(&APortTimer::RunTicks, this);
+        fThread = std::thread(&APortTimer::RunTicks, this, run);
     }
     catch (const std::exception&)
     {
@@ -124,7 +124,7 @@ void APortTimer::StopPortTime()
 {
     if (fThread.joinable())
     {
-        fQuit = true;
+        ++fRun;
         sRest.Interrupt();
         if (fThread.get_id() == std::this_thread::get_id())
             fThread.detach();
@@ -279,14 +279,15 @@ void APortTimer::EndRestLocked(int64_t now)
     fLastTick = last;
 }
 
-void APortTimer::RunTicks()
+void APortTimer::RunTicks(uint64_t run)
 {
+    const auto quit = [this, run] { return fRun.load() != run; };
     int64_t tick = 0;
-    while (!fQuit.load())
+    while (!quit())
     {
         ++tick;
         D2Urod::ARtWakeup::SleepUntil(fThreadOrigin + tick * kNanosPerTick);
-        if (fQuit.load())
+        if (quit())
             break;
         NotifyClients(Pt_Time());
 
@@ -298,7 +299,7 @@ void APortTimer::RunTicks()
             const std::lock_guard<std::recursive_mutex> lock(fClientLock);
             due = BeginRestLocked(tick);
         }
-        if (due != tick + 1 && !fQuit.load())
+        if (due != tick + 1 && !quit())
             sRest.Rest(due < 0 ? -1 : fThreadOrigin + due * kNanosPerTick);
         sRest.EndRest();
         {

@@ -101,7 +101,7 @@ private:
     void StopIfIdle(bool fromTick);
     void CallClient(APortTimeClient* client, int time);
     // The timer thread: ticks on the 1 ms grid, resting while nobody needs the next tick.
-    void RunTicks();
+    void RunTicks(uint64_t run);
     // Ticks since the thread started, on the monotonic clock.
     int64_t CurrentTick() const;
     // After tick `tick`: the tick somebody is due at, or -1 when every client is idle. Marks
@@ -111,10 +111,11 @@ private:
     // due tick, for every client. Under fClientLock.
     void EndRestLocked(int64_t now);
 
-    // The thread, its clock origin (monotonic, ns) and its end request.
+    // The thread, its clock origin (monotonic, ns), and the number of its run: a thread
+    // ends when the number moves on (a stop), even one a restart has replaced.
     std::thread fThread;
-    int64_t fThreadOrigin = 0;
-    std::atomic<bool> fQuit{false};
+    std::atomic<int64_t> fThreadOrigin{0};
+    std::atomic<uint64_t> fRun{0};
     // The rest: whether it lasts, the last tick counted and the first due tick (or -1).
     // Guarded by fClientLock.
     bool fResting = false;
