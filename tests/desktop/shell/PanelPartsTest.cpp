@@ -3,6 +3,8 @@
 #include "desktop/shell/app/AAboutBox.h"
 #include "desktop/shell/app/AFirmwareLink.h"
 #include "desktop/shell/library/AMultiRootFileTreeView.h"
+#include "desktop/shell/panel/AGlossyOverlayComponent.h"
+#include "desktop/shell/panel/APanelImages.h"
 #include "desktop/shell/panel/ASimLCD.h"
 #include "desktop/shell/panel/AStereoLevelMeter.h"
 #include "desktop/shell/library/AStoreFileFilter.h"
@@ -16,6 +18,7 @@
 #include "base/messages/AStringMessage.h"
 #include "base/util/Utility.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -383,6 +386,43 @@ TEST_F(PanelParts, TheMeterRepaintsOnlyWhenItsSegmentsChange)
         EXPECT_EQ(step.dark, meter.Dark()) << step.peakL << " " << step.rmsR;
     }
     meter.setCachedComponentImage(nullptr);
+}
+
+// The glass's picture is stretched once when it is made; it must look as when it was
+// stretched at every paint.
+TEST_F(PanelParts, TheGlassOverTheLcdLooksAsItsPictureStretchedOverIt)
+{
+    const juce::Image picture = APanelImages::Get("maindisplayalpha");
+    ASSERT_TRUE(picture.isValid());
+    const auto backdrop = [] {
+        juce::Image image(juce::Image::RGB, 599, 255, true);
+        juce::Graphics g(image);
+        g.setGradientFill(juce::ColourGradient(juce::Colours::darkgreen, 0.0f, 0.0f, juce::Colours::white, 599.0f, 255.0f, false));
+        g.fillAll();
+        return image;
+    };
+    juce::Image expected = backdrop();
+    {
+        juce::Graphics g(expected);
+        g.setColour(juce::Colours::black);
+        g.drawImage(picture, 0, 0, 599, 255, 0, 0, picture.getWidth(), picture.getHeight(), false);
+    }
+    juce::Image shown = backdrop();
+    {
+        AGlossyOverlayComponent glass;
+        juce::Graphics g(shown);
+        glass.paint(g);
+    }
+    int worst = 0;
+    for (int y = 0; y < 255; ++y)
+        for (int x = 0; x < 599; ++x)
+        {
+            const juce::Colour a = expected.getPixelAt(x, y);
+            const juce::Colour b = shown.getPixelAt(x, y);
+            worst = std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                              std::abs(a.getBlue() - b.getBlue())});
+        }
+    EXPECT_LE(worst, 2);
 }
 
 TEST_F(PanelParts, TheFileTreeListsEverySampleAndPostsDoubleClickedFiles)
