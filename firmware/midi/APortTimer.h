@@ -60,16 +60,16 @@ public:
     void RemoveTimerClient(APortTimeClient* client);
     bool HasTimerClient(const APortTimeClient* client) const;
 
-    // Starts PortTime with this timer's callback and a 1 ms resolution. PortTime running
+    // Starts PortTime's clock with a 1 ms resolution and this timer's thread. PortTime running
     // already for this timer is not an error; running for anyone else is (AAllocationException),
-    // since this timer's clients would then never be called.
+    // since its clock would then not be this timer's.
     void Start();
     // Stops PortTime when this timer started it. Off the timer thread it returns once the
     // thread has ended; on it, the thread ends after the current tick.
     void Stop();
-    // Whether this timer's PortTime thread runs.
+    // Whether this timer's thread runs.
     bool Running() const;
-    // PortTime's callback: one tick of the timer in userData.
+    // One tick of the timer in userData, in the shape of a PortTime callback.
     static void TimerCallback(PtTimestamp time, void* userData);
     // One tick: every client whose count runs out is called with `time`.
     void NotifyClients(int time);
