@@ -266,6 +266,12 @@ void AMidiOutput::QueueAdd(const ASimpleEvent& event)
     }
     fRing[head % kQueueCapacity] = event;
     fRingHead.store(head + 1, std::memory_order_release);
+    APortTimer::Wake();
+}
+
+bool AMidiOutput::NothingQueued() const
+{
+    return fQueueEmpty.load() && fRingHead.load() == fRingTail.load();
 }
 
 void AMidiOutput::DrainRingLocked()
@@ -279,6 +285,7 @@ void AMidiOutput::DrainRingLocked()
         else
             ++fDroppedQueueEvents;
     }
+    fQueueEmpty = fQueue.empty();
     fRingTail.store(tail, std::memory_order_release);
 }
 
@@ -324,6 +331,7 @@ void AMidiOutput::SendDue()
             SendAllLocked(event.status, event.data1, event.data2, event.timestamp);
     }
     fQueue.erase(std::remove_if(fQueue.begin(), fQueue.end(), playable), fQueue.end());
+    fQueueEmpty = fQueue.empty();
 }
 
 void AMidiOutput::QueueClear()
@@ -332,6 +340,7 @@ void AMidiOutput::QueueClear()
         const std::lock_guard<std::mutex> lock(fLock);
         DrainRingLocked();
         fQueue.clear();
+        fQueueEmpty = true;
         fRenderLimit = kNoRender;
     }
     SendAllNotesOff(0);

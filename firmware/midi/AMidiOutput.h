@@ -137,6 +137,8 @@ private:
         explicit ASender(AMidiOutput& output) : fOutput(output) {}
         ~ASender() override;
         void PortTimerFired(int) override { fOutput.SendDue(); }
+        // Nothing queued: a queued message wakes the timer.
+        bool PortTimerIdle() const override { return fOutput.NothingQueued(); }
 
     private:
         AMidiOutput& fOutput;
@@ -144,12 +146,16 @@ private:
 
     static constexpr int32_t kNoRender = INT32_MIN;
 
+    // Neither the ring nor the queue holds a message. Reads atomics only.
+    bool NothingQueued() const;
+
     mutable std::mutex fLock;
     std::vector<const PmDeviceInfo*> fDeviceList; // guarded by fLock
     std::array<PortMidiStream*, kStreamCount> fStreams{};
     std::array<StreamMode, kStreamCount> fModes{};
     std::array<NoteSet, kStreamCount> fSoundingNotes;
     std::vector<ASimpleEvent> fQueue; // guarded by fLock; room for kQueueCapacity
+    std::atomic<bool> fQueueEmpty{true}; // fQueue.empty(), as of the last change under fLock
 
     // Filled by the queueing thread, emptied under fLock.
     std::array<ASimpleEvent, kQueueCapacity> fRing;

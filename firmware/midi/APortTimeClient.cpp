@@ -12,3 +12,8 @@ APortTimeClient::~APortTimeClient()
 void APortTimeClient::PortTimerFired(int)
 {
 }
+
+bool APortTimeClient::PortTimerIdle() const
+{
+    return false;
+}

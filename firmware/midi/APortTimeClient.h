@@ -14,4 +14,8 @@ public:
 
     // `time` is the timer's clock in milliseconds since it was started. Does nothing here.
     virtual void PortTimerFired(int time);
+    // Whether the client has nothing to do until something calls APortTimer::Wake: the
+    // timer then need not wake for it. Asked on the timer thread under the timer's client
+    // lock, so it must only read atomics. False here: called on every due tick.
+    virtual bool PortTimerIdle() const;
 };

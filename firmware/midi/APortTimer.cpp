@@ -5,9 +5,20 @@
 
 #include "base/errors/AAllocationException.h"
 #include "base/errors/AImplementationException.h"
+#include "engine/core/realtime/ARtWakeup.h"
 #include "firmware/midi/APortTimeClient.h"
 
 APortTimer* APortTimer::sFirmwareTimer = nullptr;
+
+namespace
+{
+    constexpr int64_t kNanosPerTick = 1000000;
+
+    // What wakes a resting timer thread. One per process, as PortTime is: Wake needs no timer
+    // object, so a pointer to it never dangles. Made at load and never destroyed, since the
+    // audio thread may wake it up to the end.
+    D2Urod::ARtWakeup& sRest = *new D2Urod::ARtWakeup();
+}
 
 APortTimer::APortTimer() : fStartTime(0)
 {
@@ -33,12 +44,15 @@ void APortTimer::AddTimerClient(APortTimeClient* client, unsigned long period)
     bool first = false;
     {
         const std::lock_guard<std::recursive_mutex> lock(fClientLock);
+        // The ticks slept through so far count for the others, not for this one.
+        EndRestLocked(CurrentTick());
         fClients[client] = CountDown{ticks, ticks};
         fStopPending = false;
         first = fClients.size() == 1;
     }
     if (first)
         Start();
+    Wake();
 }
 
 void APortTimer::RemoveTimerClient(APortTimeClient* client)
@@ -82,11 +96,41 @@ bool APortTimer::OnTickThread() const
 
 PtError APortTimer::StartPortTime()
 {
-    return Pt_Start(1, &APortTimer::TimerCallback, this);
+    // PortTime gives the clock; the ticks come from this timer's own thread, which can rest.
+    const PtError result = Pt_Start(1, nullptr, nullptr);
+    if (result != ptNoError)
+        return result;
+    const uint64_t run = ++fRun;
+    fThreadOrigin = D2Urod::ARtWakeup::MonotonicNanos();
+    {
+        const std::lock_guard<std::recursive_mutex> lock(fClientLock);
+        fResting = false;
+        fLastTick = 0;
+        fDueTick = -1;
+    }
+    try
+    {
+        fThread = std::thread(&APortTimer::RunTicks, this, run);
+    }
+    catch (const std::exception&)
+    {
+        Pt_Stop();
+        return ptHostError;
+    }
+    return ptNoError;
 }
 
 void APortTimer::StopPortTime()
 {
+    if (fThread.joinable())
+    {
+        ++fRun;
+        sRest.Interrupt();
+        if (fThread.get_id() == std::this_thread::get_id())
+            fThread.detach();
+        else
+            fThread.join();
+    }
     if (Pt_Started())
         Pt_Stop();
 }
@@ -163,6 +207,107 @@ void APortTimer::StopIfIdle(bool fromTick)
         return;
     }
     StopLocked();
+}
+
+bool APortTimer::Resting() const
+{
+    const std::lock_guard<std::recursive_mutex> lock(fClientLock);
+    return fResting;
+}
+
+void APortTimer::Wake()
+{
+    sRest.Wake();
+}
+
+int64_t APortTimer::CurrentTick() const
+{
+    return (D2Urod::ARtWakeup::MonotonicNanos() - fThreadOrigin) / kNanosPerTick;
+}
+
+int64_t APortTimer::BeginRestLocked(int64_t tick)
+{
+    fLastTick = tick;
+    fResting = false;
+    fDueTick = -1;
+    int64_t due = -1;
+    for (auto& entry : fClients)
+    {
+        CountDown& count = entry.second;
+        count.fIdle = entry.first->PortTimerIdle();
+        if (count.fIdle)
+            continue;
+        const int64_t at = tick + count.fRemaining;
+        if (due < 0 || at < due)
+            due = at;
+    }
+    if (due == tick + 1)
+        return due;
+    fResting = true;
+    fDueTick = due;
+    return due;
+}
+
+void APortTimer::EndRestLocked(int64_t now)
+{
+    if (!fResting)
+        return;
+    fResting = false;
+    // Never past the first due tick: that one, and any after it, run as ticks.
+    int64_t last = now - 1;
+    if (fDueTick >= 0 && last > fDueTick - 1)
+        last = fDueTick - 1;
+    const int64_t skipped = last - fLastTick;
+    if (skipped <= 0)
+        return;
+    for (auto& entry : fClients)
+    {
+        CountDown& count = entry.second;
+        if (count.fIdle)
+        {
+            // Keeps its phase on the grid.
+            int64_t phase = (static_cast<int64_t>(count.fRemaining) - 1 - skipped) % count.fPeriod;
+            if (phase < 0)
+                phase += count.fPeriod;
+            count.fRemaining = static_cast<uint32_t>(phase + 1);
+        }
+        else
+        {
+            count.fRemaining -= static_cast<uint32_t>(skipped);
+        }
+    }
+    fLastTick = last;
+}
+
+void APortTimer::RunTicks(uint64_t run)
+{
+    const auto quit = [this, run] { return fRun.load() != run; };
+    int64_t tick = 0;
+    while (!quit())
+    {
+        ++tick;
+        D2Urod::ARtWakeup::SleepUntil(fThreadOrigin + tick * kNanosPerTick);
+        if (quit())
+            break;
+        NotifyClients(Pt_Time());
+
+        // Resting from here on, unless somebody is due on the next tick: a Wake from now on
+        // is seen by the clients' idle checks or ends the rest.
+        sRest.BeginRest();
+        int64_t due = 0;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(fClientLock);
+            due = BeginRestLocked(tick);
+        }
+        if (due != tick + 1 && !quit())
+            sRest.Rest(due < 0 ? -1 : fThreadOrigin + due * kNanosPerTick);
+        sRest.EndRest();
+        {
+            const std::lock_guard<std::recursive_mutex> lock(fClientLock);
+            EndRestLocked(CurrentTick());
+            tick = fLastTick;
+        }
+    }
 }
 
 void APortTimer::TimerCallback(PtTimestamp time, void* userData)

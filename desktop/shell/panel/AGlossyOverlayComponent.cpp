@@ -2,11 +2,26 @@
 
 #include "desktop/shell/panel/APanelImages.h"
 
+namespace
+{
+    constexpr int kWidth = 599;
+    constexpr int kHeight = 255;
+}
+
 AGlossyOverlayComponent::AGlossyOverlayComponent()
 {
-    fImage = APanelImages::Get("maindisplayalpha");
+    // The picture is stretched to the glass once, here: the LCD beneath repaints many times
+    // a second while a pattern plays, and each time the glass over it is drawn again.
+    const juce::Image picture = APanelImages::Get("maindisplayalpha");
+    if (picture.isValid())
+    {
+        fImage = juce::Image(juce::Image::ARGB, kWidth, kHeight, true);
+        juce::Graphics g(fImage);
+        g.setColour(juce::Colours::black);
+        g.drawImage(picture, 0, 0, kWidth, kHeight, 0, 0, picture.getWidth(), picture.getHeight(), false);
+    }
     setInterceptsMouseClicks(false, false);
-    setSize(599, 255);
+    setSize(kWidth, kHeight);
 }
 
 bool AGlossyOverlayComponent::hitTest(int, int)
@@ -18,6 +33,5 @@ void AGlossyOverlayComponent::paint(juce::Graphics& g)
 {
     if (!fImage.isValid())
         return;
-    g.setColour(juce::Colours::black);
-    g.drawImage(fImage, 0, 0, 599, 255, 0, 0, fImage.getWidth(), fImage.getHeight(), false);
+    g.drawImageAt(fImage, 0, 0, false);
 }

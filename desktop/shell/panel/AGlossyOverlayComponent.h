@@ -13,5 +13,5 @@ public:
     void resized() override {}
 
 private:
-    juce::Image fImage;
+    juce::Image fImage; // the picture at the glass's size
 };

@@ -63,6 +63,11 @@ void AStereoLevelMeter::SetLevels(float peakL, float peakR, float rmsL, float rm
     repaint();
 }
 
+bool AStereoLevelMeter::Dark() const
+{
+    return std::all_of(fShownSegments, fShownSegments + 4, [](int segment) { return segment == 22; });
+}
+
 int AStereoLevelMeter::FirstLitSegment(float level, int height)
 {
     const int threshold = static_cast<int>((1.0f - level) * static_cast<float>(height - 4) + 2.0f);

@@ -16,6 +16,8 @@ public:
     // Stores the four levels (linear) as Update does; Update passes the engine's. Asks for a
     // repaint only when a bar would show other segments than it does.
     void SetLevels(float peakL, float peakR, float rmsL, float rmsR);
+    // No segment lit, as last asked to be painted.
+    bool Dark() const;
     float HeldPeakL() const { return fHeldPeakL; }
     float HeldPeakR() const { return fHeldPeakR; }
     void ResetHeldPeakL() { fHeldPeakL = kResetPeak; }

@@ -39,6 +39,11 @@
 
 namespace
 {
+    // The meter's looks: as often as the eye follows a moving level, and while it is dark
+    // often enough to notice a sound that starts without a note (the input, say).
+    constexpr int kMeterMovingMs = 50;
+    constexpr int kMeterDarkMs = 250;
+
     const char* const kPadLabels[13] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B", "C"};
     const char* const kPadKeys = "awsedftgyhujk";
 
@@ -208,6 +213,7 @@ ATandorView::ATandorView(juce::DocumentWindow*) : juce::Component("Tandor view")
     fFileTree->setColour(juce::TreeView::backgroundColourId, juce::Colour(0xff0e0f18));
 
     ABroadcaster::AddListenerForMessage(kMsgPadSampleDropped, this);
+    ABroadcaster::AddListenerForMessage(kMsgEngineNotePlayed, this);
 
     for (APad* pad : fPads)
         pad->addListener(this);
@@ -283,7 +289,7 @@ ATandorView::ATandorView(juce::DocumentWindow*) : juce::Component("Tandor view")
 
     UpdateModeIcons(kNoMode);
     UpdateFileTree();
-    startTimer(50);
+    startTimer(kMeterMovingMs);
 
     fFreakButton->setToggleState(AFirmwareLink::IsBusEnabled(kFreakBus), juce::dontSendNotification);
     fDelayButton->setToggleState(AFirmwareLink::IsBusEnabled(kDelayBus), juce::dontSendNotification);
@@ -1050,6 +1056,18 @@ void ATandorView::ListenerMessage(const MessageInfo& info)
     case kMsgFilesystemListChanged:
         sendChangeMessage();
         break;
+    case kMsgEngineNotePlayed:
+    {
+        // Only the first note after the meter went dark hops to the GUI thread.
+        if (!fMeterDark.exchange(false))
+            break;
+        juce::Component::SafePointer<ATandorView> self(this);
+        juce::MessageManager::callAsync([self] {
+            if (self != nullptr)
+                self->startTimer(kMeterMovingMs);
+        });
+        break;
+    }
     default:
         break;
     }
@@ -1079,6 +1097,11 @@ void ATandorView::timerCallback()
         readout.first->setColour(juce::Label::textColourId, peak > 0.0f ? juce::Colours::red : juce::Colours::white);
         readout.first->setText(text, juce::dontSendNotification);
     }
+    const bool dark = fLevelMeter->Dark();
+    const int period = dark ? kMeterDarkMs : kMeterMovingMs;
+    fMeterDark = dark;
+    if (getTimerInterval() != period)
+        startTimer(period);
 }
 
 void ATandorView::UpdateFileTree()

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <bitset>
 #include <list>
 #include <memory>
@@ -181,6 +182,9 @@ private:
     juce::ImageButton* fExportButton = nullptr;
     juce::ImageButton* fSystemButton = nullptr;
     AStereoLevelMeter* fLevelMeter = nullptr;
+    // The meter is looked at often while it shows a level and seldom while it is dark; a
+    // note played wakes it at once (set while the slow look runs).
+    std::atomic<bool> fMeterDark{false};
     juce::Label* fLeftPeakLabel = nullptr;
     juce::Label* fRightPeakLabel = nullptr;
     juce::ImageButton* fLeftPeakButton = nullptr;

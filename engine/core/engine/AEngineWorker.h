@@ -8,8 +8,9 @@ namespace D2Urod
 {
     // The engine's housekeeping thread: every few milliseconds it drops the shares the
     // audio thread handed over (ARtReleaseQueue) and prints the diagnostic lines the audio
-    // thread noted (ARtDiagnostics). Runs from construction to destruction; the destructor
-    // does a last round.
+    // thread noted (ARtDiagnostics). After a round that found nothing it rests until the audio
+    // thread leaves something (ARtWakeup::Worker). Runs from construction to destruction; the
+    // destructor does a last round.
     class AEngineWorker
     {
     public:
@@ -26,6 +27,8 @@ namespace D2Urod
 
     private:
         void Run();
+        // Rests until there is work or a stop.
+        void Rest();
 
         std::mutex m_mutex;
         std::condition_variable m_wake;

@@ -98,6 +98,7 @@ void EventQueue::push_event(EventType type, const AEnvelope& message)
     if (AudioEngine::IsAudioThread())
     {
         post_from_audio_thread(type, message);
+        wake_reader();
         return;
     }
     // Payloads that leave the ring are released after the lock, so returning a pooled
@@ -108,6 +109,18 @@ void EventQueue::push_event(EventType type, const AEnvelope& message)
         take_audio_events(dropped);
         append(type, message, dropped);
     }
+    wake_reader();
+}
+
+void EventQueue::set_reader_wake(ReaderWake wake)
+{
+    m_readerWake.store(wake);
+}
+
+void EventQueue::wake_reader() const
+{
+    if (ReaderWake wake = m_readerWake.load())
+        wake();
 }
 
 Event EventQueue::pop_event()

@@ -75,6 +75,12 @@ namespace D2Urod
         // be missed; the next look sees it.
         bool has_news(uint32_t seenOverruns) const;
 
+        // Called after every post, on the posting thread, so that a reader resting between
+        // looks knows there is news. It runs on the audio thread too: it must be wait-free and
+        // allocate nothing. Null (the start) calls nothing.
+        using ReaderWake = void (*)();
+        void set_reader_wake(ReaderWake wake);
+
         // The queue's mutex, for callers that must keep the queue still.
         void Lock();
         void Unlock();
@@ -108,7 +114,10 @@ namespace D2Urod
         void take_audio_events(Dropped& dropped);
         void post_from_audio_thread(EventType type, const AEnvelope& message);
 
+        void wake_reader() const;
+
         std::mutex m_mutex;
+        std::atomic<ReaderWake> m_readerWake{nullptr};
         int m_nFirst = 0;   // slot of the oldest unread event
         // Written under the mutex; atomic for has_news.
         std::atomic<int> m_nCount{0};   // unread events, 0 to kSlotCount

@@ -1,6 +1,7 @@
 #include "engine/core/realtime/ARtDiagnostics.h"
 
 #include "engine/core/engine/AudioEngine.h"
+#include "engine/core/realtime/ARtWakeup.h"
 
 #include <atomic>
 #include <cstdio>
@@ -37,6 +38,7 @@ void ARtDiagnostics::FrameCounterWrapped(uint32_t oldFrame, uint32_t newFrame)
     }
     gWrap.store((static_cast<uint64_t>(oldFrame) << 32) | newFrame, std::memory_order_relaxed);
     gWrapPending.store(true, std::memory_order_release);
+    ARtWakeup::Worker().Wake();
 }
 
 void ARtDiagnostics::PoolHighWater(const char* name, int mark)
@@ -49,6 +51,12 @@ void ARtDiagnostics::PoolHighWater(const char* name, int mark)
     gPoolName.store(name, std::memory_order_relaxed);
     gPoolMark.store(mark, std::memory_order_relaxed);
     gPoolPending.store(true, std::memory_order_release);
+    ARtWakeup::Worker().Wake();
+}
+
+bool ARtDiagnostics::Pending()
+{
+    return gWrapPending.load() || gPoolPending.load();
 }
 
 void ARtDiagnostics::PrintPending()

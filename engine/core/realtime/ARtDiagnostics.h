@@ -5,7 +5,7 @@
 namespace D2Urod
 {
     // Diagnostic lines that can arise on the audio thread, which never prints: there they
-    // are noted, and the engine's worker (AEngineWorker) prints them soon after. Called on
+    // are noted, and the engine's worker (AEngineWorker), woken for it, prints them soon after. Called on
     // any other thread they print at once.
     class ARtDiagnostics
     {
@@ -18,5 +18,7 @@ namespace D2Urod
 
         // Prints what the audio thread noted since the last call.
         static void PrintPending();
+        // Whether the audio thread noted something not printed yet.
+        static bool Pending();
     };
 }

@@ -1,6 +1,7 @@
 #include "engine/core/realtime/ARtReleaseQueue.h"
 
 #include "engine/core/realtime/ARtRing.h"
+#include "engine/core/realtime/ARtWakeup.h"
 #include "engine/core/engine/AudioEngine.h"
 
 #include <atomic>
@@ -53,6 +54,7 @@ void ARtReleaseQueue::HandOver(boost::shared_ptr<const void>&& object, AEnvelope
     if (gQueue.TryPush(std::move(item)))
     {
         gHandedOver.fetch_add(1, std::memory_order_relaxed);
+        ARtWakeup::Worker().Wake();
         return;
     }
     // Full: the share goes here (item's destructor), which the count reports.

@@ -75,6 +75,8 @@ namespace
 
 AVozozuzuEventBroadcaster::AVozozuzuEventBroadcaster() : fReportedOverruns(0)
 {
+    // The engine's posts wake the port timer when it rests for want of news.
+    Core::GetEventQueue()->set_reader_wake(&APortTimer::Wake);
     if (APortTimer* timer = AFirmware::PortTimerSingleton())
         timer->AddTimerClient(this, 1);
 }
@@ -95,10 +97,15 @@ void AVozozuzuEventBroadcaster::PortTimerFired(int)
     Drain(*Core::GetEventQueue());
 }
 
+bool AVozozuzuEventBroadcaster::PortTimerIdle() const
+{
+    return !Core::GetEventQueue()->has_news(fReportedOverruns.load(std::memory_order_relaxed));
+}
+
 void AVozozuzuEventBroadcaster::Drain(D2Urod::EventQueue& queue)
 {
     // Most ticks find nothing new: a look without the queue's mutex is enough then.
-    if (!queue.has_news(fReportedOverruns))
+    if (!queue.has_news(fReportedOverruns.load(std::memory_order_relaxed)))
         return;
     for (int i = 0; i < kMostEventsPerTick; ++i)
     {
@@ -134,10 +141,12 @@ void AVozozuzuEventBroadcaster::Dispatch(D2Urod::Event& event)
 void AVozozuzuEventBroadcaster::ReportOverruns(D2Urod::EventQueue& queue)
 {
     const uint32_t overruns = queue.overrun_count();
-    if (overruns < fReportedOverruns)
-        fReportedOverruns = 0; // the queue was emptied and its count reset
-    if (overruns == fReportedOverruns)
+    uint32_t reported = fReportedOverruns.load(std::memory_order_relaxed);
+    if (overruns < reported)
+        reported = 0; // the queue was emptied and its count reset
+    fReportedOverruns.store(reported, std::memory_order_relaxed);
+    if (overruns == reported)
         return;
-    std::cerr << "Engine event queue overrun: " << (overruns - fReportedOverruns) << " event(s) lost." << std::endl;
-    fReportedOverruns = overruns;
+    std::cerr << "Engine event queue overrun: " << (overruns - reported) << " event(s) lost." << std::endl;
+    fReportedOverruns.store(overruns, std::memory_order_relaxed);
 }

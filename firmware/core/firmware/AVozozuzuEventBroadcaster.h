@@ -2,6 +2,7 @@
 
 #include "firmware/midi/APortTimeClient.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace D2Urod
@@ -28,6 +29,8 @@ public:
 
     // Drains the engine's event queue; `time` is not used.
     void PortTimerFired(int time) override;
+    // Nothing to drain: the engine wakes the timer when it posts.
+    bool PortTimerIdle() const override;
     // Leaves the firmware's port timer.
     virtual void UnhookTimer();
 
@@ -38,5 +41,6 @@ private:
     void Dispatch(D2Urod::Event& event);
     void ReportOverruns(D2Urod::EventQueue& queue);
 
-    uint32_t fReportedOverruns;
+    // Written by the draining thread; atomic for the timer's idle check.
+    std::atomic<uint32_t> fReportedOverruns;
 };

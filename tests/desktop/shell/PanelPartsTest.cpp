@@ -3,6 +3,8 @@
 #include "desktop/shell/app/AAboutBox.h"
 #include "desktop/shell/app/AFirmwareLink.h"
 #include "desktop/shell/library/AMultiRootFileTreeView.h"
+#include "desktop/shell/panel/AGlossyOverlayComponent.h"
+#include "desktop/shell/panel/APanelImages.h"
 #include "desktop/shell/panel/ASimLCD.h"
 #include "desktop/shell/panel/AStereoLevelMeter.h"
 #include "desktop/shell/library/AStoreFileFilter.h"
@@ -16,6 +18,7 @@
 #include "base/messages/AStringMessage.h"
 #include "base/util/Utility.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -354,31 +357,72 @@ TEST_F(PanelParts, TheMeterRepaintsOnlyWhenItsSegmentsChange)
 {
     AStereoLevelMeter meter;
     meter.setVisible(true);
+    EXPECT_FALSE(meter.Dark()); // nothing shown yet
     int repaints = 0;
     meter.setCachedComponentImage(new RepaintCounter(&repaints));
     struct Step
     {
         float peakL, peakR, rmsL, rmsR;
         int repaints; // asked by this update
+        bool dark;    // no segment lit after it
     };
     const Step steps[] = {
-        {0.0f, 0.0f, 0.0f, 0.0f, 1},             // the first update shows the bars
-        {0.0f, 0.0f, 0.0f, 0.0f, 0},             // silence again: nothing changes
-        {0.0f, 0.0f, 0.0f, 0.0f, 0},
-        {0.5f, 0.0f, 0.0f, 0.0f, 1},             // a peak lights a segment
-        {0.5f, 0.0f, 0.0f, 0.0f, 0},
-        {0.501f, 0.0f, 0.0f, 0.0f, 0},           // within the same segment
-        {0.5f, 0.0f, 0.0f, 0.25f, 1},            // the right RMS bar rises
-        {0.0f, 0.0f, 0.0f, 0.0f, 1},             // back to silence
-        {1.0e-4f, 1.0e-4f, 1.0e-4f, 1.0e-4f, 0}, // -80 dB lights nothing
+        {0.0f, 0.0f, 0.0f, 0.0f, 1, true},             // the first update shows the bars
+        {0.0f, 0.0f, 0.0f, 0.0f, 0, true},             // silence again: nothing changes
+        {0.0f, 0.0f, 0.0f, 0.0f, 0, true},
+        {0.5f, 0.0f, 0.0f, 0.0f, 1, false},            // a peak lights a segment
+        {0.5f, 0.0f, 0.0f, 0.0f, 0, false},
+        {0.501f, 0.0f, 0.0f, 0.0f, 0, false},          // within the same segment
+        {0.5f, 0.0f, 0.0f, 0.25f, 1, false},           // the right RMS bar rises
+        {0.0f, 0.0f, 0.0f, 0.0f, 1, true},             // back to silence
+        {1.0e-4f, 1.0e-4f, 1.0e-4f, 1.0e-4f, 0, true}, // -80 dB lights nothing
+        {0.0f, 0.0f, 0.0f, 0.1f, 1, false},            // the right RMS bar alone
     };
     for (const Step& step : steps)
     {
         const int before = repaints;
         meter.SetLevels(step.peakL, step.peakR, step.rmsL, step.rmsR);
         EXPECT_EQ(step.repaints, repaints - before) << step.peakL << " " << step.rmsR;
+        EXPECT_EQ(step.dark, meter.Dark()) << step.peakL << " " << step.rmsR;
     }
     meter.setCachedComponentImage(nullptr);
+}
+
+// The glass's picture is stretched once when it is made; it must look as when it was
+// stretched at every paint.
+TEST_F(PanelParts, TheGlassOverTheLcdLooksAsItsPictureStretchedOverIt)
+{
+    const juce::Image picture = APanelImages::Get("maindisplayalpha");
+    ASSERT_TRUE(picture.isValid());
+    const auto backdrop = [] {
+        juce::Image image(juce::Image::RGB, 599, 255, true);
+        juce::Graphics g(image);
+        g.setGradientFill(juce::ColourGradient(juce::Colours::darkgreen, 0.0f, 0.0f, juce::Colours::white, 599.0f, 255.0f, false));
+        g.fillAll();
+        return image;
+    };
+    juce::Image expected = backdrop();
+    {
+        juce::Graphics g(expected);
+        g.setColour(juce::Colours::black);
+        g.drawImage(picture, 0, 0, 599, 255, 0, 0, picture.getWidth(), picture.getHeight(), false);
+    }
+    juce::Image shown = backdrop();
+    {
+        AGlossyOverlayComponent glass;
+        juce::Graphics g(shown);
+        glass.paint(g);
+    }
+    int worst = 0;
+    for (int y = 0; y < 255; ++y)
+        for (int x = 0; x < 599; ++x)
+        {
+            const juce::Colour a = expected.getPixelAt(x, y);
+            const juce::Colour b = shown.getPixelAt(x, y);
+            worst = std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                              std::abs(a.getBlue() - b.getBlue())});
+        }
+    EXPECT_LE(worst, 2);
 }
 
 TEST_F(PanelParts, TheFileTreeListsEverySampleAndPostsDoubleClickedFiles)

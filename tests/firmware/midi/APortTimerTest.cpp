@@ -70,6 +70,14 @@ namespace
         std::vector<int> fTimes;
     };
 
+    // A recording client that says it has nothing to do while fIdle is set.
+    class IdleClient : public RecordingClient
+    {
+    public:
+        bool PortTimerIdle() const override { return fIdle.load(); }
+        std::atomic<bool> fIdle{true};
+    };
+
     // Runs the manual timer for ticks first..last.
     void Tick(APortTimer& timer, int first, int last)
     {
@@ -339,5 +347,88 @@ TEST(APortTimerTest, RunsOnPortTimesThread)
         other.RemoveTimerClient(&stranger);
         timer.RemoveTimerClient(&again);
     }
+    EXPECT_FALSE(Pt_Started());
+}
+
+// The real thread rests while nothing is due and wakes on the tick a busy client is due at;
+// a client armed during a rest is counted from its arming on the tick grid. Only what happens
+// and in which tick is checked, never how fast.
+TEST(APortTimerTest, RestsWhileNothingIsDueAndWakesOnTheDueTick)
+{
+    IdleClient watcher;
+    RecordingClient slow;
+    APortTimer timer;
+    timer.AddTimerClient(&watcher, 1);
+    timer.AddTimerClient(&slow, 30);
+    // Due every 30 ticks: the rests in between end on its tick.
+    ASSERT_TRUE(WaitUntil([&] { return slow.Count() >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return timer.Resting(); }));
+    timer.RemoveTimerClient(&slow);
+    timer.RemoveTimerClient(&watcher);
+    EXPECT_FALSE(Pt_Started());
+}
+
+TEST(APortTimerTest, AClientArmedWhileTheTimerRestsCountsFromItsArming)
+{
+    // In one array so that the table order (by address) is known: the watcher first.
+    IdleClient clients[2];
+    IdleClient& watcher = clients[0];
+    IdleClient& armed = clients[1];
+    armed.fIdle = false;
+    {
+        APortTimer timer;
+        timer.AddTimerClient(&watcher, 1);
+        // Only an idle client: after its first tick the thread rests for good, calling nobody.
+        ASSERT_TRUE(WaitUntil([&] { return timer.Resting(); }));
+        const size_t restingCalls = watcher.Count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_TRUE(timer.Resting());
+        EXPECT_EQ(restingCalls, watcher.Count());
+
+        // Armed while resting, with the watcher busy from the same moment: the armed client
+        // fires on the watcher's 5th and 10th tick after the arming.
+        std::vector<size_t> watcherCallsAtFire;
+        std::mutex fireMutex;
+        armed.fOnFire = [&] {
+            const std::lock_guard<std::mutex> lock(fireMutex);
+            watcherCallsAtFire.push_back(watcher.Count() - restingCalls);
+        };
+        watcher.fIdle = false;
+        timer.AddTimerClient(&armed, 5);
+        ASSERT_TRUE(WaitUntil([&] { return armed.Count() >= 2; }));
+        timer.RemoveTimerClient(&armed);
+        timer.RemoveTimerClient(&watcher);
+        const std::lock_guard<std::mutex> lock(fireMutex);
+        ASSERT_GE(watcherCallsAtFire.size(), 2u);
+        EXPECT_EQ(5u, watcherCallsAtFire[0]);
+        EXPECT_EQ(10u, watcherCallsAtFire[1]);
+    }
+    EXPECT_FALSE(Pt_Started());
+}
+
+// Removal during a rest: the client removed is never called, and the last one stops the timer.
+TEST(APortTimerTest, AClientRemovedWhileTheTimerRestsIsNeverCalled)
+{
+    IdleClient idle;
+    RecordingClient late;
+    APortTimer timer;
+    timer.AddTimerClient(&idle, 1);
+    timer.AddTimerClient(&late, 60000);
+    ASSERT_TRUE(WaitUntil([&] { return timer.Resting(); }));
+    timer.RemoveTimerClient(&late);
+    EXPECT_EQ(0u, late.Count());
+    EXPECT_TRUE(timer.Running());
+    timer.RemoveTimerClient(&idle);
+    EXPECT_FALSE(timer.Running());
+    EXPECT_FALSE(Pt_Started());
+    EXPECT_EQ(0u, late.Count());
+
+    // Started again, it ticks and rests as before.
+    idle.fIdle = false;
+    timer.AddTimerClient(&idle, 1);
+    ASSERT_TRUE(WaitUntil([&] { return idle.Count() >= 3; }));
+    idle.fIdle = true;
+    ASSERT_TRUE(WaitUntil([&] { return timer.Resting(); }));
+    timer.RemoveTimerClient(&idle);
     EXPECT_FALSE(Pt_Started());
 }

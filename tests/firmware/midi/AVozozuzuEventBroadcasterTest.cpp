@@ -1,6 +1,7 @@
 #include "firmware/core/firmware/AVozozuzuEventBroadcaster.h"
 
 #include "ManualPortTimer.h"
+#include "engine/core/engine/AudioEngine.h"
 #include "engine/core/engine/EventQueue.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AErrorMessage.h"
@@ -10,11 +11,14 @@
 #include "base/messages/AIntMessage.h"
 #include "base/messages/AListener.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/midi/APortTimer.h"
+#include "RealtimeCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -193,4 +197,50 @@ TEST(AVozozuzuEventBroadcasterTimerTest, PollsOnEveryTickOfTheFirmwareTimer)
         EXPECT_FALSE(timer.HasTimerClient(&broadcaster));
     }
     APortTimer::sFirmwareTimer = nullptr;
+}
+
+// With the real timer resting for want of news, a beat the audio thread posts wakes it and is
+// broadcast; the post neither allocates nor waits. Never timed: only what happens is checked.
+TEST(AVozozuzuEventBroadcasterTimerTest, AnEnginePostWakesTheRestingTimerWithoutWaiting)
+{
+    using TestSupport::RealtimeCounter;
+    EventQueue::delete_instance();
+    APortTimer timer;
+    APortTimer::sFirmwareTimer = &timer;
+    {
+        std::atomic<int> beats{0};
+        class BeatCounter : public AListener
+        {
+        public:
+            explicit BeatCounter(std::atomic<int>& beats) : fBeats(beats) { ABroadcaster::AddListenerForMessage(kMsgEngineTick, this); }
+            ~BeatCounter() override { ABroadcaster::RemoveListener(this); }
+            void ListenerMessage(const MessageInfo&) override { ++fBeats; }
+            std::atomic<int>& fBeats;
+        } counter(beats);
+        AVozozuzuEventBroadcaster broadcaster;
+        const auto waitUntil = [](const std::function<bool()>& condition) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!condition() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return condition();
+        };
+        ASSERT_TRUE(waitUntil([&] { return timer.Resting(); }));
+
+        const AEnvelope beat(new AIntMessage(1));
+        RealtimeCounter::Reset();
+        std::thread audio([&] {
+            D2Urod::AudioEngine::AudioThreadScope scope;
+            RealtimeCounter::AudioThreadMark mark;
+            EventQueue::get_instance()->push_event(D2Urod::kEventBeat, beat);
+        });
+        audio.join();
+        const TestSupport::RealtimeCounts counts = RealtimeCounter::Counts();
+        EXPECT_EQ(0u, counts.allocations);
+        EXPECT_EQ(0u, counts.lockWaits);
+        EXPECT_TRUE(waitUntil([&] { return beats.load() == 1; }));
+        EXPECT_TRUE(waitUntil([&] { return timer.Resting(); }));
+        broadcaster.UnhookTimer();
+    }
+    APortTimer::sFirmwareTimer = nullptr;
+    EventQueue::delete_instance();
 }
