@@ -1,4 +1,4 @@
-// The firmware's singletons and its current transport. They are defined apart from the
+// The firmware's singletons. They are defined apart from the
 // firmware object so that the models, readers and settings that read them link without it
 // (the object sets them at start-up and clears them at clean-up).
 
@@ -12,4 +12,3 @@ ALedManager* AFirmware::fLedManagerSingleton = nullptr;
 AMidiInput* AFirmware::fMidiInputSingleton = nullptr;
 AMidiOutput* AFirmware::fMidiOutputSingleton = nullptr;
 AUndoManager* AFirmware::fUndoManagerSingleton = nullptr;
-std::atomic<ATransport*> AFirmware::fCurrentTransport{nullptr};

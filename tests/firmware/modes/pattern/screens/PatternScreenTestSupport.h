@@ -26,17 +26,17 @@ namespace PatternScreenTest
     protected:
         void SetUp() override
         {
-            if (AFirmware::fImageManagerSingleton == nullptr)
+            if (AImageManager::Installed() == nullptr)
             {
                 fImages.reset(new AImageManager());
-                AFirmware::fImageManagerSingleton = fImages.get();
+                AImageManager::Install(fImages.get());
             }
         }
         void TearDown() override
         {
             if (fImages)
             {
-                AFirmware::fImageManagerSingleton = nullptr;
+                AImageManager::Install(nullptr);
                 fImages.reset();
             }
         }
