@@ -119,16 +119,18 @@ public:
     void UseParts(AFirmwareParts* parts);
 
     // ---- Singletons (each null before initialisation and after clean-up) ----
-    static AHardwareFileManager* HardwareFileManagerSingleton() { return fHardwareFileManagerSingleton; }
-    static ASystemSettings* SystemSettingsSingleton() { return fSystemSettingsSingleton; }
-    static ABeatClock* BeatClockSingleton() { return fBeatClockSingleton; }
-    static AImageManager* ImageManagerSingleton() { return fImageManagerSingleton; }
-    static ALedManager* LedManagerSingleton() { return fLedManagerSingleton; }
-    static AMidiInput* MidiInputSingleton() { return fMidiInputSingleton; }
-    static AMidiOutput* MidiOutputSingleton() { return fMidiOutputSingleton; }
+    // Each answers the one installed for the floors below (AInstalled): the one the firmware
+    // made and holds, or a stand-in a test installed in its place.
+    static AHardwareFileManager* HardwareFileManagerSingleton();
+    static ASystemSettings* SystemSettingsSingleton();
+    static ABeatClock* BeatClockSingleton();
+    static AImageManager* ImageManagerSingleton();
+    static ALedManager* LedManagerSingleton();
+    static AMidiInput* MidiInputSingleton();
+    static AMidiOutput* MidiOutputSingleton();
     // The port timer; its holder is APortTimer::sFirmwareTimer.
     static APortTimer* PortTimerSingleton() { return APortTimer::FirmwareTimer(); }
-    static AUndoManager* UndoManagerSingleton() { return fUndoManagerSingleton; }
+    static AUndoManager* UndoManagerSingleton();
     static AHardwareFileManager* fHardwareFileManagerSingleton;
     static ASystemSettings* fSystemSettingsSingleton;
     static ABeatClock* fBeatClockSingleton;

@@ -8,6 +8,8 @@
 #include "firmware/lcd/display/AImageManager.h"
 #include "firmware/lcd/display/ARect.h"
 #include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/screens/AScreenManager.h"
+#include "ScopedInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,9 @@ namespace PatternScreenTest
             }
         }
         std::unique_ptr<AImageManager> fImages;
+        // The screens draw under the screen stack's lock: a stack of their own stands in.
+        AScreenManager fStack;
+        ScopedInstall<AScreenManager> fInstalledStack{&fStack};
     };
 
     inline juce::Colour PaletteColour(DisplayColors color)
