@@ -10,8 +10,9 @@
 #include "firmware/midi/AControllerModeMidiConsumer.h"
 #include "firmware/midi/AMidiInputConsumer.h"
 #include "firmware/midi/AMidiOutput.h"
+#include "firmware/midi/AMidiDevices.h"
 #include "firmware/midi/AMidiSystem.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include <algorithm>
@@ -51,15 +52,7 @@ AMidiInput::~AMidiInput()
 
 void AMidiInput::UpdateDeviceList()
 {
-    AMidiSystem& system = AMidiSystem::Get();
-    std::vector<const PmDeviceInfo*> devices;
-    const int count = system.CountDevices();
-    for (int device = 0; device < count; ++device)
-    {
-        const PmDeviceInfo* info = system.GetDeviceInfo(device);
-        if (info != nullptr && info->input == 1)
-            devices.push_back(info);
-    }
+    std::vector<const PmDeviceInfo*> devices = AMidiDevices::List(AMidiDevices::kInputs);
     const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
     fDeviceList = devices;
 }
@@ -78,20 +71,9 @@ int AMidiInput::Open()
 
 int AMidiInput::Open(int slot, const std::string& name)
 {
-    if (name == "none")
-        return 1;
-    if (name == "default")
-        return Open();
-    AMidiSystem& system = AMidiSystem::Get();
-    const int count = system.CountDevices();
-    for (int device = 0; device < count; ++device)
-    {
-        const PmDeviceInfo* info = system.GetDeviceInfo(device);
-        if (info != nullptr && info->input == 1 && info->name != nullptr && name == info->name)
-            return OpenStream(slot, device);
-    }
-    std::cout << "Warning: selected midi input device \"" << name << "\" unavailable." << std::endl;
-    return -1;
+    return AMidiDevices::OpenNamed(
+        AMidiDevices::kInputs, name, "selected midi input device", [this] { return Open(); },
+        [this, slot](PmDeviceID device) { return OpenStream(slot, device); });
 }
 
 int AMidiInput::OpenStream(int slot, PmDeviceID device)

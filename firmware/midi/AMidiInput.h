@@ -3,7 +3,7 @@
 #include "firmware/core/events/AInstalled.h"
 #include "firmware/core/events/AFirmwareEvent.h"
 #include "base/messages/AListener.h"
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 #include "firmware/midi/ASysExBuffer.h"
 
 #include <portmidi.h>

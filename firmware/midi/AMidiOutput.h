@@ -1,7 +1,7 @@
 #pragma once
 
 #include "firmware/core/events/AInstalled.h"
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 
 #include <portmidi.h>
 

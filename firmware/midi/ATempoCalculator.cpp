@@ -1,7 +1,7 @@
 #include "firmware/midi/ATempoCalculator.h"
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiSystem.h"
 

@@ -1,9 +1,9 @@
 #include "firmware/midi/Midi.h"
 
 #include "engine/core/facade/Core.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/midi/AMidiOutput.h"
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "firmware/storage/ACategorizedSaveScreen.h"
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/framework/AEditableObjectNaming.h"
+#include "firmware/storage/AEditableObjectNaming.h"
 #include "firmware/core/events/AFirmwareServices.h"
 #include "base/util/Utility.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"

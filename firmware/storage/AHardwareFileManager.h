@@ -104,7 +104,7 @@ public:
     // The set becomes a copy of the registry.
     void GetAllFilesystems(std::set<AFilesystem>& filesystems) const;
     // A copy of the registry, in identifier order.
-    std::set<AFilesystem> GetFilesystems() const;
+    std::set<AFilesystem> GetFilesystems() const override;
 
     // The factory store, built from the platform's factory folder.
     AFilesystem GetApplicationDataFilesystem() const override;

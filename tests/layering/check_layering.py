@@ -16,9 +16,9 @@ import sys
 # name no floor here (system headers, generated files, test support) are not checked.
 BELOW_ENGINE = ["base", "platform"]
 BELOW_FIRMWARE = ["engine"] + BELOW_ENGINE
-TEMP_LCD = ["firmware/core/firmware/About.h", "firmware/midi", "firmware/storage"]
+TEMP_LCD = ["firmware/lcd/screens/About.h", "firmware/midi", "firmware/storage"]
 TEMP_STORAGE = ["firmware/core/framework", "firmware/modes/sample"]
-TEMP_FRAMEWORK = ["firmware/core/firmware/AExitPromptScreen.h"]
+TEMP_FRAMEWORK = ["firmware/core/framework/AExitPromptScreen.h"]
 # The system settings are read by every firmware floor from MIDI and the stores up.
 SETTINGS = "firmware/modes/system/ASystemSettings.h"
 # The firmware's floors, bottom up: the events (with the registry of installed objects) and
@@ -49,12 +49,18 @@ ALLOWED = {
     EVENTS: BELOW_FIRMWARE,
     "firmware/leds": [EVENTS] + BELOW_FIRMWARE,
     "firmware/lcd/display": [EVENTS] + BELOW_FIRMWARE,
-    "firmware/lcd": ["firmware/lcd/display"] + FIRMWARE_BOTTOM + TEMP_LCD,
+    "firmware/lcd": ["firmware/lcd/display"] + FIRMWARE_BOTTOM,
     "firmware/midi": [SETTINGS] + LCD_AND_BELOW,
-    "firmware/storage": [SETTINGS] + LCD_AND_BELOW + TEMP_STORAGE,
+    "firmware/storage": [SETTINGS] + LCD_AND_BELOW,
+    # Browse mode is a mode controller that lives with the stores it browses, and auditions
+    # through sample mode's instrument.
+    "firmware/storage/ABrowseModeController.h": ["firmware/storage", "firmware/core/framework", SETTINGS]
+                                                + LCD_AND_BELOW,
+    "firmware/storage/ABrowseModeController.cpp": ["firmware/storage", "firmware/core/framework",
+                                                  "firmware/modes/sample", SETTINGS] + LCD_AND_BELOW,
     # The mode framework stands above the LCD, MIDI and the stores: a mode controller is a
     # screen handler, and the editable-object controller saves through the store's screens.
-    "firmware/core/framework": ["firmware/midi", "firmware/storage", SETTINGS] + LCD_AND_BELOW + TEMP_FRAMEWORK,
+    "firmware/core/framework": ["firmware/midi", "firmware/storage", SETTINGS] + LCD_AND_BELOW,
     "firmware/modes/effects": MODE_FLOORS,
     # Kit mode opens pattern mode and sample mode as children, plays through pattern mode's
     # note holder and hands autochop to sample mode.

@@ -22,7 +22,7 @@
 #include "desktop/shell/keys/ATextButton.h"
 #include "desktop/shell/panel/ATransportView.h"
 #include "desktop/shell/keys/AVolumeSliderLookAndFeel.h"
-#include "firmware/core/firmware/About.h"
+#include "firmware/lcd/screens/About.h"
 #include "base/errors/AAllocationException.h"
 #include "base/messages/ABroadcaster.h"
 #include "firmware/core/firmware/AFirmware.h"

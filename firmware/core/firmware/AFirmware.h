@@ -9,7 +9,7 @@
 #include "firmware/core/framework/AModeSwitching.h"
 #include "firmware/lcd/screens/AScreenManager.h"
 #include "firmware/midi/AControllerModeMidiConsumer.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/midi/ATransport.h"
 #include "base/files/AHardwareFile.h"
 
@@ -131,14 +131,6 @@ public:
     // The port timer; its holder is APortTimer::sFirmwareTimer.
     static APortTimer* PortTimerSingleton() { return APortTimer::FirmwareTimer(); }
     static AUndoManager* UndoManagerSingleton();
-    static AHardwareFileManager* fHardwareFileManagerSingleton;
-    static ASystemSettings* fSystemSettingsSingleton;
-    static ABeatClock* fBeatClockSingleton;
-    static AImageManager* fImageManagerSingleton;
-    static ALedManager* fLedManagerSingleton;
-    static AMidiInput* fMidiInputSingleton;
-    static AMidiOutput* fMidiOutputSingleton;
-    static AUndoManager* fUndoManagerSingleton;
 
     // The transport of the pattern or song that plays; read on the audio thread.
     static void SetCurrentTransport(ATransport* transport) { ATransport::SetCurrent(transport); }
@@ -335,6 +327,16 @@ private:
     AModeController* CreateModeController(AModeController::MajorMode mode, bool asChild, AModeController* topmost,
                                           bool& alwaysChild);
     bool SaveScreenOnTop() const;
+
+    // The singletons the firmware made and owns; each is installed while held (AInstalled).
+    static AHardwareFileManager* fHardwareFileManagerSingleton;
+    static ASystemSettings* fSystemSettingsSingleton;
+    static ABeatClock* fBeatClockSingleton;
+    static AImageManager* fImageManagerSingleton;
+    static ALedManager* fLedManagerSingleton;
+    static AMidiInput* fMidiInputSingleton;
+    static AMidiOutput* fMidiOutputSingleton;
+    static AUndoManager* fUndoManagerSingleton;
 
     std::atomic<bool> fExternalInputEnabled;
     AFirmwareEventQueue fEventQueue;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/framework/AEditableObjectNaming.h"
+#include "firmware/storage/AEditableObjectNaming.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/firmware/AExitPromptScreen.h"
+#include "firmware/core/framework/AExitPromptScreen.h"
 #include "firmware/core/framework/AModeSwitching.h"
 #include "firmware/lcd/screens/AScreenManager.h"
 #include "base/errors/AImplementationException.h"

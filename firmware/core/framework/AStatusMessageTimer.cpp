@@ -1,7 +1,7 @@
 #include "firmware/core/framework/AStatusMessageTimer.h"
 
 #include "firmware/core/events/AFirmwareServices.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 
 namespace
 {

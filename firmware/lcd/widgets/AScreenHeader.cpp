@@ -2,7 +2,7 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "firmware/core/events/AFirmwareServices.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/lcd/display/ADisplay.h"

@@ -2,7 +2,7 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "firmware/core/events/AFirmwareServices.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 
 AWarningLight::AWarningLight(const ARect& bounds, BroadcastMessageId message, AScreenWidget* parent)
     : AScreenWidget(bounds, parent, kDisplayColorNavy, kDisplayColorBlack, kDisplayColorWhite),

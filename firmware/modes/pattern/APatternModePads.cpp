@@ -27,7 +27,7 @@
 #include "firmware/modes/pattern/model/AQuantizer.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 
 #include <iostream>
 #include <memory>

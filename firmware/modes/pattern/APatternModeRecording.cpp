@@ -15,7 +15,7 @@
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include <boost/shared_ptr.hpp>
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/midi/AMidiInput.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 
 ARollingNote::ARollingNote(const AMidiInput::MidiEventData& midiData, int periodMs)
     : fPeriod(periodMs > 0 ? periodMs : 1), fMidiData(midiData)

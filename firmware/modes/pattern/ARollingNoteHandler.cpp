@@ -1,7 +1,7 @@
 #include "firmware/modes/pattern/ARollingNoteHandler.h"
 
 #include "firmware/leds/ALedManager.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/modes/pattern/ARollingNote.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "firmware/modes/sample/AAutochopDialog.h"
 #include "firmware/modes/sample/AutochopData.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
-#include "firmware/core/framework/AEditableObjectNaming.h"
+#include "firmware/storage/AEditableObjectNaming.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <exception>

@@ -15,7 +15,7 @@
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/widgets/AScreenHeader.h"
 #include "firmware/midi/AMidiInput.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/modes/sample/properties/ASampleNonProperty.h"
 #include "firmware/modes/sample/properties/ASampleSoftKeyFunction.h"
 #include "firmware/modes/sample/screens/AAuditionSampleScreen.h"

@@ -5,7 +5,7 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/framework/AEditableObjectNaming.h"
+#include "firmware/storage/AEditableObjectNaming.h"
 #include "firmware/storage/AFileList.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

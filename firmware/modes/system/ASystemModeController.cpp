@@ -2,7 +2,7 @@
 
 #include "firmware/lcd/screens/AScreenManager.h"
 #include "firmware/modes/system/ASystemSettings.h"
-#include "firmware/lcd/screens/AAboutScreen.h"
+#include "firmware/storage/AAboutScreen.h"
 #include "firmware/modes/system/properties/ASystemNonProperty.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

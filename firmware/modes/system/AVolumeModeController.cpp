@@ -6,7 +6,7 @@
 #include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/lcd/screens/AScreenManager.h"
 #include "base/messages/BroadcastMessageId.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/modes/system/properties/VolumeProperties.h"
 

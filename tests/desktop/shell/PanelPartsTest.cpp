@@ -8,7 +8,7 @@
 #include "desktop/shell/library/AStoreFileFilter.h"
 #include "desktop/shell/panel/ATandorBackground.h"
 #include "desktop/shell/keys/ATextButton.h"
-#include "firmware/core/firmware/About.h"
+#include "firmware/lcd/screens/About.h"
 #include "desktop/shell/app/Version.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/APlazmModeMessage.h"

@@ -11,7 +11,7 @@
 #include "base/messages/AEnvelope.h"
 #include "base/errors/AFileException.h"
 #include "base/files/AFileMessage.h"
-#include "firmware/core/framework/AEditableObjectNaming.h"
+#include "firmware/storage/AEditableObjectNaming.h"
 #include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/core/framework/AStatusMessageTimer.h"
 #include "base/errors/ATandorException.h"

@@ -8,7 +8,7 @@
 #include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATimeSignature.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include <algorithm>

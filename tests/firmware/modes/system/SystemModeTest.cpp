@@ -6,7 +6,7 @@
 #include "engine/core/facade/CoreLevels.h"
 #include "engine/core/facade/CoreTransport.h"
 
-#include "firmware/lcd/screens/AAboutScreen.h"
+#include "firmware/storage/AAboutScreen.h"
 #include "firmware/lcd/display/ADisplay.h"
 #include "firmware/modes/system/ASystemModeController.h"
 #include "platform/AtomicFile.h"

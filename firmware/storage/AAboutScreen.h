@@ -7,7 +7,7 @@
 #include "firmware/lcd/widgets/AScreenRect.h"
 #include "firmware/lcd/widgets/AScreenText.h"
 #include "firmware/lcd/widgets/AWidgetGroup.h"
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 
 #include <atomic>
 #include <memory>

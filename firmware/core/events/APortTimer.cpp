@@ -1,11 +1,11 @@
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 
 #include <exception>
 #include <iostream>
 
 #include "base/errors/AAllocationException.h"
 #include "base/errors/AImplementationException.h"
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 
 APortTimer* APortTimer::sFirmwareTimer = nullptr;
 

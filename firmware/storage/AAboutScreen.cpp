@@ -1,9 +1,9 @@
-#include "firmware/lcd/screens/AAboutScreen.h"
+#include "firmware/storage/AAboutScreen.h"
 
-#include "firmware/core/firmware/About.h"
+#include "firmware/lcd/screens/About.h"
 #include "base/messages/ABroadcaster.h"
 #include "firmware/core/events/AFirmwareServices.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/core/events/AFirmwareEvent.h"
 #include "firmware/lcd/display/ADisplay.h"
 #include "firmware/storage/AHardwareFileManager.h"

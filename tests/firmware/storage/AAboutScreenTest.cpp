@@ -1,7 +1,7 @@
-#include "firmware/lcd/screens/AAboutScreen.h"
+#include "firmware/storage/AAboutScreen.h"
 
-#include "../../storage/StoreFixture.h"
-#include "firmware/core/firmware/About.h"
+#include "StoreFixture.h"
+#include "firmware/lcd/screens/About.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/events/AFirmwareEvent.h"
 #include "firmware/lcd/display/ADisplay.h"

@@ -1,6 +1,6 @@
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 
 APortTimeClient::~APortTimeClient()
 {

@@ -1,4 +1,4 @@
-#include "firmware/core/framework/AEditableObjectNaming.h"
+#include "firmware/storage/AEditableObjectNaming.h"
 
 #include "base/files/StorePaths.h"
 

@@ -1,4 +1,4 @@
-#include "firmware/core/firmware/AExitPromptScreen.h"
+#include "firmware/core/framework/AExitPromptScreen.h"
 
 #include "firmware/core/events/AFirmwareEvent.h"
 

@@ -1,4 +1,4 @@
-#include "firmware/core/firmware/About.h"
+#include "firmware/lcd/screens/About.h"
 
 #include "base/util/Utility.h"
 
