@@ -2,7 +2,7 @@
 
 // Installs an object for the floors below the firmware object while a test runs, and removes
 // it again when it goes out of scope (only while it is still the one installed); the one it
-// replaced, if any, is installed again.
+// replaced, if any, is installed again. Installing the one already installed changes nothing.
 //   ScopedInstall<ASystemSettings> settings(&fSettings);
 template <class T>
 class ScopedInstall
@@ -11,10 +11,10 @@ public:
     explicit ScopedInstall(T* object) : fObject(object), fPrevious(T::Installed()) { T::Install(object); }
     ~ScopedInstall()
     {
-        if (T::Installed() != fObject)
+        if (fPrevious == fObject || T::Installed() != fObject)
             return;
         T::Uninstall(fObject);
-        if (fPrevious != nullptr && fPrevious != fObject)
+        if (fPrevious != nullptr)
             T::Install(fPrevious);
     }
     ScopedInstall(const ScopedInstall&) = delete;

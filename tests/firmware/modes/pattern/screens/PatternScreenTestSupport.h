@@ -43,9 +43,10 @@ namespace PatternScreenTest
             }
         }
         std::unique_ptr<AImageManager> fImages;
-        // The screens draw under the screen stack's lock: a stack of their own stands in.
-        AScreenManager fStack;
-        ScopedInstall<AScreenManager> fInstalledStack{&fStack};
+        // The screens draw under the screen stack's lock: without the firmware's, a stack of
+        // their own stands in.
+        std::unique_ptr<AScreenManager> fStack{AScreenManager::Installed() == nullptr ? new AScreenManager : nullptr};
+        ScopedInstall<AScreenManager> fInstalledStack{fStack ? fStack.get() : AScreenManager::Installed()};
     };
 
     inline juce::Colour PaletteColour(DisplayColors color)
