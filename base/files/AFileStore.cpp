@@ -46,3 +46,8 @@ bool AFileStore::IsStandardDirectory(const std::string& folder)
                                             "compEq",  "reverb",   "delay",       "freak"};
     return std::find(std::begin(kStandard), std::end(kStandard), folder) != std::end(kStandard);
 }
+
+std::set<AFilesystem> AFileStore::GetFilesystems() const
+{
+    return std::set<AFilesystem>();
+}

@@ -3,6 +3,7 @@
 #include "base/files/AFilesystem.h"
 #include "base/files/ASampleFile.h"
 
+#include <set>
 #include <string>
 
 // What hardware files and the file readers ask of the program's store registry. The
@@ -27,6 +28,8 @@ public:
     virtual AFilesystem GetApplicationDataFilesystem() const = 0;
     virtual ASampleFile GetEmptySample() const = 0;
     virtual ASampleFile GetMetronomeSampleFile() const = 0;
+    // Every store registered; none by default.
+    virtual std::set<AFilesystem> GetFilesystems() const;
 
     // The factory data and the packs beside it: nothing is ever written there.
     static bool IsFactoryFilesystem(const AFilesystem& filesystem);

@@ -2,8 +2,7 @@
 
 #include "engine/core/facade/Core.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareServices.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/errors/AMidiSystemException.h"
@@ -11,8 +10,9 @@
 #include "firmware/midi/AControllerModeMidiConsumer.h"
 #include "firmware/midi/AMidiInputConsumer.h"
 #include "firmware/midi/AMidiOutput.h"
+#include "firmware/midi/AMidiDevices.h"
 #include "firmware/midi/AMidiSystem.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include <algorithm>
@@ -52,15 +52,7 @@ AMidiInput::~AMidiInput()
 
 void AMidiInput::UpdateDeviceList()
 {
-    AMidiSystem& system = AMidiSystem::Get();
-    std::vector<const PmDeviceInfo*> devices;
-    const int count = system.CountDevices();
-    for (int device = 0; device < count; ++device)
-    {
-        const PmDeviceInfo* info = system.GetDeviceInfo(device);
-        if (info != nullptr && info->input == 1)
-            devices.push_back(info);
-    }
+    std::vector<const PmDeviceInfo*> devices = AMidiDevices::List(AMidiDevices::kInputs);
     const std::lock_guard<std::recursive_mutex> lock(fStreamLock);
     fDeviceList = devices;
 }
@@ -79,20 +71,9 @@ int AMidiInput::Open()
 
 int AMidiInput::Open(int slot, const std::string& name)
 {
-    if (name == "none")
-        return 1;
-    if (name == "default")
-        return Open();
-    AMidiSystem& system = AMidiSystem::Get();
-    const int count = system.CountDevices();
-    for (int device = 0; device < count; ++device)
-    {
-        const PmDeviceInfo* info = system.GetDeviceInfo(device);
-        if (info != nullptr && info->input == 1 && info->name != nullptr && name == info->name)
-            return OpenStream(slot, device);
-    }
-    std::cout << "Warning: selected midi input device \"" << name << "\" unavailable." << std::endl;
-    return -1;
+    return AMidiDevices::OpenNamed(
+        AMidiDevices::kInputs, name, "selected midi input device", [this] { return Open(); },
+        [this, slot](PmDeviceID device) { return OpenStream(slot, device); });
 }
 
 int AMidiInput::OpenStream(int slot, PmDeviceID device)
@@ -224,13 +205,13 @@ void AMidiInput::SetChannel(uint32_t channel)
 
 void AMidiInput::StartTimer()
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->AddTimerClient(this, 1);
 }
 
 void AMidiInput::StopTimer()
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
 }
 
@@ -331,7 +312,7 @@ bool AMidiInput::GetNextEvent(AFirmwareEvent& event)
     {
         const bool sawData = ReadPmEvents(fReadBuffers);
         const int count = ProcessPmEvents(fReadBuffers);
-        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const ASystemSettings* settings = ASystemSettings::Installed();
         const int root = settings != nullptr ? static_cast<int>(settings->MidiRootNote()) : 0;
         std::stable_sort(fMergedEvents.begin(), fMergedEvents.begin() + count, CompareTimestamps);
         for (int i = 0; i < count; ++i)
@@ -500,9 +481,9 @@ void portMidiNotificationCallback(int kind)
         case 0:
         {
             std::cout << "The midi setup has changed" << std::endl;
-            AMidiInput* input = AFirmware::MidiInputSingleton();
-            AMidiOutput* output = AFirmware::MidiOutputSingleton();
-            const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+            AMidiInput* input = AMidiInput::Installed();
+            AMidiOutput* output = AMidiOutput::Installed();
+            const ASystemSettings* settings = ASystemSettings::Installed();
             if (input != nullptr)
                 input->Close();
             if (output != nullptr)

@@ -1,7 +1,8 @@
 #include "firmware/midi/AMidiOutput.h"
 
+#include "firmware/midi/AMidiDevices.h"
 #include "firmware/midi/AMidiSystem.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 
 #include <algorithm>
 #include <iostream>
@@ -35,15 +36,7 @@ AMidiOutput::~AMidiOutput()
 
 void AMidiOutput::UpdateDeviceList()
 {
-    AMidiSystem& system = AMidiSystem::Get();
-    std::vector<const PmDeviceInfo*> devices;
-    const int count = system.CountDevices();
-    for (int device = 0; device < count; ++device)
-    {
-        const PmDeviceInfo* info = system.GetDeviceInfo(device);
-        if (info != nullptr && info->output == 1)
-            devices.push_back(info);
-    }
+    std::vector<const PmDeviceInfo*> devices = AMidiDevices::List(AMidiDevices::kOutputs);
     const std::lock_guard<std::mutex> lock(fLock);
     fDeviceList = devices;
 }
@@ -62,20 +55,9 @@ int AMidiOutput::Open()
 
 int AMidiOutput::Open(int slot, const std::string& name)
 {
-    if (name == "none")
-        return 1;
-    if (name == "default")
-        return Open();
-    AMidiSystem& system = AMidiSystem::Get();
-    const int count = system.CountDevices();
-    for (int device = 0; device < count; ++device)
-    {
-        const PmDeviceInfo* info = system.GetDeviceInfo(device);
-        if (info != nullptr && info->output == 1 && info->name != nullptr && name == info->name)
-            return OpenStream(slot, device);
-    }
-    std::cout << "Warning: midi output device \"" << name << "\" unavailable." << std::endl;
-    return -1;
+    return AMidiDevices::OpenNamed(
+        AMidiDevices::kOutputs, name, "midi output device", [this] { return Open(); },
+        [this, slot](PmDeviceID device) { return OpenStream(slot, device); });
 }
 
 int AMidiOutput::OpenStream(int slot, PmDeviceID device)

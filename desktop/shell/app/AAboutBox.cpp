@@ -1,6 +1,6 @@
 #include "desktop/shell/app/AAboutBox.h"
 
-#include "firmware/core/firmware/About.h"
+#include "firmware/lcd/screens/About.h"
 #include "desktop/shell/panel/APanelImages.h"
 
 AAboutBox::AAboutBox() : juce::Component("About Screen")

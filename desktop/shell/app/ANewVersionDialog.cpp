@@ -1,7 +1,7 @@
 #include "desktop/shell/app/ANewVersionDialog.h"
 
 #include "desktop/shell/app/AFirmwareLink.h"
-#include "firmware/core/firmware/About.h"
+#include "firmware/lcd/screens/About.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "desktop/shell/app/ANewVersionDialog.h"
 #include "desktop/shell/app/AFirmwareLink.h"
-#include "firmware/core/firmware/About.h"
+#include "firmware/lcd/screens/About.h"
 #include "base/xml/LocalFileMng.h"
 #include "base/xml/XmlFile.h"
 #include "base/util/Utility.h"

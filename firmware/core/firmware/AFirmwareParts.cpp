@@ -14,7 +14,7 @@
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/AMidiRealtimeConsumer.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 
 #include <atomic>
 

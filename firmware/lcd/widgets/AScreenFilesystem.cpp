@@ -1,6 +1,6 @@
 #include "firmware/lcd/widgets/AScreenFilesystem.h"
 
-#include "firmware/storage/AHardwareFileManager.h"
+#include "base/files/AFileStore.h"
 
 #include <algorithm>
 #include <iterator>
@@ -10,8 +10,8 @@ namespace
 {
     std::set<AFilesystem> RegisteredStores()
     {
-        if (AHardwareFileManager* manager = AHardwareFileManager::Current())
-            return manager->GetFilesystems();
+        if (const AFileStore* store = AFileStore::Current())
+            return store->GetFilesystems();
         return std::set<AFilesystem>();
     }
 

@@ -8,7 +8,7 @@
 #include "firmware/lcd/widgets/AScreenWidget.h"
 #include "firmware/lcd/widgets/AWarningLight.h"
 #include "firmware/lcd/widgets/AWidgetGroup.h"
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 #include "base/files/AFilesystem.h"
 
 #include <string>

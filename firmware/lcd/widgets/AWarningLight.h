@@ -5,7 +5,7 @@
 #include "base/messages/AListener.h"
 #include "base/messages/BroadcastMessageId.h"
 #include "firmware/lcd/widgets/AScreenWidget.h"
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 
 class ADisplay;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "firmware/midi/AMidiInput.h"
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 
 #include <atomic>
 

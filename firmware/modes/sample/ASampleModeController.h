@@ -5,7 +5,7 @@
 #include "firmware/core/framework/ASoftKeyLayout.h"
 #include "firmware/lcd/screens/AScreen.h"
 #include "firmware/lcd/controls/AScreenControlListener.h"
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 #include "firmware/modes/sample/ASample.h"
 #include "firmware/storage/AFileList.h"
 

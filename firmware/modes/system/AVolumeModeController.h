@@ -2,7 +2,7 @@
 
 #include "firmware/core/framework/AModeController.h"
 #include "firmware/lcd/controls/AScreenControlListener.h"
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 #include "firmware/modes/system/AVolumeScreen.h"
 
 #include <atomic>

@@ -10,11 +10,11 @@
 #include "desktop/shell/library/AStoreFileFilter.h"
 #include "desktop/shell/panel/ATandorBackground.h"
 #include "desktop/shell/keys/ATextButton.h"
-#include "firmware/core/firmware/About.h"
+#include "firmware/lcd/screens/About.h"
 #include "desktop/shell/app/Version.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/APlazmModeMessage.h"
-#include "firmware/core/firmware/ARectMessage.h"
+#include "firmware/lcd/display/ARectMessage.h"
 #include "base/messages/AStringMessage.h"
 #include "base/util/Utility.h"
 

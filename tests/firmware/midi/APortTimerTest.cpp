@@ -1,9 +1,9 @@
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 
 #include "ManualPortTimer.h"
 #include "base/errors/AAllocationException.h"
 #include "base/errors/AImplementationException.h"
-#include "firmware/midi/APortTimeClient.h"
+#include "firmware/core/events/APortTimeClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimer.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/files/AHardwareFile.h"
-#include "firmware/midi/APortTimeClient.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimeClient.h"
+#include "firmware/core/events/APortTimer.h"
 #include "firmware/midi/ATransportMedia.h"
 #include "firmware/modes/pattern/model/APattern.h"
 

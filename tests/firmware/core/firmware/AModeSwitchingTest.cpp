@@ -4,7 +4,7 @@
 #include "ModeTestSupport.h"
 
 #include "base/errors/AAllocationException.h"
-#include "firmware/lcd/screens/AAboutScreen.h"
+#include "firmware/storage/AAboutScreen.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/modes/pattern/AMixxModeController.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "firmware/core/firmware/AExitPromptScreen.h"
+#include "firmware/core/framework/AExitPromptScreen.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 

@@ -16,8 +16,8 @@
 #include "firmware/lcd/display/ADrawHorizontalRect.h"
 #include "firmware/lcd/widgets/AProgressLight.h"
 #include "firmware/lcd/widgets/AWarningLight.h"
-#include "firmware/midi/APortTimeClient.h"
-#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/APortTimeClient.h"
+#include "firmware/core/events/APortTimer.h"
 
 using WidgetTest::AllOf;
 using WidgetTest::DirtyRectRecorder;
