@@ -21,6 +21,8 @@ SETTINGS = "firmware/modes/system/ASystemSettings.h"
 # What every mode stands on.
 MODE_FLOORS = ["firmware/core", "firmware/lcd", "firmware/leds", "firmware/midi", "firmware/storage",
                SETTINGS] + BELOW_FIRMWARE
+# What two modes share.
+MODEL = "firmware/modes/model"
 
 ALLOWED = {
     "platform": [],
@@ -48,22 +50,17 @@ ALLOWED = {
     "firmware/midi": ["firmware/core/firmware", "firmware/leds", SETTINGS] + BELOW_FIRMWARE,
     # Browsing from sample mode auditions through sample mode's instrument.
     "firmware/storage": ["firmware/core", "firmware/lcd", "firmware/modes/sample"] + BELOW_FIRMWARE,
-    "firmware/modes/effects": MODE_FLOORS,
-    # Kit mode opens pattern mode and sample mode as children, plays through pattern mode's
-    # note holder and hands autochop to sample mode.
-    "firmware/modes/kit": ["firmware/modes/pattern", "firmware/modes/sample"] + MODE_FLOORS,
-    # Patterns play kits; pattern mode opens kit, song (quick song) and export mode as children
-    # and is exported through the exportable-mode interface.
-    "firmware/modes/pattern": ["firmware/modes/kit", "firmware/modes/song",
-                               "firmware/modes/system"] + MODE_FLOORS,
-    # Autochop builds a kit and shows as many banks as kit mode has.
-    "firmware/modes/sample": ["firmware/modes/kit/model", "firmware/modes/kit/mode"] + MODE_FLOORS,
-    # A song chains pattern files and opens pattern mode on an entry; it is exported.
-    "firmware/modes/song": ["firmware/modes/pattern", "firmware/modes/system"] + MODE_FLOORS,
-    # Export mode renders pattern mode's pattern or song mode's song and opens a mixdown in
-    # sample mode.
-    "firmware/modes/system": ["firmware/modes/pattern", "firmware/modes/sample",
-                              "firmware/modes/song"] + MODE_FLOORS,
+    # What two modes share: the kit, pattern and song models and files, the notes kit and
+    # pattern mode play through, autochop and the wave display, and what one mode hands another.
+    MODEL: MODE_FLOORS,
+    # The modes are siblings: none includes another; one opens another through mode switching
+    # or the mode factories, and hands it what it needs through the model floor or the framework.
+    "firmware/modes/effects": MODE_FLOORS + [MODEL],
+    "firmware/modes/kit": MODE_FLOORS + [MODEL],
+    "firmware/modes/pattern": MODE_FLOORS + [MODEL],
+    "firmware/modes/sample": MODE_FLOORS + [MODEL],
+    "firmware/modes/song": MODE_FLOORS + [MODEL],
+    "firmware/modes/system": MODE_FLOORS + [MODEL],
     SETTINGS: BELOW_FIRMWARE,
 
     # The desktop reaches the engine through its facade only.

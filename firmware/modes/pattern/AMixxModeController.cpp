@@ -3,8 +3,8 @@
 #include "base/messages/ABroadcaster.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/ATrackParamMessage.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/modes/model/pattern/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/pattern/screens/ADrawingLock.h"
 

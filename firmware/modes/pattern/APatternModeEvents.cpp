@@ -11,7 +11,7 @@
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/midi/AMidiInput.h"
-#include "firmware/modes/pattern/commands/ADeletePatternNotesCommand.h"
+#include "firmware/modes/model/pattern/commands/ADeletePatternNotesCommand.h"
 #include "base/messages/ATrackParamMessage.h"
 #include "firmware/modes/system/ASystemSettings.h"
 

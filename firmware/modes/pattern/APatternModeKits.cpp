@@ -5,7 +5,7 @@
 #include "firmware/modes/pattern/APatternModeController.h"
 
 #include "firmware/core/firmware/AFirmware.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <iostream>

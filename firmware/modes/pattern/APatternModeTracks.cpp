@@ -7,7 +7,7 @@
 #include "firmware/leds/UtilityLeds.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/APortTimer.h"
-#include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/model/pattern/AMixx.h"
 #include "firmware/modes/pattern/ATrackLedStateHelper.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "firmware/lcd/screens/AScreen.h"
 #include "firmware/lcd/controls/AScreenControlListener.h"
 #include "firmware/midi/APortTimeClient.h"
+#include "firmware/modes/model/sample/ASampleEditor.h"
 #include "firmware/modes/sample/ASample.h"
 #include "firmware/storage/AFileList.h"
 
@@ -69,7 +70,8 @@ std::string AEditableObjectController<ASample>::ObjectSaveScreenLabel();
 class ASampleModeController : public AEditableObjectController<ASample>,
                               public AListener,
                               public APortTimeClient,
-                              public AScreenControlListener
+                              public AScreenControlListener,
+                              public ASampleEditor
 {
 public:
     enum MajorScreenIndex
@@ -176,7 +178,8 @@ public:
     bool HandleDelete();
     bool HandleSave();
     bool SelectSamplePath(const AHardwareFile& file);
-    bool LockSample(const AHardwareFile& file);
+    bool LockSample(const AHardwareFile& file) override;
+    AHardwareFile EditedSampleFile() const override;
     bool SetSampleByIndex(int index);
     void SampleChanged();
     void RefreshSamplePathList();

@@ -15,7 +15,8 @@
 #include "firmware/lcd/widgets/AScreenHeader.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/Midi.h"
-#include "firmware/modes/pattern/APatternModeController.h"
+#include "firmware/modes/model/pattern/APatternEditor.h"
+#include "firmware/modes/song/ASongModeExportTarget.h"
 #include "firmware/modes/song/screens/AAuditionSongScreen.h"
 #include "firmware/modes/song/screens/AEditSongScreen.h"
 #include "firmware/modes/system/ASystemSettings.h"
@@ -578,7 +579,7 @@ bool ASongModeController::ActivatePatternChild(AModeController* child)
         fTransport.Stop(true);
     ASong* song = Song();
     ASong::APatternEntry* entry = song != nullptr ? song->GetPatternByOffset(SelectedPatternOffsetFromCurrent()) : nullptr;
-    auto* pattern = dynamic_cast<APatternModeController*>(child);
+    auto* pattern = dynamic_cast<APatternEditor*>(child);
     if (entry != nullptr && pattern != nullptr)
     {
         // Pattern mode edits a copy of the entry's pattern, loaded from its file.
@@ -626,6 +627,11 @@ bool ASongModeController::ActivateExportChild(AModeController* child)
 }
 
 // ---- Export ----
+
+std::unique_ptr<AExportTarget> ASongModeController::MakeExportTarget()
+{
+    return std::make_unique<ASongModeExportTarget>(this);
+}
 
 AHardwareFile ASongModeController::GetObjectFile()
 {

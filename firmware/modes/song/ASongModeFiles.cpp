@@ -11,7 +11,7 @@
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
-#include "firmware/modes/pattern/file/APatternFile.h"
+#include "firmware/modes/model/pattern/file/APatternFile.h"
 #include "firmware/modes/song/screens/ASongScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

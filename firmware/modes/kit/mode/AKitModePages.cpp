@@ -15,12 +15,12 @@
 #include "base/util/Utility.h"
 #include "firmware/lcd/widgets/AScreenHeader.h"
 #include "firmware/modes/kit/mode/AAuditionKitScreen.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/kit/mode/AEditKitScreen.h"
 #include "firmware/modes/kit/mode/AKeyspanKitScreen.h"
 #include "firmware/modes/kit/properties/KitPropertyHandlers.h"
 #include "base/files/ASampleFile.h"
-#include "firmware/modes/sample/AWaveDisplay.h"
+#include "firmware/modes/model/sample/AWaveDisplay.h"
 #include "firmware/leds/UtilityLeds.h"
 
 #include <cmath>
