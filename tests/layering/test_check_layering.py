@@ -10,7 +10,10 @@ result = subprocess.run([sys.executable, os.path.join(here, "check_layering.py")
                         stdout=subprocess.PIPE, universal_newlines=True)
 expected = ["base/words/Word.h:4: includes engine/parts/Part.h (base may not include engine)",
             "desktop/shell/View.cpp:3: includes engine/parts/Part.h (desktop may not include engine)",
-            "firmware/lcd/Panel.h:4: includes firmware/modes/kit/Kit.h (firmware/lcd may not include firmware/modes/kit)"]
+            "firmware/lcd/Panel.h:4: includes firmware/modes/kit/Kit.h (firmware/lcd may not include firmware/modes/kit)",
+            # A mode may stand on the model floor, not on a sibling mode.
+            "firmware/modes/song/Song.h:4: includes firmware/modes/pattern/PatternMode.h "
+            "(firmware/modes/song may not include firmware/modes/pattern)"]
 lines = result.stdout.splitlines()
 if result.returncode != 1 or lines != expected:
     print("exit status %d, output:" % result.returncode)
