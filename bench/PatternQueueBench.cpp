@@ -46,7 +46,7 @@ namespace
         engine->PluginDrive(nullptr, outputs, kFrames);
 
         AMidiOutput output;
-        AFirmware::fMidiOutputSingleton = &output;
+        AMidiOutput::Install(&output);
         ADrumkit* kit = new ADrumkit();
         kit->setInstrumentList(new InstrumentList());
         kit->getInstrumentList()->add(
@@ -101,7 +101,7 @@ namespace
             state.counters["buffer_fraction"] = perBuffer / (static_cast<double>(kFrames) / kSampleRate);
             state.counters["ticks_queued"] = static_cast<double>(queued) / iterations;
         }
-        AFirmware::fMidiOutputSingleton = nullptr;
+        AMidiOutput::Install(nullptr);
         kit->ReleaseRef();
         Vozozuzu::delete_instance();
     }

@@ -41,18 +41,20 @@ tandor_fuzz_links(SongFileFuzz engine)
 # manager object, and so no LCD, no firmware object and no JUCE.
 tandor_fuzz_links(FilesystemIdFuzz firmware/storage)
 tandor_fuzz_links(KitFileFuzz engine firmware/modes/model/kit firmware/storage)
-tandor_fuzz_links(EffectPresetFileFuzz engine firmware/modes/effects firmware/core/framework firmware/storage)
+tandor_fuzz_links(EffectPresetFileFuzz engine firmware/modes/effects firmware/core/events firmware/core/framework
+                  firmware/storage)
 # The pattern, song and settings readers, the system settings, the file manager and MIDI input
 # post their events, offer realtime inputs, open their waits and notes and switch the MIDI
-# clock through AFirmwareServices, and read the firmware's singletons, which are defined apart
-# from the firmware object (AFirmwareSingletons.cpp); the MIDI input, port timer and transport
-# lock with the standard library, and the facade's PlaySong (the one call that takes a
+# clock through AFirmwareServices, and find the system settings, the file manager, the beat
+# clock and the rest through what the firmware installs (firmware/core/events: the services
+# and the registry of installed objects), not the firmware object; the MIDI input, port timer
+# and transport lock with the standard library, and the facade's PlaySong (the one call that takes a
 # juce::File) has a source file of its own. So these link neither the firmware object, its LCD
 # nor JUCE: only the models, readers and settings they drive, with the MIDI ports and the
 # store the settings switch. The pattern's model, file, properties and mixer (AMixx) are all
 # in firmware/modes/model/pattern; the desktop settings come from desktop/shell/app, of which
 # only the settings document's objects are linked.
-set(tandor_fuzz_settings_floors engine firmware/core/firmware firmware/midi firmware/modes/system firmware/storage)
+set(tandor_fuzz_settings_floors engine firmware/core/events firmware/midi firmware/modes/system firmware/storage)
 tandor_fuzz_links(PatternFileFuzz ${tandor_fuzz_settings_floors} firmware/core/framework firmware/leds
                   firmware/modes/model/pattern firmware/modes/model/kit)
 tandor_fuzz_links(SongDataFileFuzz ${tandor_fuzz_settings_floors} firmware/core/framework firmware/leds

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/core/events/AInstalled.h"
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,7 +13,7 @@ class ALamp;
 // threads light them. The table's lock is held while a lamp is lit, blinked or asked, so a lamp
 // can never be removed (and destroyed) while another thread uses it: keys unregister before they
 // are torn down.
-class ALedManager
+class ALedManager : public AInstalled<ALedManager>
 {
 public:
     // A lighting duration at or below this keeps the lamp lit until told otherwise.

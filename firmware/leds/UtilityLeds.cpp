@@ -1,6 +1,5 @@
 #include "firmware/leds/UtilityLeds.h"
 
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/leds/ALedManager.h"
 
 #include <string>
@@ -28,7 +27,7 @@ namespace
 
 void LightPad(int pad, bool on, int durationMs)
 {
-    ALedManager* leds = AFirmware::LedManagerSingleton();
+    ALedManager* leds = ALedManager::Installed();
     if (leds == nullptr)
         return;
     if (pad < 0)
@@ -42,7 +41,7 @@ void LightPad(int pad, bool on, int durationMs)
 
 void BlinkPad(int pad, bool on)
 {
-    ALedManager* leds = AFirmware::LedManagerSingleton();
+    ALedManager* leds = ALedManager::Installed();
     if (leds == nullptr)
         return;
     if (pad < 0)
@@ -56,13 +55,13 @@ void BlinkPad(int pad, bool on)
 
 void LightTrackButton(int button, bool on, int durationMs)
 {
-    if (ALedManager* leds = AFirmware::LedManagerSingleton())
+    if (ALedManager* leds = ALedManager::Installed())
         leds->LightLed(TrackLedName(button, true).c_str(), on, durationMs);
 }
 
 void BlinkTrackButton(int button, bool on)
 {
-    if (ALedManager* leds = AFirmware::LedManagerSingleton())
+    if (ALedManager* leds = ALedManager::Installed())
         leds->BlinkLed(TrackLedName(button, false).c_str(), on);
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/core/events/AInstalled.h"
 #include "base/messages/AListener.h"
 
 #include <atomic>
@@ -19,7 +20,7 @@ class ATimeSignature;
 // kMsgBeat) on the port-timer thread, the setters on the firmware thread. Every value is an
 // atomic word and the bar and beat are one word together, so nothing here takes a lock: the
 // audio thread's advance is a compare-and-swap of that word.
-class ABeatClock : public AListener
+class ABeatClock : public AListener, public AInstalled<ABeatClock>
 {
 public:
     struct Time

@@ -1,7 +1,6 @@
 #include "firmware/midi/AControllerModeMidiConsumer.h"
 
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareServices.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/midi/AMidiInput.h"
 
 #include <algorithm>
@@ -41,7 +40,7 @@ AControllerModeMidiConsumer::AControllerModeMidiConsumer() = default;
 AControllerModeMidiConsumer::~AControllerModeMidiConsumer()
 {
     // Before the object goes: the polling thread may be offering it a message.
-    if (AMidiInput* input = AFirmware::MidiInputSingleton())
+    if (AMidiInput* input = AMidiInput::Installed())
         input->RemoveConsumer(this);
 }
 

@@ -2,8 +2,7 @@
 
 #include "engine/core/facade/Core.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareServices.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/errors/AMidiSystemException.h"
@@ -224,13 +223,13 @@ void AMidiInput::SetChannel(uint32_t channel)
 
 void AMidiInput::StartTimer()
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->AddTimerClient(this, 1);
 }
 
 void AMidiInput::StopTimer()
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
 }
 
@@ -331,7 +330,7 @@ bool AMidiInput::GetNextEvent(AFirmwareEvent& event)
     {
         const bool sawData = ReadPmEvents(fReadBuffers);
         const int count = ProcessPmEvents(fReadBuffers);
-        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const ASystemSettings* settings = ASystemSettings::Installed();
         const int root = settings != nullptr ? static_cast<int>(settings->MidiRootNote()) : 0;
         std::stable_sort(fMergedEvents.begin(), fMergedEvents.begin() + count, CompareTimestamps);
         for (int i = 0; i < count; ++i)
@@ -500,9 +499,9 @@ void portMidiNotificationCallback(int kind)
         case 0:
         {
             std::cout << "The midi setup has changed" << std::endl;
-            AMidiInput* input = AFirmware::MidiInputSingleton();
-            AMidiOutput* output = AFirmware::MidiOutputSingleton();
-            const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+            AMidiInput* input = AMidiInput::Installed();
+            AMidiOutput* output = AMidiOutput::Installed();
+            const ASystemSettings* settings = ASystemSettings::Installed();
             if (input != nullptr)
                 input->Close();
             if (output != nullptr)

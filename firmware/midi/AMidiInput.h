@@ -1,6 +1,7 @@
 #pragma once
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AInstalled.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 #include "base/messages/AListener.h"
 #include "firmware/midi/APortTimeClient.h"
 #include "firmware/midi/ASysExBuffer.h"
@@ -28,7 +29,7 @@ class AMidiInputConsumer;
 // thread, kept apart from the poll by the stream lock. Consumers are offered each message
 // under the consumer lock, so once RemoveConsumer has returned the consumer is not called.
 // Nothing thrown inside the poll leaves it: the text is printed and polling goes on.
-class AMidiInput : public AListener, public APortTimeClient
+class AMidiInput : public AListener, public APortTimeClient, public AInstalled<AMidiInput>
 {
 public:
     // The payload of the MIDI firmware events (NoteOff ... PitchWheel), made with new and

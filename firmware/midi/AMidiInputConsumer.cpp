@@ -1,10 +1,9 @@
 #include "firmware/midi/AMidiInputConsumer.h"
 
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiInput.h"
 
 AMidiInputConsumer::~AMidiInputConsumer()
 {
-    if (AMidiInput* input = AFirmware::MidiInputSingleton())
+    if (AMidiInput* input = AMidiInput::Installed())
         input->RemoveConsumer(this);
 }

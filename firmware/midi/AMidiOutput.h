@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/core/events/AInstalled.h"
 #include "firmware/midi/APortTimeClient.h"
 
 #include <portmidi.h>
@@ -25,7 +26,7 @@
 // port timer calls SendDue every millisecond on its own thread: it moves the ring into the
 // queue and writes what falls due. Nothing here allocates after construction except the
 // device list.
-class AMidiOutput
+class AMidiOutput : public AInstalled<AMidiOutput>
 {
 public:
     enum StreamMode : int32_t

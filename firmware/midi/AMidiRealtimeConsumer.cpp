@@ -2,7 +2,7 @@
 
 #include "engine/core/facade/Core.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "base/messages/AFloatMessage.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiSystem.h"
@@ -17,7 +17,7 @@ AMidiRealtimeConsumer::AMidiRealtimeConsumer() : fEngineClock(4, 2)
 AMidiRealtimeConsumer::~AMidiRealtimeConsumer()
 {
     ABroadcaster::RemoveListener(this);
-    if (AMidiInput* input = AFirmware::MidiInputSingleton())
+    if (AMidiInput* input = AMidiInput::Installed())
         input->RemoveConsumer(this);
 }
 
@@ -154,7 +154,7 @@ void AMidiRealtimeConsumer::Start()
     if (fState.load() == kClockStateRunning)
         return;
     fState = kClockStateStarting;
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(SeekToBeginning, nullptr, 0, nullptr, 0));
+    AFirmwareServices::Post(AFirmwareEvent(SeekToBeginning, nullptr, 0, nullptr, 0));
     SendPlay();
 }
 
@@ -177,25 +177,25 @@ void AMidiRealtimeConsumer::Stop()
 
 void AMidiRealtimeConsumer::SendPlay()
 {
-    AFirmware::getInstance()->HandleRealtimeEvent(AFirmwareEvent(Play, nullptr, 0, nullptr, 0));
+    AFirmwareServices::Realtime(AFirmwareEvent(Play, nullptr, 0, nullptr, 0));
 }
 
 void AMidiRealtimeConsumer::SendStop()
 {
-    AFirmware::getInstance()->HandleRealtimeEvent(AFirmwareEvent(::Stop, nullptr, 0, nullptr, 0));
+    AFirmwareServices::Realtime(AFirmwareEvent(::Stop, nullptr, 0, nullptr, 0));
 }
 
 void AMidiRealtimeConsumer::SendClock()
 {
-    AFirmware::getInstance()->HandleRealtimeEvent(AFirmwareEvent(::Clock, nullptr, 0, nullptr, 0));
+    AFirmwareServices::Realtime(AFirmwareEvent(::Clock, nullptr, 0, nullptr, 0));
 }
 
 void AMidiRealtimeConsumer::SendSeekToTick(float tick)
 {
-    AFirmware::getInstance()->HandleRealtimeEvent(AFirmwareEvent(SeekToTick, new AFloatMessage(tick), 0, nullptr, 0));
+    AFirmwareServices::Realtime(AFirmwareEvent(SeekToTick, new AFloatMessage(tick), 0, nullptr, 0));
 }
 
 void AMidiRealtimeConsumer::SendExternalTempo(float bpm)
 {
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(ExternalTempo, new AFloatMessage(bpm), 0, nullptr, 0));
+    AFirmwareServices::Post(AFirmwareEvent(ExternalTempo, new AFloatMessage(bpm), 0, nullptr, 0));
 }

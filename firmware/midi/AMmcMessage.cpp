@@ -1,6 +1,6 @@
 #include "firmware/midi/AMmcMessage.h"
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 
 namespace
 {

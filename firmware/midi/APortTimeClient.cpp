@@ -1,11 +1,10 @@
 #include "firmware/midi/APortTimeClient.h"
 
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/APortTimer.h"
 
 APortTimeClient::~APortTimeClient()
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
 }
 

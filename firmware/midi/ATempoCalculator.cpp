@@ -1,7 +1,7 @@
 #include "firmware/midi/ATempoCalculator.h"
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/midi/APortTimer.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiSystem.h"
 
@@ -15,7 +15,7 @@ ATempoCalculator::ATempoCalculator()
 
 ATempoCalculator::~ATempoCalculator()
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
 }
 
@@ -27,7 +27,7 @@ void ATempoCalculator::Initialize(float bpm)
 
 void ATempoCalculator::ClearEventTimes()
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
     fPreviousTap = -1;
     fLastTap = -1;
@@ -41,7 +41,7 @@ void ATempoCalculator::AddTempoEventTime(int time, bool withTimeout)
     fLastTap = time;
     if (!withTimeout)
         return;
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->AddTimerClient(this, kTimeoutMs);
 }
 

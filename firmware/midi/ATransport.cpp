@@ -4,8 +4,7 @@
 #include "engine/core/facade/Core.h"
 #include "engine/core/engine/Vozozuzu.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareServices.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/midi/ABeatClock.h"
@@ -18,18 +17,18 @@ namespace
 
     void LightLed(const char* name, bool on, int ms)
     {
-        if (ALedManager* leds = AFirmware::LedManagerSingleton())
+        if (ALedManager* leds = ALedManager::Installed())
             leds->LightLed(name, on, ms);
     }
 
     void BlinkLed(const char* name, bool on)
     {
-        if (ALedManager* leds = AFirmware::LedManagerSingleton())
+        if (ALedManager* leds = ALedManager::Installed())
             leds->BlinkLed(name, on);
     }
 }
 
-ATransport::ATransport() : fBeatClock(AFirmware::BeatClockSingleton())
+ATransport::ATransport() : fBeatClock(ABeatClock::Installed())
 {
     if (fBeatClock == nullptr)
     {
@@ -46,7 +45,7 @@ ATransport::~ATransport()
 {
     ABroadcaster::RemoveListener(this);
     ATransport* self = this;
-    if (AFirmware::fCurrentTransport.compare_exchange_strong(self, nullptr))
+    if (sCurrent.compare_exchange_strong(self, nullptr))
     {
         // The audio thread holds the engine lock for a whole cycle: once we have had it, no
         // cycle is still calling this transport.
@@ -61,7 +60,7 @@ void ATransport::Start(bool variableMeter)
     const bool playable = media != nullptr && media->LengthInBars(false) != 0;
     if (playable)
     {
-        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const ASystemSettings* settings = ASystemSettings::Installed();
         const bool following = Core::IsPluginMode() || (settings != nullptr && settings->ShouldSlaveToExternalTempo());
         long start;
         if (following)
@@ -388,7 +387,7 @@ void ATransport::ListenerMessage(const MessageInfo& info)
             if (media == nullptr)
                 return;
             UpdateTransportLeds();
-            const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+            const ASystemSettings* settings = ASystemSettings::Installed();
             const uint32_t indicator = settings != nullptr ? settings->BeatIndicator() : 2;
             if (indicator == 0 || indicator == 1)
             {

@@ -35,6 +35,11 @@ public:
     ATransport(const ATransport&) = delete;
     ATransport& operator=(const ATransport&) = delete;
 
+    // The transport of the pattern or song that plays (set by those modes), or null; read on
+    // the audio thread.
+    static ATransport* Current() { return sCurrent.load(); }
+    static void SetCurrent(ATransport* transport) { sCurrent.store(transport); }
+
     // Starts playback from the media's position (or, following an external clock, from the
     // queueing position rounded up to the media's grid); a media of 0 bars leaves the
     // transport stopped but starts the engine clock.
@@ -92,6 +97,7 @@ public:
     void ListenerMessage(const MessageInfo& info) override;
 
 private:
+    static inline std::atomic<ATransport*> sCurrent{nullptr};
     std::atomic<ATransportMedia*> fMedia{nullptr};
     std::recursive_mutex fLock;
     // Without the firmware's beat clock (a firmware that was never started) the transport keeps

@@ -1,7 +1,7 @@
 #include "firmware/midi/Midi.h"
 
 #include "engine/core/facade/Core.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/midi/APortTimer.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/APortTimeClient.h"
 #include "firmware/modes/system/ASystemSettings.h"
@@ -10,10 +10,10 @@ namespace
 {
     void SendMessage(uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp)
     {
-        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const ASystemSettings* settings = ASystemSettings::Installed();
         if (settings == nullptr || !settings->SendMidiRealtimeMessages())
             return;
-        if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
+        if (AMidiOutput* output = AMidiOutput::Installed())
             output->SendSimpleEvent(status, data1, data2, timestamp);
     }
 
@@ -56,7 +56,7 @@ void SendClock(unsigned long timestamp)
 void SendContinue(long ticks)
 {
     SystemCommon::SendSongPositionPointer(ticks);
-    APortTimer* timer = AFirmware::PortTimerSingleton();
+    APortTimer* timer = APortTimer::FirmwareTimer();
     if (timer == nullptr)
     {
         SendMessage(0xFB, 0, 0, 0);

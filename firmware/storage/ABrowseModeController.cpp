@@ -6,10 +6,11 @@
 #include "engine/core/facade/CoreNotes.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/modes/sample/ASample.h"
 #include "firmware/modes/sample/ASampleModeController.h"
 #include "base/files/AHardwareFile.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,7 +18,7 @@ namespace
 {
     AScreenManager& Stack()
     {
-        return *AFirmware::getInstance();
+        return *AScreenManager::Installed();
     }
 }
 
@@ -33,7 +34,7 @@ ABrowseModeController::~ABrowseModeController()
 {
     // A store-list refresh on another thread must not find a controller going away.
     ABroadcaster::RemoveListener(this);
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    AScreenManager::Installed()->PopScreen(&fScreen);
     delete fAuditionSample;
     delete fContext;
 }
@@ -42,7 +43,7 @@ void ABrowseModeController::Activate()
 {
     AModeController::Activate();
     fScreen.LocationWidget().SetIdentifier(MinPropertyIndex());
-    AFirmware::getInstance()->PushScreen(&fScreen, this);
+    AScreenManager::Installed()->PushScreen(&fScreen, this);
     LightModeLed(GetModeType(), true);
 }
 
@@ -113,7 +114,7 @@ bool ABrowseModeController::HandleDeactivate(bool)
     ABroadcaster::RemoveListener(this);
     delete fAuditionSample;
     fAuditionSample = nullptr;
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    AScreenManager::Installed()->PopScreen(&fScreen);
     LightModeLed(GetModeType(), false);
     FinishDeactivate();
     return true;
@@ -398,5 +399,5 @@ void ABrowseModeController::ListenerMessage(const AListener::MessageInfo& info)
             fContext->Refresh();
         fScreen.Refresh();
     }
-    AFirmware::getInstance()->ForceRedraw(false);
+    AFirmwareServices::Redraw(false);
 }

@@ -2,7 +2,7 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "firmware/core/framework/AEditableObjectNaming.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "base/util/Utility.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/display/ADisplay.h"
@@ -157,7 +157,7 @@ void ACategorizedSaveScreen::SetCallback(Callback callback, void* first, void* s
 
 void ACategorizedSaveScreen::SetFile(const AHardwareFile& file)
 {
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     AFileList::AContext* context = manager != nullptr ? manager->FileListForType(file) : nullptr;
     delete fFileContext;
     fFileContext = context;
@@ -373,7 +373,7 @@ bool ACategorizedSaveScreen::HandleKeyPress(const AFirmwareEvent& event)
         ChangeSelection(shift ? -1 : 1);
         return true;
     }
-    if (AFirmware::getInstance()->HandleKeyPress(event))
+    if (AFirmwareServices::KeyPress(event))
         return true;
     AEditText* field = fSelectedEditText;
     if (field == nullptr || !field->Selected())

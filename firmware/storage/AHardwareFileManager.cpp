@@ -8,7 +8,7 @@
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AStringMessage.h"
 #include "base/util/Utility.h"
-#include "firmware/core/firmware/AFirmwareServices.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "base/files/ADirectory.h"
 #include "base/files/AFileInfo.h"
 #include "platform/AtomicFile.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/core/events/AInstalled.h"
 #include "base/files/AFileStore.h"
 #include "base/messages/AListener.h"
 #include "base/files/ASampleFile.h"
@@ -47,9 +48,14 @@ namespace FileLocations
 // nothing is ever written or created in it or in the packs beside it), packs are found in its
 // parent folder, the user store defaults to ~/Documents/Tandor and the two cards and the USB
 // volume are reported at Platform::VolumeFolder.
-class AHardwareFileManager : public AListener, public AFileStore
+class AHardwareFileManager : public AListener, public AFileStore, public AInstalled<AHardwareFileManager>
 {
 public:
+    // The firmware's file manager as installed for the floors below it (the store registry
+    // of AFileStore is apart: the manager joins it itself).
+    using AInstalled<AHardwareFileManager>::Install;
+    using AInstalled<AHardwareFileManager>::Uninstall;
+
     static const char* const kApplicationDataFilesystemId;  // the factory store
     static const char* const kWritableFilesystemId;         // the user store
     static const char* const kIdFileName;                   // "fsid.xml"

@@ -2,12 +2,13 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/files/AFilesystemMessage.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 #include "base/errors/AImplementationException.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AScreen.h"
 #include "base/errors/AFileException.h"
 #include "firmware/storage/AHardwareFileManager.h"
+#include "firmware/core/events/AFirmwareServices.h"
 
 #include <algorithm>
 #include <iostream>
@@ -17,7 +18,7 @@ namespace
 {
     AScreenManager& Stack()
     {
-        return *AFirmware::getInstance();
+        return *AScreenManager::Installed();
     }
 }
 
@@ -37,7 +38,7 @@ void ASaveLocationMixin::InitializeSaveLocations()
 {
     AScreenManager::ScopedLock lock(Stack());
     fLocations.clear();
-    if (const AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    if (const AHardwareFileManager* manager = AHardwareFileManager::Installed())
         manager->GetAllWritableFilesystems(fLocations);
     fPageStart = 0;
 }
@@ -87,7 +88,7 @@ void ASaveLocationMixin::SetStickyLabels()
 
 std::string ASaveLocationMixin::DisplayName(const AFilesystem& filesystem) const
 {
-    const AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    const AHardwareFileManager* manager = AHardwareFileManager::Installed();
     if (manager == nullptr)
         return filesystem.GetName();
     if (filesystem == manager->GetUserFilesystem())
@@ -222,7 +223,7 @@ void ASaveLocationMixin::ListenerMessage(const AListener::MessageInfo& info)
         throw AImplementationException("Envelope did not contain requested type.");
     std::cout << "Save location change to " << message.Filesystem() << "\n";
     InitAndDisplayLocations();
-    AFirmware::getInstance()->ForceRedraw(false);
+    AFirmwareServices::Redraw(false);
 }
 
 std::vector<AFilesystem> ASaveLocationMixin::Locations() const

@@ -16,11 +16,20 @@ import sys
 # name no floor here (system headers, generated files, test support) are not checked.
 BELOW_ENGINE = ["base", "platform"]
 BELOW_FIRMWARE = ["engine"] + BELOW_ENGINE
-# The system settings are read by every firmware floor that plays or counts time.
+TEMP_LCD = ["firmware/core/firmware/About.h", "firmware/midi", "firmware/storage"]
+TEMP_STORAGE = ["firmware/core/framework", "firmware/modes/sample"]
+TEMP_FRAMEWORK = ["firmware/core/firmware/AExitPromptScreen.h"]
+# The system settings are read by every firmware floor from MIDI and the stores up.
 SETTINGS = "firmware/modes/system/ASystemSettings.h"
+# The firmware's floors, bottom up: the events (with the registry of installed objects) and
+# the LEDs; the LCD; MIDI and the stores; the mode framework; the modes; the firmware object
+# on top. A floor includes its own files and the floors below it; nothing below the firmware
+# object includes it: they reach it through what it installs.
+EVENTS = "firmware/core/events"
+FIRMWARE_BOTTOM = [EVENTS, "firmware/leds"] + BELOW_FIRMWARE
+LCD_AND_BELOW = ["firmware/lcd"] + FIRMWARE_BOTTOM
 # What every mode stands on.
-MODE_FLOORS = ["firmware/core", "firmware/lcd", "firmware/leds", "firmware/midi", "firmware/storage",
-               SETTINGS] + BELOW_FIRMWARE
+MODE_FLOORS = ["firmware/core/framework", "firmware/midi", "firmware/storage", SETTINGS] + LCD_AND_BELOW
 # What two modes share.
 MODEL = "firmware/modes/model"
 
@@ -36,20 +45,18 @@ ALLOWED = {
 
     # Firmware files outside the floors below.
     "firmware": BELOW_FIRMWARE,
-    # The firmware object builds the display, the ports, the stores and every mode, and
-    # switches among the modes.
+    # The assembly room: the firmware object builds the display, the ports, the stores and
+    # every mode, and switches among the modes.
     "firmware/core/firmware": ["firmware"] + BELOW_FIRMWARE,
-    # The mode framework: the editable-object controller saves through the store's screens.
-    "firmware/core/framework": ["firmware/core/firmware", "firmware/lcd", "firmware/leds", "firmware/midi",
-                                "firmware/storage", SETTINGS] + BELOW_FIRMWARE,
-    "firmware/lcd/display": ["firmware/core/firmware"] + BELOW_FIRMWARE,
-    # Widgets and screens blink on the port timer and show the stores.
-    "firmware/lcd": ["firmware/lcd/display", "firmware/core/firmware", "firmware/midi", "firmware/storage"]
-                    + BELOW_FIRMWARE,
-    "firmware/leds": ["firmware/core/firmware"] + BELOW_FIRMWARE,
-    "firmware/midi": ["firmware/core/firmware", "firmware/leds", SETTINGS] + BELOW_FIRMWARE,
-    # Browsing from sample mode auditions through sample mode's instrument.
-    "firmware/storage": ["firmware/core", "firmware/lcd", "firmware/modes/sample"] + BELOW_FIRMWARE,
+    EVENTS: BELOW_FIRMWARE,
+    "firmware/leds": [EVENTS] + BELOW_FIRMWARE,
+    "firmware/lcd/display": [EVENTS] + BELOW_FIRMWARE,
+    "firmware/lcd": ["firmware/lcd/display"] + FIRMWARE_BOTTOM + TEMP_LCD,
+    "firmware/midi": [SETTINGS] + LCD_AND_BELOW,
+    "firmware/storage": [SETTINGS] + LCD_AND_BELOW + TEMP_STORAGE,
+    # The mode framework stands above the LCD, MIDI and the stores: a mode controller is a
+    # screen handler, and the editable-object controller saves through the store's screens.
+    "firmware/core/framework": ["firmware/midi", "firmware/storage", SETTINGS] + LCD_AND_BELOW + TEMP_FRAMEWORK,
     # What two modes share: the kit, pattern and song models and files, the notes kit and
     # pattern mode play through, autochop and the wave display, and what one mode hands another.
     MODEL: MODE_FLOORS,
@@ -61,7 +68,7 @@ ALLOWED = {
     "firmware/modes/sample": MODE_FLOORS + [MODEL],
     "firmware/modes/song": MODE_FLOORS + [MODEL],
     "firmware/modes/system": MODE_FLOORS + [MODEL],
-    SETTINGS: BELOW_FIRMWARE,
+    SETTINGS: [EVENTS] + BELOW_FIRMWARE,
 
     # The desktop reaches the engine through its facade only.
     "desktop": ["firmware", "engine/core/facade"] + BELOW_ENGINE,

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The layering check reports exactly the wrong includes of its fixture tree: one upward
-between top folders, one between the firmware's floors, one past the engine's facade."""
+"""The layering check reports exactly the wrong includes of its fixture tree: upward between
+top folders, up between the firmware's floors, into the firmware object from a floor below it,
+and past the engine's facade."""
 import os
 import subprocess
 import sys
@@ -10,7 +11,11 @@ result = subprocess.run([sys.executable, os.path.join(here, "check_layering.py")
                         stdout=subprocess.PIPE, universal_newlines=True)
 expected = ["base/words/Word.h:4: includes engine/parts/Part.h (base may not include engine)",
             "desktop/shell/View.cpp:3: includes engine/parts/Part.h (desktop may not include engine)",
-            "firmware/lcd/Panel.h:4: includes firmware/modes/kit/Kit.h (firmware/lcd may not include firmware/modes/kit)",
+            "firmware/lcd/Panel.h:4: includes firmware/core/firmware/AFirmware.h"
+            " (firmware/lcd may not include firmware/core/firmware)",
+            "firmware/lcd/Panel.h:5: includes firmware/core/framework/Mode.h"
+            " (firmware/lcd may not include firmware/core/framework)",
+            "firmware/lcd/Panel.h:6: includes firmware/modes/kit/Kit.h (firmware/lcd may not include firmware/modes/kit)",
             # A mode may stand on the model floor, not on a sibling mode.
             "firmware/modes/song/Song.h:4: includes firmware/modes/pattern/PatternMode.h "
             "(firmware/modes/song may not include firmware/modes/pattern)"]

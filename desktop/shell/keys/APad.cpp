@@ -4,7 +4,7 @@
 #include "desktop/shell/library/AMultiRootFileTreeView.h"
 #include "desktop/shell/panel/APanelImages.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 
 namespace
 {

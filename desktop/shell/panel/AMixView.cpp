@@ -5,7 +5,7 @@
 #include "base/messages/ABroadcaster.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/AIntMessage.h"
-#include "firmware/core/firmware/HostKeyModifiers.h"
+#include "firmware/core/events/HostKeyModifiers.h"
 
 namespace
 {

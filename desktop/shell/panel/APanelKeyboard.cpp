@@ -1,6 +1,6 @@
 #include "desktop/shell/panel/APanelKeyboard.h"
 
-#include "firmware/core/firmware/HostKeyModifiers.h"
+#include "firmware/core/events/HostKeyModifiers.h"
 
 FirmwareEventModifiers APanelKeyboard::CurrentModifiers() const
 {

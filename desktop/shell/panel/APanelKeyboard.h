@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/firmware/AHostKeyboard.h"
+#include "firmware/core/events/AHostKeyboard.h"
 
 // The computer keyboard as the panel maps it, installed for the firmware's modes: held
 // modifier keys stand for the panel's MUTE, SOLO and DELETE keys (HostKeyModifiers).

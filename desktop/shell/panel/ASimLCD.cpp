@@ -6,7 +6,7 @@
 #include "base/files/AFileMessage.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AImplementationException.h"
-#include "firmware/core/firmware/ARectMessage.h"
+#include "firmware/lcd/display/ARectMessage.h"
 #include "firmware/lcd/screens/AScreen.h"
 #include "firmware/lcd/widgets/AScreenWidget.h"
 

@@ -29,7 +29,7 @@
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/APlazmModeMessage.h"
-#include "firmware/core/firmware/HostKeyModifiers.h"
+#include "firmware/core/events/HostKeyModifiers.h"
 #include "base/util/Utility.h"
 #include "desktop/shell/panel/TandorCommandId.h"
 

@@ -1,6 +1,6 @@
 #include "firmware/core/firmware/AExitPromptScreen.h"
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 
 AExitPromptScreen* AExitPromptScreen::Create(const std::string& message, Callback callback, void* first,
                                              void* second)

@@ -58,6 +58,8 @@ AFirmware::AFirmware()
     (void)kFirmwareMade;
     AEngineHost::Install(&AFirmwareEngineHost::Instance());
     AFirmwareServices::Install(this);
+    AScreenManager::Install(this);
+    AModeSwitching::Install(this);
     AFirmwareModeTable::Fill();
 }
 
@@ -71,6 +73,8 @@ AFirmware::~AFirmware()
     fEventQueue.DiscardAll();
     AEngineHost::Uninstall(&AFirmwareEngineHost::Instance());
     AFirmwareServices::Uninstall(this);
+    AScreenManager::Uninstall(this);
+    AModeSwitching::Uninstall(this);
 }
 
 void AFirmware::UseParts(AFirmwareParts* parts)
@@ -134,14 +138,14 @@ void AFirmware::RefreshDisplay()
     if (MayDrawFrame())
         DrawFrame();
     else
-        AddEvent(PlainEvent(Redraw)); // drawn after it, when the queue is empty
+        AddEvent(PlainEvent(FirmwareEventType::Redraw)); // drawn after it, when the queue is empty
     ABroadcaster::BroadcastMessage(kMsgRefreshDisplay, AEnvelope());
 }
 
 void AFirmware::ForceRedraw(bool)
 {
     if (!MayDrawFrame())
-        AddEvent(PlainEvent(Redraw));
+        AddEvent(PlainEvent(FirmwareEventType::Redraw));
     ABroadcaster::BroadcastMessage(kMsgForceRedraw, AEnvelope(new AIntMessage(0)));
 }
 
@@ -242,7 +246,7 @@ void AFirmware::SetEffectPresetFile(const std::string& busName, const AHardwareF
 
 bool AFirmware::HandleKeyPress(const AFirmwareEvent& event)
 {
-    if (event.Type() != KeyPress)
+    if (event.Type() != FirmwareEventType::KeyPress)
         return false;
     const int key = event.IntValue();
     if (key == juce::KeyPress::tabKey)

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "firmware/core/firmware/AEventActionList.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
-#include "firmware/core/firmware/AFirmwareEventQueue.h"
-#include "firmware/core/firmware/AFirmwareServices.h"
-#include "firmware/core/firmware/EffectBusNames.h"
+#include "firmware/core/events/AEventActionList.h"
+#include "firmware/core/events/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEventQueue.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/core/events/EffectBusNames.h"
 #include "firmware/core/framework/AModeController.h"
+#include "firmware/core/framework/AModeSwitching.h"
 #include "firmware/lcd/screens/AScreenManager.h"
 #include "firmware/midi/AControllerModeMidiConsumer.h"
 #include "firmware/midi/APortTimer.h"
+#include "firmware/midi/ATransport.h"
 #include "base/files/AHardwareFile.h"
 
 #include <pthread.h>
@@ -59,7 +61,7 @@ class Image;
 // event nobody takes has its payload freed. Time-critical inputs are also offered at once, on
 // the sender's thread, through HandleRealtimeEvent. All mode logic runs on the event thread:
 // a shutdown asked for on another thread while the event thread runs is carried out there.
-class AFirmware : public AScreenManager, public AFirmwareServices
+class AFirmware : public AScreenManager, public AFirmwareServices, public AModeSwitching
 {
 public:
     static constexpr const char* kPersistentSettingsNode = "AFirmware";
@@ -106,7 +108,7 @@ public:
     void Shutdown(bool force, int);
     // A mode that was leaving for the shutdown stays after all (its exit prompt was
     // cancelled): the shutdown is called off. Nothing when no shutdown is pending.
-    void CancelShutdown();
+    void CancelShutdown() override;
     // Releases the singletons and the engine; never throws. Ends the event thread first when
     // it still runs. Nothing when not initialised.
     void CleanUp();
@@ -117,16 +119,18 @@ public:
     void UseParts(AFirmwareParts* parts);
 
     // ---- Singletons (each null before initialisation and after clean-up) ----
-    static AHardwareFileManager* HardwareFileManagerSingleton() { return fHardwareFileManagerSingleton; }
-    static ASystemSettings* SystemSettingsSingleton() { return fSystemSettingsSingleton; }
-    static ABeatClock* BeatClockSingleton() { return fBeatClockSingleton; }
-    static AImageManager* ImageManagerSingleton() { return fImageManagerSingleton; }
-    static ALedManager* LedManagerSingleton() { return fLedManagerSingleton; }
-    static AMidiInput* MidiInputSingleton() { return fMidiInputSingleton; }
-    static AMidiOutput* MidiOutputSingleton() { return fMidiOutputSingleton; }
+    // Each answers the one installed for the floors below (AInstalled): the one the firmware
+    // made and holds, or a stand-in a test installed in its place.
+    static AHardwareFileManager* HardwareFileManagerSingleton();
+    static ASystemSettings* SystemSettingsSingleton();
+    static ABeatClock* BeatClockSingleton();
+    static AImageManager* ImageManagerSingleton();
+    static ALedManager* LedManagerSingleton();
+    static AMidiInput* MidiInputSingleton();
+    static AMidiOutput* MidiOutputSingleton();
     // The port timer; its holder is APortTimer::sFirmwareTimer.
     static APortTimer* PortTimerSingleton() { return APortTimer::FirmwareTimer(); }
-    static AUndoManager* UndoManagerSingleton() { return fUndoManagerSingleton; }
+    static AUndoManager* UndoManagerSingleton();
     static AHardwareFileManager* fHardwareFileManagerSingleton;
     static ASystemSettings* fSystemSettingsSingleton;
     static ABeatClock* fBeatClockSingleton;
@@ -137,9 +141,8 @@ public:
     static AUndoManager* fUndoManagerSingleton;
 
     // The transport of the pattern or song that plays; read on the audio thread.
-    static void SetCurrentTransport(ATransport* transport) { fCurrentTransport.store(transport); }
-    static ATransport* GetCurrentTransport() { return fCurrentTransport.load(); }
-    static std::atomic<ATransport*> fCurrentTransport;
+    static void SetCurrentTransport(ATransport* transport) { ATransport::SetCurrent(transport); }
+    static ATransport* GetCurrentTransport() { return ATransport::Current(); }
 
     // ---- Event queue and event thread ----
     // Any thread: queues a copy of the event and wakes the event thread; always true. From now
@@ -163,7 +166,7 @@ public:
     // queued while the event thread runs (and this is another thread), otherwise run at once.
     // Work that changes the LCD's widgets from another thread goes this way. A call still
     // queued when the thread ends is dropped.
-    void RunOnEventThread(AFirmwareEvent::Call call);
+    void RunOnEventThread(AFirmwareEvent::Call call) override;
 
     // Starts the joinable event thread; false when it runs already or cannot start.
     bool StartEventThread();
@@ -189,23 +192,21 @@ public:
     // Opens a mode: as the first mode, as a child of the topmost mode, or as the new main mode
     // behind "Changing Mode...". False when refused outright; true once a controller has been
     // offered. Throws AAllocationException when no controller exists for the request.
-    bool SetMode(AModeController::MajorMode mode, bool asChild);
+    bool SetMode(AModeController::MajorMode mode, bool asChild) override;
     // An effect-bus key with edit held: the bus's effects mode as a child of the top mode.
     bool HandleEffectModeEvent(const AFirmwareEvent& event, bool asChild);
-    // "delay" 11, "reverb" 12, "freak" 13, "compEq" 14, anything else NoMode.
-    static AModeController::MajorMode EffectModeForBusName(const std::string& busName);
     // The effects mode of the bus, started from the bus's preset file; the caller owns it.
     AEffectsModeController* CreateEffectModeController(AModeController::MajorMode mode, std::string busName);
     // The topmost mode controller on the stack (dialogs are skipped), or null.
-    AModeController* TopmostModeController() const;
+    AModeController* TopmostModeController() const override;
     // The kind of the topmost mode controller, or NoMode.
-    AModeController::MajorMode Mode() const;
+    AModeController::MajorMode Mode() const override;
     // Whether a mode controller of that kind is up.
-    bool ModeIsActive(AModeController::MajorMode mode) const;
+    bool ModeIsActive(AModeController::MajorMode mode) const override;
     // Whether the top entry is a mode that is editing (a dialog on top: false).
-    bool Editing() const;
+    bool Editing() const override;
     // The same question for the topmost mode, dialogs skipped.
-    bool TopmostControllerEditing() const;
+    bool TopmostControllerEditing() const override;
     // Whether a dialog (a handler that is not a mode) is the top entry.
     bool DialogOnTop() const;
 
@@ -213,7 +214,7 @@ public:
     static std::string BusName(Buses bus);
     // The preset file last chosen for the bus (an empty entry is made for a new bus).
     AHardwareFile& GetEffectPresetFile(const std::string& busName);
-    void SetEffectPresetFile(const std::string& busName, const AHardwareFile& file);
+    void SetEffectPresetFile(const std::string& busName, const AHardwareFile& file) override;
 
     // ---- Display ----
     // Frames. The widgets change on the event thread (its handlers run without the screen
@@ -223,10 +224,10 @@ public:
     //
     // Draws the frame when called on the event thread (or while none runs), else has the
     // event thread draw one; then broadcasts kMsgRefreshDisplay: the LCD repaints.
-    void RefreshDisplay();
+    void RefreshDisplay() override;
     // Broadcasts kMsgForceRedraw with an AIntMessage holding 0; the flag is not carried. From
     // another thread while the event thread runs, it also has a new frame drawn there.
-    void ForceRedraw(bool force = false);
+    void ForceRedraw(bool force = false) override;
     // The LCD component's paint, in this order: LockFrameBuffer (the display's image, or null
     // without a display; the frame-buffer lock is held only when an image is returned), then
     // UpdateFrameBuffer (draws the frame only while no event thread runs, or on it), then
@@ -238,8 +239,8 @@ public:
 
     // ---- Services ----
     // The thru toggle of the external-input track key: audio input passed to the output.
-    void HandleThru();
-    bool ExternalInputEnabled() const { return fExternalInputEnabled.load(); }
+    void HandleThru() override;
+    bool ExternalInputEnabled() const override { return fExternalInputEnabled.load(); }
     // Following an external MIDI clock, and sending MIDI clock; the system settings switch them.
     void SlaveToExternalTempo(bool on) override;
     void SendClock(bool on) override;
@@ -249,7 +250,7 @@ public:
     AControllerModeMidiConsumer& ControllerModeConsumer() { return fControllerModeConsumer; }
     // The firmware's computer keys on a KeyPress event: tab and shift-tab move the cursor, the
     // up and down arrows step the data; false for any other key (nothing posted).
-    bool HandleKeyPress(const AFirmwareEvent& event);
+    bool HandleKeyPress(const AFirmwareEvent& event) override;
     void DoCursorStepLeft();
     void DoCursorStepRight();
     void DoDataStepUp(FirmwareEventModifiers modifiers);

@@ -50,19 +50,6 @@ bool AFirmware::HandleEffectModeEvent(const AFirmwareEvent& event, bool asChild)
     return true;
 }
 
-AModeController::MajorMode AFirmware::EffectModeForBusName(const std::string& busName)
-{
-    if (busName == kDelayBusName)
-        return AModeController::DelayBus;
-    if (busName == kReverbBusName)
-        return AModeController::ReverbBus;
-    if (busName == kFreakBusName)
-        return AModeController::FreakBus;
-    if (busName == kCompEqBusName)
-        return AModeController::CompEqBus;
-    return AModeController::NoMode;
-}
-
 AEffectsModeController* AFirmware::CreateEffectModeController(AModeController::MajorMode mode, std::string busName)
 {
     AModeRequest request;

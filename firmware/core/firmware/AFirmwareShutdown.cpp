@@ -4,7 +4,7 @@
 #include "firmware/core/firmware/AFirmware.h"
 
 #include "firmware/core/firmware/AFirmwareParts.h"
-#include "firmware/core/framework/AFirmwareShutdownEventAction.h"
+#include "firmware/core/firmware/AFirmwareShutdownEventAction.h"
 
 #include <juce_events/juce_events.h>
 

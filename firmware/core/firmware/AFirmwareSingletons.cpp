@@ -1,8 +1,16 @@
-// The firmware's singletons and its current transport. They are defined apart from the
-// firmware object so that the models, readers and settings that read them link without it
-// (the object sets them at start-up and clears them at clean-up).
+// The firmware's singletons: the holders of what it makes, and the accessors, which answer
+// what is installed for the floors below (the firmware installs what it makes).
 
 #include "firmware/core/firmware/AFirmware.h"
+
+#include "firmware/core/framework/AUndoManager.h"
+#include "firmware/lcd/display/AImageManager.h"
+#include "firmware/leds/ALedManager.h"
+#include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/AMidiInput.h"
+#include "firmware/midi/AMidiOutput.h"
+#include "firmware/modes/system/ASystemSettings.h"
+#include "firmware/storage/AHardwareFileManager.h"
 
 AHardwareFileManager* AFirmware::fHardwareFileManagerSingleton = nullptr;
 ASystemSettings* AFirmware::fSystemSettingsSingleton = nullptr;
@@ -12,4 +20,43 @@ ALedManager* AFirmware::fLedManagerSingleton = nullptr;
 AMidiInput* AFirmware::fMidiInputSingleton = nullptr;
 AMidiOutput* AFirmware::fMidiOutputSingleton = nullptr;
 AUndoManager* AFirmware::fUndoManagerSingleton = nullptr;
-std::atomic<ATransport*> AFirmware::fCurrentTransport{nullptr};
+
+AHardwareFileManager* AFirmware::HardwareFileManagerSingleton()
+{
+    return AHardwareFileManager::Installed();
+}
+
+ASystemSettings* AFirmware::SystemSettingsSingleton()
+{
+    return ASystemSettings::Installed();
+}
+
+ABeatClock* AFirmware::BeatClockSingleton()
+{
+    return ABeatClock::Installed();
+}
+
+AImageManager* AFirmware::ImageManagerSingleton()
+{
+    return AImageManager::Installed();
+}
+
+ALedManager* AFirmware::LedManagerSingleton()
+{
+    return ALedManager::Installed();
+}
+
+AMidiInput* AFirmware::MidiInputSingleton()
+{
+    return AMidiInput::Installed();
+}
+
+AMidiOutput* AFirmware::MidiOutputSingleton()
+{
+    return AMidiOutput::Installed();
+}
+
+AUndoManager* AFirmware::UndoManagerSingleton()
+{
+    return AUndoManager::Installed();
+}

@@ -25,6 +25,29 @@
 
 #include <exception>
 
+namespace
+{
+    // An object the firmware made goes into its holder and is installed for the floors below.
+    template <class T>
+    void Hold(T*& holder, T* made)
+    {
+        holder = made;
+        if (made != nullptr)
+            T::Install(made);
+    }
+
+    // Empties the holder and removes what it held from the installed ones; the caller deletes it.
+    template <class T>
+    T* Release(T*& holder)
+    {
+        T* held = holder;
+        holder = nullptr;
+        if (held != nullptr)
+            T::Uninstall(held);
+        return held;
+    }
+}
+
 bool AFirmware::Initialize()
 {
     if (fInitialized.load())
@@ -144,19 +167,19 @@ void AFirmware::CreateDisplay()
 void AFirmware::CreateImageManager()
 {
     if (fImageManagerSingleton == nullptr)
-        fImageManagerSingleton = fParts->MakeImageManager();
+        Hold(fImageManagerSingleton, fParts->MakeImageManager());
 }
 
 void AFirmware::CreateFileManager()
 {
     if (fHardwareFileManagerSingleton == nullptr)
-        fHardwareFileManagerSingleton = fParts->MakeFileManager();
+        Hold(fHardwareFileManagerSingleton, fParts->MakeFileManager());
 }
 
 void AFirmware::CreateSystemSettings()
 {
     if (fSystemSettingsSingleton == nullptr)
-        fSystemSettingsSingleton = fParts->MakeSystemSettings();
+        Hold(fSystemSettingsSingleton, fParts->MakeSystemSettings());
 }
 
 void AFirmware::InitializeFileManager()
@@ -178,7 +201,7 @@ void AFirmware::BroadcastMasterVolume()
 void AFirmware::CreateBeatClock()
 {
     if (fBeatClockSingleton == nullptr)
-        fBeatClockSingleton = fParts->MakeBeatClock();
+        Hold(fBeatClockSingleton, fParts->MakeBeatClock());
 }
 
 void AFirmware::CreatePortTimer()
@@ -190,25 +213,25 @@ void AFirmware::CreatePortTimer()
 void AFirmware::CreateLedManager()
 {
     if (fLedManagerSingleton == nullptr)
-        fLedManagerSingleton = fParts->MakeLedManager();
+        Hold(fLedManagerSingleton, fParts->MakeLedManager());
 }
 
 void AFirmware::CreateMidiInput()
 {
     if (fMidiInputSingleton == nullptr)
-        fMidiInputSingleton = fParts->MakeMidiInput();
+        Hold(fMidiInputSingleton, fParts->MakeMidiInput());
 }
 
 void AFirmware::CreateMidiOutput()
 {
     if (fMidiOutputSingleton == nullptr)
-        fMidiOutputSingleton = fParts->MakeMidiOutput();
+        Hold(fMidiOutputSingleton, fParts->MakeMidiOutput());
 }
 
 void AFirmware::CreateUndoManager()
 {
     if (fUndoManagerSingleton == nullptr)
-        fUndoManagerSingleton = fParts->MakeUndoManager();
+        Hold(fUndoManagerSingleton, fParts->MakeUndoManager());
 }
 
 void AFirmware::CreateEngineEventBroadcaster()
@@ -381,10 +404,9 @@ void AFirmware::CleanUpLedManager()
 
 void AFirmware::WriteAndDeleteSystemSettings()
 {
-    ASystemSettings* settings = fSystemSettingsSingleton;
+    ASystemSettings* settings = Release(fSystemSettingsSingleton);
     if (settings == nullptr)
         return;
-    fSystemSettingsSingleton = nullptr;
     try
     {
         fParts->WriteSystemSettings(*settings);
@@ -398,8 +420,7 @@ void AFirmware::WriteAndDeleteSystemSettings()
 
 void AFirmware::ShutDownFileManager()
 {
-    AHardwareFileManager* manager = fHardwareFileManagerSingleton;
-    fHardwareFileManagerSingleton = nullptr;
+    AHardwareFileManager* manager = Release(fHardwareFileManagerSingleton);
     try
     {
         fParts->ShutDownFileManager(manager); // saves the settings document
@@ -413,27 +434,19 @@ void AFirmware::ShutDownFileManager()
 
 void AFirmware::DeleteBeatClock()
 {
-    delete fBeatClockSingleton;
-    fBeatClockSingleton = nullptr;
+    delete Release(fBeatClockSingleton);
 }
 
 void AFirmware::DeleteSingletons()
 {
     // In this order: the image manager, the LED manager, MIDI input and output, the port
     // timer, the undo manager.
-    delete fImageManagerSingleton;
-    fImageManagerSingleton = nullptr;
-    delete fLedManagerSingleton;
-    fLedManagerSingleton = nullptr;
-    AMidiInput* input = fMidiInputSingleton;
-    fMidiInputSingleton = nullptr;
-    delete input;
-    AMidiOutput* output = fMidiOutputSingleton;
-    fMidiOutputSingleton = nullptr;
-    delete output;
+    delete Release(fImageManagerSingleton);
+    delete Release(fLedManagerSingleton);
+    delete Release(fMidiInputSingleton);
+    delete Release(fMidiOutputSingleton);
     APortTimer* timer = APortTimer::sFirmwareTimer;
     APortTimer::sFirmwareTimer = nullptr;
     delete timer;
-    delete fUndoManagerSingleton;
-    fUndoManagerSingleton = nullptr;
+    delete Release(fUndoManagerSingleton);
 }

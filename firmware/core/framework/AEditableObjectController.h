@@ -4,7 +4,8 @@
 #include "firmware/core/framework/AEditableObjectNaming.h"
 #include "base/messages/AEnvelope.h"
 #include "firmware/core/firmware/AExitPromptScreen.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/framework/AModeSwitching.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 #include "base/errors/AImplementationException.h"
 #include "firmware/core/framework/AModeController.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
@@ -452,7 +453,7 @@ bool AEditableObjectController<T>::SaveInPlace(T* object)
 template <class T>
 bool AEditableObjectController<T>::FileIsFree(const AHardwareFile& file) const
 {
-    if (const AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    if (const AHardwareFileManager* manager = AHardwareFileManager::Installed())
         return manager->NameIsUnique(file);
     return !file.Exists();
 }
@@ -1045,9 +1046,9 @@ void AEditableObjectController<T>::Stay()
     fUnsavedObject = nullptr;
     fQuestion = kNoQuestion;
     fObject = object;
-    AFirmware* firmware = AFirmware::getInstance();
+    AModeSwitching* switching = AModeSwitching::Installed();
     // A quit that waited for this mode is called off.
-    firmware->CancelShutdown();
+    switching->CancelShutdown();
     if (fLeftAsChild)
     {
         AModeController* parent = GetParentController();
@@ -1069,7 +1070,7 @@ void AEditableObjectController<T>::Stay()
     else
     {
         // The main mode that came in its place leaves again.
-        AModeController* replacement = firmware->TopmostModeController();
+        AModeController* replacement = switching->TopmostModeController();
         if (replacement != nullptr && replacement != this)
             replacement->GetEldestParentController()->Deactivate(true);
         Activate();
@@ -1122,23 +1123,23 @@ void AEditableObjectController<T>::Track(AModalDialog* dialog, T* object)
 template <class T>
 void AEditableObjectController<T>::FlowEnded()
 {
-    const AFirmware* firmware = AFirmware::getInstance();
+    const AScreenManager* screens = AScreenManager::Installed();
     fFlows.erase(std::remove_if(fFlows.begin(), fFlows.end(),
-                                [firmware](const Flow& flow) { return !firmware->HasScreen(flow.fDialog); }),
+                                [screens](const Flow& flow) { return !screens->HasScreen(flow.fDialog); }),
                  fFlows.end());
 }
 
 template <class T>
 void AEditableObjectController<T>::CloseFlows()
 {
-    AFirmware* firmware = AFirmware::getInstance();
+    AScreenManager* screens = AScreenManager::Installed();
     std::vector<Flow> flows;
     flows.swap(fFlows);
     for (const Flow& flow : flows)
     {
-        if (firmware->HasScreen(flow.fDialog))
+        if (screens->HasScreen(flow.fDialog))
         {
-            firmware->PopScreen(flow.fDialog);
+            screens->PopScreen(flow.fDialog);
             delete flow.fDialog;
         }
         if (flow.fOwnsObject && flow.fObject != fObject && flow.fObject != fUnsavedObject)
@@ -1152,14 +1153,14 @@ void AEditableObjectController<T>::CloseFlowsForLeaving()
     FlowEnded();
     if (fFlows.empty() && fQuestion == kNoQuestion)
         return;
-    AFirmware* firmware = AFirmware::getInstance();
+    AScreenManager* screens = AScreenManager::Installed();
     std::vector<Flow> flows;
     flows.swap(fFlows);
     for (const Flow& flow : flows)
     {
-        if (firmware->HasScreen(flow.fDialog))
+        if (screens->HasScreen(flow.fDialog))
         {
-            firmware->PopScreen(flow.fDialog);
+            screens->PopScreen(flow.fDialog);
             delete flow.fDialog;
         }
         if (flow.fOwnsObject)

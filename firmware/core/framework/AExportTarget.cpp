@@ -1,6 +1,5 @@
 #include "firmware/core/framework/AExportTarget.h"
 
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ATransport.h"
 #include "firmware/midi/ATransportMedia.h"
 
@@ -15,7 +14,7 @@ long AExportTarget::PlayedTicks()
 void AExportTarget::HandlePlay()
 {
     ATransportMedia* media = Media();
-    ATransport* transport = AFirmware::GetCurrentTransport();
+    ATransport* transport = ATransport::Current();
     if (media == nullptr || transport == nullptr)
         return;
     if (transport->GetMedia() != media)
@@ -25,7 +24,7 @@ void AExportTarget::HandlePlay()
 
 void AExportTarget::ControllerStop()
 {
-    ATransport* transport = AFirmware::GetCurrentTransport();
+    ATransport* transport = ATransport::Current();
     if (transport == nullptr)
         return;
     if (transport->Recording())

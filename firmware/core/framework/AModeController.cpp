@@ -1,6 +1,8 @@
 #include "firmware/core/framework/AModeController.h"
 
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/screens/AScreenManager.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/core/framework/AModeSwitching.h"
 
 #include <tinyxml.h>
 
@@ -11,7 +13,7 @@ namespace
 {
     AScreenManager& Stack()
     {
-        return *AFirmware::getInstance();
+        return *AScreenManager::Installed();
     }
 
     // Every controller that exists, guarded by the screen stack's lock. Never destroyed, so a
@@ -30,7 +32,7 @@ namespace
 
     void PostEvent(FirmwareEventType type)
     {
-        AFirmware::getInstance()->AddEvent(AFirmwareEvent(type, nullptr, 0, nullptr, kNoModifiers));
+        AFirmwareServices::Post(AFirmwareEvent(type, nullptr, 0, nullptr, kNoModifiers));
     }
 }
 
@@ -393,13 +395,13 @@ bool AModeController::ApplyState(const TiXmlElement& element)
     if (kind == NoMode && name != nullptr && std::string(name) == "Effects")
     {
         const char* bus = savedChild->Attribute("bus");
-        kind = AFirmware::EffectModeForBusName(bus != nullptr ? bus : "");
+        kind = AModeSwitching::EffectModeForBusName(bus != nullptr ? bus : "");
     }
-    AFirmware* firmware = AFirmware::getInstance();
-    if (!firmware->SetMode(kind, true))
+    AModeSwitching* switching = AModeSwitching::Installed();
+    if (!switching->SetMode(kind, true))
         return false;
     // A refused child leaves this mode on top: its state is not this mode's.
-    AModeController* topmost = firmware->TopmostModeController();
+    AModeController* topmost = switching->TopmostModeController();
     if (topmost == nullptr || topmost == this || topmost->GetModeType() != kind)
         return false;
     return topmost->ApplyState(*childMode);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "firmware/core/firmware/AEventActionList.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
-#include "firmware/core/firmware/AFirmwareEventHandler.h"
+#include "firmware/core/events/AEventActionList.h"
+#include "firmware/core/events/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEventHandler.h"
 #include "firmware/core/framework/AProperty.h"
 
 #include <atomic>

@@ -4,10 +4,10 @@
 #include "firmware/core/framework/AModeController.h"
 
 #include "engine/core/facade/Core.h"
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AHostKeyboard.h"
+#include "firmware/core/events/AHostKeyboard.h"
 #include "firmware/lcd/widgets/AScreenWidget.h"
 #include "firmware/modes/system/ASystemSettings.h"
+#include "firmware/core/events/AFirmwareServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,7 +37,7 @@ namespace
 
     bool PlugInMode()
     {
-        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const ASystemSettings* settings = ASystemSettings::Installed();
         return settings != nullptr ? settings->IsPlugInMode() : Core::IsPluginMode();
     }
 }
@@ -197,7 +197,7 @@ bool AModeController::HandleMouseDownEvent(const AFirmwareEvent& event)
     if (identifier < 0)
         SelectPagePropertyAtIndex(identifier);
     else
-        AFirmware::getInstance()->AddEvent(
+        AFirmwareServices::Post(
             AFirmwareEvent(FunctionButton, AFirmwareEvent::IntData(identifier), 0, nullptr, kNoModifiers));
     return true;
 }
@@ -206,7 +206,7 @@ bool AModeController::HandleKeyPress(const AFirmwareEvent& event)
 {
     if (event.Type() != KeyPress)
         return false;
-    if (AFirmware::getInstance()->HandleKeyPress(event))
+    if (AFirmwareServices::KeyPress(event))
         return true;
     const int key = event.IntValue();
     if (key == juce::KeyPress::spaceKey || key == juce::KeyPress::playKey)
@@ -229,7 +229,6 @@ bool AModeController::HandleKeyPress(const AFirmwareEvent& event)
 bool AModeController::HandleKeyStateChanged()
 {
     AHostKeyboard& keyboard = HostKeyboard();
-    AFirmware* firmware = AFirmware::getInstance();
     bool sent = false;
 
     struct Latch
@@ -247,7 +246,7 @@ bool AModeController::HandleKeyStateChanged()
         if (down == fKeyState.test(latch.bit))
             continue;
         fKeyState.set(latch.bit, down);
-        firmware->AddEvent(PlainEvent(down ? latch.begin : latch.end));
+        AFirmwareServices::Post(PlainEvent(down ? latch.begin : latch.end));
         sent = true;
     }
 
@@ -271,13 +270,12 @@ bool AModeController::HandleKeyStateChanged()
 void AModeController::SendPadEvent(uint16_t pad, uint16_t velocity, FirmwareEventType type,
                                    FirmwareEventModifiers modifiers)
 {
-    AFirmware* firmware = AFirmware::getInstance();
     PadInfo* queued = new PadInfo{pad, velocity};
     PadInfo* realtime = new PadInfo{pad, velocity};
     AFirmwareEvent event(type, realtime, 0, nullptr, modifiers);
-    firmware->HandleRealtimeEvent(event); // the realtime copy goes with that path
+    AFirmwareServices::Realtime(event); // the realtime copy goes with that path
     event.SetEventData(queued);
-    if (!firmware->AddEvent(event))
+    if (!AFirmwareServices::Post(event))
         delete queued;
 }
 

@@ -4,7 +4,7 @@
 #include "firmware/core/framework/AModeController.h"
 
 #include "firmware/leds/ALedManager.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/EffectBusNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,10 +26,10 @@ namespace
         {"Song", AModeController::Song, SongMode, &AModeController::ActivateSongChild},
         {"System", AModeController::System, SystemMode, &AModeController::ActivateSystemChild},
         {"Volume", AModeController::Volume, VolumeButton, &AModeController::ActivateVolumeChild},
-        {AFirmware::kDelayBusName, AModeController::DelayBus, EffectMode, &AModeController::ActivateEffectChild},
-        {AFirmware::kReverbBusName, AModeController::ReverbBus, EffectMode, &AModeController::ActivateEffectChild},
-        {AFirmware::kFreakBusName, AModeController::FreakBus, EffectMode, &AModeController::ActivateEffectChild},
-        {AFirmware::kCompEqBusName, AModeController::CompEqBus, EffectMode, &AModeController::ActivateEffectChild},
+        {EffectBusNames::kDelay, AModeController::DelayBus, EffectMode, &AModeController::ActivateEffectChild},
+        {EffectBusNames::kReverb, AModeController::ReverbBus, EffectMode, &AModeController::ActivateEffectChild},
+        {EffectBusNames::kFreak, AModeController::FreakBus, EffectMode, &AModeController::ActivateEffectChild},
+        {EffectBusNames::kCompEq, AModeController::CompEqBus, EffectMode, &AModeController::ActivateEffectChild},
     };
 
     template <class Key>
@@ -43,7 +43,7 @@ namespace
     const char* LedName(AModeController::MajorMode mode)
     {
         const AModeController::ModeEntry* entry = AModeController::ModeEntryFor(mode);
-        if (entry == AModeController::ModeEntriesEnd() || AFirmware::LedManagerSingleton() == nullptr)
+        if (entry == AModeController::ModeEntriesEnd() || ALedManager::Installed() == nullptr)
             return nullptr;
         return entry->name;
     }
@@ -100,17 +100,17 @@ AModeController::MajorMode AModeController::ConvertEventToMajorMode(const AFirmw
 void AModeController::LightModeLed(MajorMode mode, bool on)
 {
     if (const char* name = LedName(mode))
-        AFirmware::LedManagerSingleton()->LightLed(name, on, ALedManager::kContinuous);
+        ALedManager::Installed()->LightLed(name, on, ALedManager::kContinuous);
 }
 
 void AModeController::BlinkModeLed(MajorMode mode, bool on)
 {
     if (const char* name = LedName(mode))
-        AFirmware::LedManagerSingleton()->BlinkLed(name, on);
+        ALedManager::Installed()->BlinkLed(name, on);
 }
 
 bool AModeController::ModeLedIsLit(MajorMode mode)
 {
     const char* name = LedName(mode);
-    return name != nullptr && AFirmware::LedManagerSingleton()->LedIsLit(name);
+    return name != nullptr && ALedManager::Installed()->LedIsLit(name);
 }

@@ -1,6 +1,6 @@
 #include "firmware/core/framework/AStatusMessageTimer.h"
 
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/midi/APortTimer.h"
 
 namespace
@@ -16,7 +16,7 @@ AStatusMessageTimer& AStatusMessageTimer::Instance()
 
 void AStatusMessageTimer::Start()
 {
-    APortTimer* timer = AFirmware::PortTimerSingleton();
+    APortTimer* timer = APortTimer::FirmwareTimer();
     if (timer == nullptr)
     {
         Post(); // no timer (no running firmware): the message closes with the next event
@@ -32,12 +32,12 @@ void AStatusMessageTimer::PortTimerFired(int)
     if (fPending.fetch_sub(1) <= 1)
     {
         fPending.store(0);
-        if (APortTimer* timer = AFirmware::PortTimerSingleton())
+        if (APortTimer* timer = APortTimer::FirmwareTimer())
             timer->RemoveTimerClient(this);
     }
 }
 
 void AStatusMessageTimer::Post()
 {
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(TimedWaitComplete, nullptr, 0, nullptr, kNoModifiers));
+    AFirmwareServices::Post(AFirmwareEvent(TimedWaitComplete, nullptr, 0, nullptr, kNoModifiers));
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "firmware/core/events/AInstalled.h"
+
 class ACommand;
 
 // Keeps the one command the undo key acts on, and owns it. Each new command replaces (and
 // deletes) the previous one; undoing twice brings the change back. Used on the firmware event
 // thread only; it has no lock.
-class AUndoManager
+class AUndoManager : public AInstalled<AUndoManager>
 {
 public:
     AUndoManager() = default;

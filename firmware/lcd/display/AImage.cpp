@@ -2,7 +2,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/lcd/display/AImageManager.h"
 
 AImage::AImage(const std::string& name)
@@ -60,7 +59,7 @@ void AImage::SetImage(juce::Image* image, bool fromManager)
 void AImage::SetImageFromResource(const std::string& name)
 {
     fResourceName = name;
-    AImageManager* manager = AFirmware::ImageManagerSingleton();
+    AImageManager* manager = AImageManager::Installed();
     SetImage(manager != nullptr ? manager->GetImageWithName(name) : nullptr, true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/core/events/AInstalled.h"
 #include <map>
 #include <string>
 #include <utility>
@@ -13,7 +14,7 @@ class Image;
 // Decoding and sharing are left to JUCE's image cache: each image is decoded
 // once and shared by all its holders. Filled at construction, read-only after,
 // so lookups from any thread need no lock.
-class AImageManager
+class AImageManager : public AInstalled<AImageManager>
 {
 public:
     AImageManager();

@@ -2,8 +2,9 @@
 
 #include "firmware/core/firmware/About.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/midi/APortTimer.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 #include "firmware/lcd/display/ADisplay.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "base/files/StorePaths.h"
@@ -309,7 +310,7 @@ void AAboutScreen::StartAnimating()
 
 void AAboutScreen::ReregisterTimer(unsigned long period)
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
     {
         timer->RemoveTimerClient(this);
         timer->AddTimerClient(this, period);
@@ -318,13 +319,13 @@ void AAboutScreen::ReregisterTimer(unsigned long period)
 
 void AAboutScreen::UnhookTimer()
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
 }
 
 void AAboutScreen::PostRedraw()
 {
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+    AFirmwareServices::Post(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
 }
 
 void AAboutScreen::UpdateAmounts()

@@ -1,6 +1,6 @@
 #include "firmware/lcd/screens/AChoiceScreen.h"
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 #include "firmware/lcd/display/ADisplay.h"
 
 bool AChoiceScreen::Choose(const std::string& message, const std::string labels[4], Callback callback, void* first,

@@ -1,6 +1,6 @@
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 #include "firmware/lcd/display/ADisplay.h"
 
 bool AConfirmationScreen::Confirm(const std::string& message, const std::string& f3Label,

@@ -1,7 +1,7 @@
 #include "firmware/lcd/screens/AModalDialog.h"
 
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/lcd/screens/AScreenManager.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 #include "base/messages/AMessage.h"
 
 AModalDialog::AModalDialog()
@@ -13,12 +13,12 @@ AModalDialog::~AModalDialog() = default;
 
 bool AModalDialog::Show()
 {
-    return AFirmware::getInstance()->PushScreen(this, this);
+    return AScreenManager::Installed()->PushScreen(this, this);
 }
 
 void AModalDialog::Remove()
 {
-    AFirmware::getInstance()->PopScreen(this);
+    AScreenManager::Installed()->PopScreen(this);
 }
 
 bool AModalDialog::HandleEvent(const AFirmwareEvent& event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/firmware/AFirmwareEventHandler.h"
+#include "firmware/core/events/AFirmwareEventHandler.h"
 #include "firmware/lcd/screens/AScreen.h"
 
 class AFirmwareEvent;

@@ -3,11 +3,12 @@
 #include <limits>
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/lcd/screens/AScreenManager.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "firmware/lcd/display/ADisplay.h"
+#include "firmware/core/events/AFirmwareServices.h"
 
 namespace
 {
@@ -38,7 +39,7 @@ void AProgressScreen::Progress(const std::string& message, BroadcastMessageId pr
                                void* first, void* second, bool labelOnly, bool cancelAllowed)
 {
     // A progress broadcast on another thread waits until the screen is complete and shown.
-    AScreenManager::ScopedLock lock(*AFirmware::getInstance());
+    AScreenManager::ScopedLock lock(*AScreenManager::Installed());
     AProgressScreen* screen = new AProgressScreen(progressMessage, labelOnly, cancelAllowed);
     screen->SetMessage(message);
     screen->SetCallback(callback, first, second);
@@ -116,7 +117,7 @@ void AProgressScreen::SetProgressBar(float fraction)
         return;
     {
         // The LCD paints the top screen under the same lock.
-        AScreenManager::ScopedLock lock(*AFirmware::getInstance());
+        AScreenManager::ScopedLock lock(*AScreenManager::Installed());
         fBar.SetValue(fraction);
     }
     if (fraction >= 1.0f)
@@ -160,7 +161,7 @@ void AProgressScreen::ListenerMessage(const MessageInfo& info)
         throw AImplementationException("Envelope did not contain requested type.");
     SetProgressBar(progress.FloatValue());
     // Nothing of the screen is touched from here on: it may be gone.
-    AFirmware::getInstance()->ForceRedraw(true);
+    AFirmwareServices::Redraw(true);
 }
 
 void AProgressScreen::Display(ADisplay& display)

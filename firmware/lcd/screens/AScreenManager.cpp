@@ -6,7 +6,7 @@
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
 #include "base/messages/AIntMessage.h"
-#include "firmware/core/firmware/AFirmwareEventHandler.h"
+#include "firmware/core/events/AFirmwareEventHandler.h"
 #include "firmware/lcd/screens/AScreen.h"
 
 namespace

@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "firmware/core/firmware/AFirmwareEventHandler.h"
+#include "firmware/core/events/AFirmwareEventHandler.h"
+#include "firmware/core/events/AInstalled.h"
 
 class AScreen;
 class AFirmwareEvent;
@@ -31,7 +32,7 @@ class AFirmwareEvent;
 // is called only while it is still on the stack, and removing the last entry of a handler
 // waits until calls of OfferEvent into it on other threads have returned. So once its entries
 // are gone a handler (or screen) may be deleted: no other thread uses it any more.
-class AScreenManager
+class AScreenManager : public AInstalled<AScreenManager>
 {
 public:
     struct ScreenControllerPair

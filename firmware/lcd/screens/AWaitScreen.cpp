@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 
 bool AWaitScreen::Wait(const std::string& message, int eventType)
 {
@@ -12,7 +12,7 @@ bool AWaitScreen::Wait(const std::string& message, int eventType)
     screen->Prepare(message, eventType);
     screen->DeleteOnEnd(true);
     screen->Show();
-    AFirmware::getInstance()->RefreshDisplay();
+    AFirmwareServices::Refresh();
     return true;
 }
 
@@ -29,7 +29,7 @@ bool AWaitScreen::WaitTimed(const std::string& message, unsigned long seconds)
     if (!Wait(message, TimedWaitComplete))
         return false;
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    return AFirmware::getInstance()->AddEvent(AFirmwareEvent(TimedWaitComplete, nullptr, 0, nullptr, kNoModifiers));
+    return AFirmwareServices::Post(AFirmwareEvent(TimedWaitComplete, nullptr, 0, nullptr, kNoModifiers));
 }
 
 AWaitScreen::AWaitScreen() : fWaitEvent(NoEventType)

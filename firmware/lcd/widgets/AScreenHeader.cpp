@@ -1,7 +1,8 @@
 #include "firmware/lcd/widgets/AScreenHeader.h"
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/midi/APortTimer.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/lcd/display/ADisplay.h"
@@ -89,7 +90,7 @@ AScreenHeader::~AScreenHeader()
 {
     // No message or timer call may reach a header whose members are going.
     ABroadcaster::RemoveListener(this);
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
 }
 
@@ -181,7 +182,7 @@ void AScreenHeader::SelectTitle(bool select)
 
 void AScreenHeader::ShowBatteryWarning(int level)
 {
-    APortTimer* timer = AFirmware::PortTimerSingleton();
+    APortTimer* timer = APortTimer::FirmwareTimer();
     if (level > 100 || level < 0)
     {
         fBatteryIcon.SetImage(std::string());
@@ -201,7 +202,7 @@ void AScreenHeader::ShowBatteryWarning(int level)
             timer->AddTimerClient(this, kBatteryIconTime);
         }
     }
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+    AFirmwareServices::Post(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
 }
 
 void AScreenHeader::ListenerMessage(const AListener::MessageInfo& info)

@@ -4,7 +4,7 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/firmware/ARectMessage.h"
+#include "firmware/lcd/display/ARectMessage.h"
 #include "firmware/lcd/display/ADisplay.h"
 
 AScreenWidget::AScreenWidget(const ARect& bounds, AScreenWidget* parent, DisplayColors color,

@@ -1,7 +1,7 @@
 #include "firmware/lcd/widgets/AWarningLight.h"
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/midi/APortTimer.h"
 
 AWarningLight::AWarningLight(const ARect& bounds, BroadcastMessageId message, AScreenWidget* parent)
@@ -19,7 +19,7 @@ AWarningLight::~AWarningLight()
 
 void AWarningLight::Disconnect()
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
     ABroadcaster::RemoveListener(this);
 }
@@ -28,13 +28,13 @@ void AWarningLight::TurnOn()
 {
     fOn = true;
     SetDirty();
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->AddTimerClient(this, fLightTime);
 }
 
 void AWarningLight::TurnOff()
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
     // Off before dirty: a drawing that sees the flag also sees the light off.
     fOn = false;
@@ -60,5 +60,5 @@ void AWarningLight::PortTimerFired(int)
 
 void AWarningLight::ForceRedraw() const
 {
-    AFirmware::getInstance()->ForceRedraw(false);
+    AFirmwareServices::Redraw(false);
 }

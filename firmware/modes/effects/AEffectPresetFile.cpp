@@ -3,7 +3,7 @@
 #include "engine/effects/AEffectProperty.h"
 #include "base/xml/LocalFileMng.h"
 #include "base/xml/XmlFile.h"
-#include "firmware/core/firmware/EffectBusNames.h"
+#include "firmware/core/events/EffectBusNames.h"
 #include "base/util/Utility.h"
 #include "firmware/modes/effects/AEffectManagerAccess.h"
 #include "firmware/modes/effects/AEffectPreset.h"

@@ -5,7 +5,8 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/framework/AModeSwitching.h"
+#include "firmware/core/events/EffectBusNames.h"
 #include "firmware/modes/effects/AEffectManagerAccess.h"
 #include "firmware/modes/effects/AEffectPresetScreen.h"
 
@@ -35,13 +36,13 @@ namespace
 std::string AEffectsModeController::EffectBusToEffectNames(const std::string& busName)
 {
     AEffectManagerAccess& manager = AEffectManagerAccess::Get();
-    if (busName == AFirmware::kDelayBusName)
+    if (busName == EffectBusNames::kDelay)
         return manager.DelayEffectName();
-    if (busName == AFirmware::kReverbBusName)
+    if (busName == EffectBusNames::kReverb)
         return manager.ReverbEffectName();
-    if (busName == AFirmware::kFreakBusName)
+    if (busName == EffectBusNames::kFreak)
         return manager.SelectedFreakEffect();
-    if (busName == AFirmware::kCompEqBusName)
+    if (busName == EffectBusNames::kCompEq)
         return manager.CompressorEffectName() + "," + manager.EqEffectName();
     return "";
 }
@@ -60,7 +61,7 @@ void AEffectsModeController::ToggleEffectBus(const std::string& busName)
         manager.EnableEffect(slot, !manager.EffectEnabled(slot));
         on = manager.EffectEnabled(slot);
     }
-    LightModeLed(AFirmware::EffectModeForBusName(busName), on);
+    LightModeLed(AModeSwitching::EffectModeForBusName(busName), on);
     ABroadcaster::BroadcastMessage(kMsgEffectBusToggled, AEnvelope());
 }
 
@@ -78,20 +79,20 @@ void AEffectsModeController::DisplayBusState()
     AEffectPresetScreen* screen = CurrentScreen();
     if (screen == nullptr)
         return;
-    screen->SetEffectOn(fBusName == AFirmware::kCompEqBusName ? "BANG" : fBusName, IsBusEnabled(fBusName));
+    screen->SetEffectOn(fBusName == EffectBusNames::kCompEq ? "BANG" : fBusName, IsBusEnabled(fBusName));
 }
 
 void AEffectsModeController::RefreshEffectNameList()
 {
     fEffectNameList.clear();
     AEffectManagerAccess& manager = AEffectManagerAccess::Get();
-    if (fBusName == AFirmware::kDelayBusName)
+    if (fBusName == EffectBusNames::kDelay)
         fEffectNameList.push_back(manager.DelayEffectName());
-    else if (fBusName == AFirmware::kReverbBusName)
+    else if (fBusName == EffectBusNames::kReverb)
         fEffectNameList.push_back(manager.ReverbEffectName());
-    else if (fBusName == AFirmware::kCompEqBusName)
+    else if (fBusName == EffectBusNames::kCompEq)
         fEffectNameList = {manager.CompressorEffectName(), manager.EqEffectName()};
-    else if (fBusName == AFirmware::kFreakBusName)
+    else if (fBusName == EffectBusNames::kFreak)
         RefreshEffectNameListForFreakBus();
 }
 

@@ -2,9 +2,8 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/firmware/AEventAction.h"
+#include "firmware/core/events/AEventAction.h"
 #include "base/files/AFileMessage.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AAllocationException.h"
 #include "firmware/core/framework/ValueFormatters.h"
 #include "base/xml/XmlUtil.h"
@@ -14,6 +13,9 @@
 #include "firmware/modes/effects/AEffectPresetNonProperty.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
 #include "firmware/modes/effects/AEffectPresetSoftKeyFunction.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/lcd/screens/AScreenManager.h"
+#include "firmware/core/events/EffectBusNames.h"
 
 #include <tinyxml.h>
 
@@ -119,7 +121,7 @@ namespace
 
     void PostRedraw()
     {
-        AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+        AFirmwareServices::Post(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
     }
 }
 
@@ -132,12 +134,12 @@ AEffectsModeController::AEffectsModeController(MajorMode busMode, AModeControlle
 
 AEffectsModeController::~AEffectsModeController()
 {
-    AFirmware* firmware = AFirmware::getInstance();
+    AScreenManager* screens = AScreenManager::Installed();
     for (AEffectPresetScreen*& screen : fScreens)
     {
         if (screen == nullptr)
             continue;
-        firmware->PopScreen(screen);
+        screens->PopScreen(screen);
         delete screen;
         screen = nullptr;
     }
@@ -171,12 +173,12 @@ void AEffectsModeController::SetScreenByIndex(MajorScreenIndex index)
 {
     if (index < kAuditionScreen || index > kEditScreen || fScreens[index] == nullptr)
         return;
-    AFirmware* firmware = AFirmware::getInstance();
+    AScreenManager* screens = AScreenManager::Installed();
     if (fScreens[fCurrentScreen] != nullptr)
-        firmware->PopScreen(fScreens[fCurrentScreen]);
+        screens->PopScreen(fScreens[fCurrentScreen]);
     fCurrentScreen = index;
     fScreens[index]->SetDirty();
-    firmware->PushScreen(fScreens[index], this);
+    screens->PushScreen(fScreens[index], this);
 }
 
 void AEffectsModeController::Activate()
@@ -193,7 +195,7 @@ void AEffectsModeController::FinishDeactivate()
 {
     ABroadcaster::RemoveListenerForMessage(kMsgEffectBusToggled, this);
     if (fScreens[fCurrentScreen] != nullptr)
-        AFirmware::getInstance()->PopScreen(fScreens[fCurrentScreen]);
+        AScreenManager::Installed()->PopScreen(fScreens[fCurrentScreen]);
     // The bus LED goes back to showing whether the bus is on.
     LightModeLed(GetModeType(), IsBusEnabled(fBusName));
     AModeController::FinishDeactivate();
@@ -413,7 +415,7 @@ std::string AEffectsModeController::ShownEffectName() const
 
 bool AEffectsModeController::IsFreakBus() const
 {
-    return fBusName == AFirmware::kFreakBusName;
+    return fBusName == EffectBusNames::kFreak;
 }
 
 // ---- Selection ----

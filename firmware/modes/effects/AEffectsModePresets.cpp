@@ -4,7 +4,7 @@
 #include "firmware/modes/effects/AEffectsModeController.h"
 
 #include "base/errors/AAllocationException.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "base/errors/AImplementationException.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "engine/effects/AEffectProperty.h"
@@ -118,7 +118,7 @@ AEffectPreset* AEditableObjectController<AEffectPreset>::CopyObject(AEffectPrese
 {
     if (preset == nullptr)
         return nullptr;
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     if (manager == nullptr)
         return nullptr;
     const AHardwareFile target(preset->Path().GetRelativePath(), manager->GetUserFilesystem());
@@ -174,7 +174,7 @@ void AEffectsModeController::SetEffectPreset(const std::string& busName, const A
     SetEffectBusName(busName);
     if (fEffectPresetPathList == nullptr)
     {
-        if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+        if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
             fEffectPresetPathList.reset(manager->EffectPresetNameList(busName));
     }
     int position = 0;
@@ -193,7 +193,7 @@ bool AEffectsModeController::SetEffectPresetByIndex(int position)
     AHardwareFile file;
     if (position == -1)
     {
-        AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+        AHardwareFileManager* manager = AHardwareFileManager::Installed();
         if (manager == nullptr)
             return false;
         file = manager->GetNewEffectPreset(fBusName);
@@ -212,7 +212,7 @@ bool AEffectsModeController::SetEffectPresetByIndex(int position)
     AEffectPreset* preset = EffectPreset();
     if (preset == nullptr || preset == outgoing)
         return false;
-    AFirmware::getInstance()->SetEffectPresetFile(fBusName, preset->Path());
+    AFirmwareServices::RememberEffectPreset(fBusName, preset->Path());
     preset->SetEffectBusName(fBusName);
     if (IsFreakBus())
     {
@@ -282,7 +282,7 @@ void AEffectsModeController::CurrentEffectPresetChanged()
     }
     UpdatePropertyPageCount();
     fCurrentPage = 0;
-    AFirmware::getInstance()->SetEffectPresetFile(fBusName, preset->Path());
+    AFirmwareServices::RememberEffectPreset(fBusName, preset->Path());
     if (AEffectPresetScreen* screen = CurrentScreen())
     {
         screen->SetEffectPresetName(preset->Name());

@@ -1,7 +1,8 @@
 #include "firmware/modes/pattern/AMixxModeController.h"
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 #include "base/messages/ATrackParamMessage.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/model/pattern/APattern.h"
@@ -40,7 +41,7 @@ AMixxModeController::AMixxModeController(APatternModeController* pattern)
 
 AMixxModeController::~AMixxModeController()
 {
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    AScreenManager::Installed()->PopScreen(&fScreen);
 }
 
 void AMixxModeController::LayoutPages()
@@ -64,7 +65,7 @@ void AMixxModeController::Activate()
     if (fPatternMode != nullptr)
         if (APattern* pattern = fPatternMode->CurrentPattern())
             fScreen.SetHeaderLocation(pattern->Name().GetFilesystem());
-    AFirmware::getInstance()->PushScreen(&fScreen, this);
+    AScreenManager::Installed()->PushScreen(&fScreen, this);
     if (fPatternMode != nullptr)
         fPatternMode->ForceLoad();
     // A pattern that pattern mode read after this mode was made still gets its pages.
@@ -133,7 +134,7 @@ bool AMixxModeController::ActivateSongChild(AModeController* child)
 
 bool AMixxModeController::HandleDeactivate(bool)
 {
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    AScreenManager::Installed()->PopScreen(&fScreen);
     LightModeLed(GetModeType(), false);
     FinishDeactivate();
     return true;
@@ -300,7 +301,7 @@ void AMixxModeController::ScreenControlChanged(float value, float delta, std::st
         return;
     }
     DisplaySelectedTrackInfo();
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+    AFirmwareServices::Post(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
 }
 
 const APatternPropertyHandler* AMixxModeController::ControlHandler(const std::string& identifier) const

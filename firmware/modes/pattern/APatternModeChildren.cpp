@@ -3,7 +3,6 @@
 
 #include "firmware/modes/pattern/APatternModeController.h"
 
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/widgets/AScreenHeader.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
@@ -32,7 +31,7 @@ namespace
 
     bool PlugInMode()
     {
-        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const ASystemSettings* settings = ASystemSettings::Installed();
         return settings != nullptr && settings->IsPlugInMode();
     }
 

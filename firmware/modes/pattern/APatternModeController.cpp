@@ -6,7 +6,8 @@
 #include "base/errors/AAllocationException.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/xml/XmlUtil.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/screens/AScreenManager.h"
+#include "firmware/midi/ATransport.h"
 #include "firmware/leds/UtilityLeds.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/midi/ABeatClock.h"
@@ -30,7 +31,7 @@ namespace
 const AHardwareFile& APatternModeController::kDefaultPattern()
 {
     static const AHardwareFile file = [] {
-        AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+        AHardwareFileManager* manager = AHardwareFileManager::Installed();
         if (manager == nullptr)
             return AHardwareFile();
         return AHardwareFile(manager->GetNewPattern().GetRelativePath(), manager->GetUserFilesystem());
@@ -44,12 +45,12 @@ APatternModeController::APatternModeController(const AHardwareFile* file, AModeC
       fEditLayout(nullptr),
       fStepEditLayout(nullptr),
       fCurrentLayout(&fAuditionLayout),
-      fBeatClock(AFirmware::BeatClockSingleton()),
+      fBeatClock(ABeatClock::Installed()),
       fPatternFile(file != nullptr ? *file : AHardwareFile::kInvalidFile)
 {
     LayoutPages();
     fCurrentLayout = &fAuditionLayout;
-    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
         fPatternList.reset(manager->GetPatternList());
     fTempoCalculator.Initialize(120.0f);
     if (file != nullptr)
@@ -60,13 +61,13 @@ APatternModeController::~APatternModeController()
 {
     ABroadcaster::RemoveListener(this);
     fTransport.SetMedia(nullptr);
-    if (AFirmware::GetCurrentTransport() == &fTransport)
-        AFirmware::SetCurrentTransport(nullptr);
+    if (ATransport::Current() == &fTransport)
+        ATransport::SetCurrent(nullptr);
     for (APatternScreen*& screen : fScreens)
     {
         if (screen != nullptr)
         {
-            AFirmware::getInstance()->PopScreen(screen);
+            AScreenManager::Installed()->PopScreen(screen);
             delete screen;
             screen = nullptr;
         }
@@ -129,7 +130,7 @@ void APatternModeController::Activate()
     }
     else if (!IsChildController())
     {
-        if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+        if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
             manager->ReadPersistentSettings(this);
     }
     if (IsChildController())
@@ -140,7 +141,7 @@ void APatternModeController::Activate()
     ABroadcaster::AddListenerForMessage(kMsgEngineNotePlayed, this);
     ABroadcaster::AddListenerForMessage(kMsgPatternStepDivision, this);
     ABroadcaster::AddListenerForMessage(kMsgFilesystemListChanged, this);
-    AFirmware::SetCurrentTransport(&fTransport);
+    ATransport::SetCurrent(&fTransport);
     ForceLoad();
     CurrentPatternChanged();
     LightModeLed(GetModeType(), true);
@@ -150,18 +151,18 @@ void APatternModeController::Activate()
 bool APatternModeController::HandleDeactivate(bool askToSave)
 {
     HandleStop(true);
-    if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
+    if (AMidiOutput* output = AMidiOutput::Installed())
         output->Flush();
     fTransport.SetMedia(nullptr);
     LightModeLed(GetModeType(), false);
     HandleMute();
     HandleSolo();
-    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
         manager->WritePersistentSettings(this);
     if (APatternScreen* screen = fScreens[fCurrentScreenIndex])
-        AFirmware::getInstance()->PopScreen(screen);
-    if (AFirmware::GetCurrentTransport() == &fTransport)
-        AFirmware::SetCurrentTransport(nullptr);
+        AScreenManager::Installed()->PopScreen(screen);
+    if (ATransport::Current() == &fTransport)
+        ATransport::SetCurrent(nullptr);
     ABroadcaster::RemoveListener(this);
     const bool finished = AEditableObjectController<APattern>::HandleDeactivate(askToSave);
     if (finished)
@@ -186,7 +187,7 @@ void APatternModeController::OnDeleteChildController()
     if (APattern* pattern = Pattern())
         pattern->UpdateKitForTrack(TrackIndex());
     DisplayPatternInfo();
-    AFirmware::SetCurrentTransport(&fTransport);
+    ATransport::SetCurrent(&fTransport);
 }
 
 void APatternModeController::UpdateImpl(ADisplay& display)

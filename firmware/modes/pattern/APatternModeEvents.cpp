@@ -8,7 +8,6 @@
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/messages/AIntMessage.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/modes/model/pattern/commands/ADeletePatternNotesCommand.h"
@@ -76,7 +75,7 @@ bool APatternModeController::HandleEventImpl(const AFirmwareEvent& event)
                 return false;
             const float value = static_cast<float>(data->data2) / 127.0f;
             int track = TrackIndex();
-            const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+            const ASystemSettings* settings = ASystemSettings::Installed();
             if (settings != nullptr && settings->MultiTimbral() && data->ChannelValid() && data->channel < 16)
                 track = static_cast<int>(data->channel);
             if (data->data1 == 1)
@@ -131,7 +130,7 @@ bool APatternModeController::HandleEventImpl(const AFirmwareEvent& event)
                 if (!fErasingNotes && fTransport.Started() && Pattern() != nullptr)
                 {
                     fErasingNotes = true;
-                    if (AUndoManager* undo = AFirmware::UndoManagerSingleton())
+                    if (AUndoManager* undo = AUndoManager::Installed())
                         undo->ExecuteAndAddCommand(new ADeletePatternNotesCommand(Pattern(), TrackIndex()));
                 }
             }
@@ -238,7 +237,7 @@ bool APatternModeController::HandleEventImpl(const AFirmwareEvent& event)
         case ExternalTempo:
         {
             std::unique_ptr<AFloatMessage> message(static_cast<AFloatMessage*>(event.Data()));
-            const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+            const ASystemSettings* settings = ASystemSettings::Installed();
             if (settings != nullptr && settings->ShouldSlaveToExternalTempo() && message)
                 SetTempo(message->FloatValue(), true);
             else if (APattern* pattern = Pattern())

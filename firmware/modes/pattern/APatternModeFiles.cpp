@@ -9,7 +9,7 @@
 #include "base/files/AFileMessage.h"
 #include "base/messages/ABroadcaster.h"
 #include "engine/core/facade/CoreNotes.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/core/framework/AStatusMessageTimer.h"
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
@@ -37,7 +37,7 @@ namespace
 
     void ApplyPpq(const APattern& pattern)
     {
-        if (AFirmware::BeatClockSingleton() != nullptr)
+        if (ABeatClock::Installed() != nullptr)
             ABeatClock::SetPpq(pattern.Ppq());
     }
 }
@@ -124,7 +124,7 @@ APattern* AEditableObjectController<APattern>::CopyObject(APattern* pattern)
 {
     if (pattern == nullptr)
         return nullptr;
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     if (manager == nullptr)
         return nullptr;
     const AHardwareFile target(pattern->Path().GetRelativePath(), manager->GetUserFilesystem());
@@ -226,7 +226,7 @@ AHardwareFile APatternModeController::SelectedPatternPath() const
         return fPatternFile;
     if (fPatternIndex == -1)
     {
-        AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+        AHardwareFileManager* manager = AHardwareFileManager::Installed();
         return manager != nullptr ? manager->GetNewPattern() : AHardwareFile::kInvalidFile;
     }
     if (!fPatternList || fPatternList->Size(true) == 0)
@@ -262,7 +262,7 @@ bool APatternModeController::SetPatternByIndex(int index)
     else
     {
         CreatePattern(fPatternList->CurrentFile());
-        AFirmware::getInstance()->ForceRedraw(false);
+        AFirmwareServices::Redraw(false);
     }
     FinishChangingPattern(resume);
     return loaded;
@@ -273,7 +273,7 @@ void APatternModeController::SelectCurrentPattern()
     APattern* pattern = Pattern();
     if (pattern == nullptr || !fPatternList)
         return;
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     if (manager != nullptr && pattern->Path() == manager->GetNewPattern())
         fPatternIndex = -1;
     else if (fPatternList->Select(pattern->Path()))
@@ -301,7 +301,7 @@ bool APatternModeController::PrepareToChangePatterns()
     fTransport.Stop(true);
     fTransport.SetMedia(nullptr);
     Core::ResetControlValues();
-    if (AUndoManager* undo = AFirmware::UndoManagerSingleton())
+    if (AUndoManager* undo = AUndoManager::Installed())
         undo->ClearCommand();
     return resume;
 }
@@ -381,7 +381,7 @@ void APatternModeController::ForceLoad()
         // Nothing readable to stand in: the template does.
         if (created)
         {
-            AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+            AHardwareFileManager* manager = AHardwareFileManager::Installed();
             if (manager != nullptr && pattern->Path() != manager->GetNewPattern())
             {
                 fPatternFile = AHardwareFile::kInvalidFile;
@@ -487,7 +487,7 @@ void APatternModeController::RefreshPatternPathList()
         return;
     fPatternList->Refresh();
     APattern* pattern = Pattern();
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     if (pattern == nullptr || (manager != nullptr && pattern->Path() == manager->GetNewPattern()))
         return;
     const AHardwareFile wanted = fPatternFile != AHardwareFile::kInvalidFile ? fPatternFile : pattern->Path();

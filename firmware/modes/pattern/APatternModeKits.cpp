@@ -4,7 +4,6 @@
 
 #include "firmware/modes/pattern/APatternModeController.h"
 
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
@@ -14,7 +13,7 @@ void APatternModeController::RefreshKitPathList()
 {
     if (!fKitList)
     {
-        if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+        if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
             fKitList.reset(manager->GetCombinedKitInstrumentList());
         return;
     }

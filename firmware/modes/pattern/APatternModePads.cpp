@@ -16,7 +16,7 @@
 #include "engine/core/facade/CoreTransport.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/Note.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/leds/UtilityLeds.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
@@ -57,7 +57,7 @@ namespace
 
     bool MultiTimbral()
     {
-        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const ASystemSettings* settings = ASystemSettings::Installed();
         return settings != nullptr && settings->MultiTimbral();
     }
 
@@ -72,7 +72,7 @@ namespace
     void PostLoad(std::atomic<bool>& posted)
     {
         if (!posted.exchange(true))
-            AFirmware::getInstance()->AddEvent(AFirmwareEvent(LoadMedia, nullptr, 0, nullptr, kNoModifiers));
+            AFirmwareServices::Post(AFirmwareEvent(LoadMedia, nullptr, 0, nullptr, kNoModifiers));
     }
 }
 
@@ -134,7 +134,7 @@ bool APatternModeController::HandleRealtimeEventImpl(const AFirmwareEvent& event
             return true;
         }
         case Clock:
-            if (const ASystemSettings* settings = AFirmware::SystemSettingsSingleton())
+            if (const ASystemSettings* settings = ASystemSettings::Installed())
             {
                 if (settings->ShouldSlaveToExternalTempo() && !fTransport.Started())
                     StartPlayback();
@@ -357,7 +357,7 @@ void APatternModeController::TriggerNote(unsigned long note, float velocity, int
             std::cerr << "exception with note on: " << error.what() << "\n";
         }
     }
-    else if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
+    else if (AMidiOutput* output = AMidiOutput::Installed())
     {
         const uint32_t channel = static_cast<uint32_t>(fExternalTrackActive ? TrackIndex() : track) & 0x0F;
         if (velocity > 0.0f)
@@ -560,12 +560,12 @@ void APatternModeController::ListenerMessage(const AListener::MessageInfo& info)
             if (fTransport.Recording())
                 ExecuteRecordingCaches();
             DisplayCurrentTime();
-            AFirmware::getInstance()->ForceRedraw(false);
+            AFirmwareServices::Redraw(false);
             break;
         }
         case kMsgEngineTick:
             DisplayCurrentTime();
-            AFirmware::getInstance()->ForceRedraw(false);
+            AFirmwareServices::Redraw(false);
             break;
         case kMsgEngineNotePlayed:
         {
@@ -583,7 +583,7 @@ void APatternModeController::ListenerMessage(const AListener::MessageInfo& info)
         }
         case kMsgFilesystemListChanged:
             // The lists are read again on the firmware thread.
-            AFirmware::getInstance()->AddEvent(AFirmwareEvent(UserDataPathChange, nullptr, 0, nullptr, kNoModifiers));
+            AFirmwareServices::Post(AFirmwareEvent(UserDataPathChange, nullptr, 0, nullptr, kNoModifiers));
             break;
         case kMsgPatternStepDivision:
         default:

@@ -4,8 +4,8 @@
 #include "firmware/modes/pattern/APatternModeController.h"
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/ADeleteChildOnDeactivateEventAction.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/framework/ADeleteChildOnDeactivateEventAction.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 #include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
@@ -74,13 +74,13 @@ void APatternModeController::SetScreenByIndex(MajorScreenIndex index)
 {
     if (index < kEditScreen || index > kStepEditScreen || fScreens[index] == nullptr)
         return;
-    AFirmware* firmware = AFirmware::getInstance();
+    AScreenManager* screens = AScreenManager::Installed();
     if (APatternScreen* current = CurrentScreen())
-        firmware->PopScreen(current);
+        screens->PopScreen(current);
     fCurrentScreenIndex = index;
     APatternScreen* screen = fScreens[index];
     screen->SetDirty();
-    firmware->PushScreen(screen, this);
+    screens->PushScreen(screen, this);
     ABroadcaster::RemoveListenerForMessage(kMsgEngineTick, this);
 }
 
@@ -222,7 +222,7 @@ void APatternModeController::ChangeMeterWhilePlaying(const APatternPropertyHandl
     handler.SetValue(pattern, TrackIndex(), relative, info.delta, true);
     if (pattern->TimeSignature() != before)
     {
-        ABeatClock* clock = AFirmware::BeatClockSingleton();
+        ABeatClock* clock = ABeatClock::Installed();
         long tick = clock != nullptr ? clock->TicksFromBars(std::max(0, clock->CurrentTime().bar - 1)) : 0;
         if (tick >= pattern->LengthInTicks(false))
             tick = 0;

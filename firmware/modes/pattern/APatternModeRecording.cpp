@@ -6,7 +6,6 @@
 
 #include "engine/core/engine/AControlEvent.h"
 #include "engine/core/facade/CoreNotes.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiOutput.h"
@@ -68,7 +67,7 @@ void APatternModeController::ClearRecordingCaches()
 void APatternModeController::PrepareUndo()
 {
     APattern* pattern = Pattern();
-    AUndoManager* undo = AFirmware::UndoManagerSingleton();
+    AUndoManager* undo = AUndoManager::Installed();
     if (pattern == nullptr || undo == nullptr)
         return;
     auto* snapshot = new ACommandSequence<APreservePatternEventsCommand>();
@@ -87,7 +86,7 @@ bool APatternModeController::HandleUndo()
         ExecuteRecordingCaches();
         ClearRecordingCaches();
     }
-    AUndoManager* undo = AFirmware::UndoManagerSingleton();
+    AUndoManager* undo = AUndoManager::Installed();
     if (undo == nullptr)
         return false;
     const juce::ScopedLock lock(fPatternLock);
@@ -106,7 +105,7 @@ void APatternModeController::RecordControlEvent(unsigned long controller, float 
     long tick = fTransport.Position();
     if (tick == -1)
         tick = 0;
-    const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+    const ASystemSettings* settings = ASystemSettings::Installed();
     const bool global = controller == kPitchBend && settings != nullptr && settings->PitchBendMode() == 1;
     if (RecordCachesAreEmpty())
         PrepareUndo();
@@ -134,7 +133,7 @@ bool APatternModeController::HandleModulation(float value, int track)
     }
     if (hasKit)
         SendToEngine(kModulation, value, track);
-    else if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
+    else if (AMidiOutput* output = AMidiOutput::Installed())
         output->SendSimpleEvent(0xB0 | (static_cast<uint32_t>(track) & 0x0F), 1,
                                 static_cast<uint32_t>(value * 127.0f), Pt_Time());
     if (Pattern() != nullptr && fTransport.Started() && fTransport.Recording())
@@ -144,7 +143,7 @@ bool APatternModeController::HandleModulation(float value, int track)
 
 bool APatternModeController::HandlePitchBend(float value, int track)
 {
-    const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+    const ASystemSettings* settings = ASystemSettings::Installed();
     const float range = settings != nullptr ? static_cast<float>(settings->PitchBendRange()) : 12.0f;
     const float bend = range * value * 2.0f - range;
     bool hasKit = false;
@@ -166,7 +165,7 @@ bool APatternModeController::HandlePitchBend(float value, int track)
         else
             SendToEngine(kPitchBend, bend, track);
     }
-    else if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
+    else if (AMidiOutput* output = AMidiOutput::Installed())
     {
         const uint32_t v = std::min<uint32_t>(0x3FFF, static_cast<uint32_t>(std::max(0.0f, value) * 16384.0f));
         output->SendSimpleEvent(0xE0 | (static_cast<uint32_t>(track) & 0x0F), v & 0x7F, (v >> 7) & 0x7F, Pt_Time());

@@ -3,7 +3,6 @@
 
 #include "firmware/modes/pattern/APatternModeController.h"
 
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/lcd/screens/AChoiceScreen.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
@@ -91,7 +90,7 @@ void APatternModeController::PasteCopiedTrack()
     if (!fHasCopiedTrack || pattern == nullptr)
         return;
     const int track = TrackIndex();
-    if (AUndoManager* undo = AFirmware::UndoManagerSingleton())
+    if (AUndoManager* undo = AUndoManager::Installed())
         undo->ExecuteAndAddCommand(new APasteTrackUndoCommand(pattern, track));
     {
         const juce::ScopedLock lock(fPatternLock);

@@ -3,7 +3,6 @@
 
 #include "firmware/modes/pattern/APatternModeController.h"
 
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/leds/UtilityLeds.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/APortTimer.h"
@@ -110,7 +109,7 @@ bool APatternModeController::SetTrack(int trackIndex)
         SetTrackButtonLedStates();
         const int button = TrackIndex() % 8 + 1;
         Utility::LightTrackButton(button, true, -1);
-        if (APortTimer* timer = AFirmware::PortTimerSingleton())
+        if (APortTimer* timer = APortTimer::FirmwareTimer())
         {
             auto* helper = new ATrackLedStateHelper(this, button);
             {
@@ -164,7 +163,7 @@ void APatternModeController::SetTrackButtonLedState(ATrackLedStateHelper* timer,
         // Off the timer, outside the lock; deleted later on the firmware thread.
         if (listed)
         {
-            if (APortTimer* portTimer = AFirmware::PortTimerSingleton())
+            if (APortTimer* portTimer = APortTimer::FirmwareTimer())
                 portTimer->RemoveTimerClient(timer);
         }
     }

@@ -8,7 +8,6 @@
 #include "engine/core/engine/AControlEvent.h"
 #include "engine/core/facade/CoreNotes.h"
 #include "engine/core/facade/CoreTransport.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/leds/ALedManager.h"
@@ -29,7 +28,7 @@ namespace
 
     bool SlavedToExternalTempo()
     {
-        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const ASystemSettings* settings = ASystemSettings::Installed();
         return settings != nullptr && settings->ShouldSlaveToExternalTempo() && !settings->IsPlugInMode();
     }
 }
@@ -53,7 +52,7 @@ bool APatternModeController::HandlePlay()
 
 void APatternModeController::ReadyPlayback()
 {
-    if (ALedManager* leds = AFirmware::LedManagerSingleton())
+    if (ALedManager* leds = ALedManager::Installed())
         leds->BlinkLed("Play", true);
     fTransport.SetPlayRate(1.0f);
     fTransport.Mute(false);
@@ -63,7 +62,7 @@ void APatternModeController::ReadyPlayback()
         pattern->BroadcastTempo();
         if (fTransport.Recording() && pattern->DubMode() == 0)
         {
-            if (AUndoManager* undo = AFirmware::UndoManagerSingleton())
+            if (AUndoManager* undo = AUndoManager::Installed())
                 undo->ExecuteAndAddCommand(new AReplacePatternNotesCommand(pattern, TrackIndex()));
         }
     }
@@ -108,7 +107,7 @@ void APatternModeController::HandleStop(bool dontWait)
     }
     if (pattern != nullptr)
         pattern->DequeueEvents();
-    if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
+    if (AMidiOutput* output = AMidiOutput::Installed())
         output->Flush();
 }
 
@@ -215,7 +214,7 @@ void APatternModeController::DisplayTempo(float bpm)
         return;
     char text[7];
     FloatToString(bpm, 2, text, static_cast<int>(sizeof text));
-    const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+    const ASystemSettings* settings = ASystemSettings::Installed();
     screen->SetTempo(text, settings != nullptr && settings->ShouldSlaveToExternalTempo());
 }
 

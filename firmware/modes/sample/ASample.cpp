@@ -9,7 +9,6 @@
 #include "engine/samples/ATrimOperation.h"
 #include "engine/samples/Sample.h"
 #include "base/errors/AFileException.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "base/util/Utility.h"
 #include "firmware/modes/sample/properties/SampleProperties.h"
 #include "firmware/modes/system/ASystemSettings.h"
@@ -30,12 +29,12 @@ namespace
 
     ASystemSettings* Settings()
     {
-        return AFirmware::SystemSettingsSingleton();
+        return ASystemSettings::Installed();
     }
 
     AHardwareFileManager* Files()
     {
-        return AFirmware::HardwareFileManagerSingleton();
+        return AHardwareFileManager::Installed();
     }
 
     // Replaces the target's content with the source's: a copy written beside the target, then

@@ -6,7 +6,6 @@
 #include "engine/model/InstrumentLayer.h"
 #include "engine/samples/Sample.h"
 #include "base/errors/AAllocationException.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AImplementationException.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
@@ -76,7 +75,7 @@ void ASampleModeController::DoFinishSaveThenAutochop(const std::string& name, co
     sample->SetName(file);
     // The name must be free (the sample's own file aside), and the save must work.
     const ASampleFile target = sample->File();
-    AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* files = AHardwareFileManager::Installed();
     if (target != old && files != nullptr && !files->NameIsUnique(target))
     {
         sample->SetName(old);
@@ -139,7 +138,7 @@ void ASampleModeController::AutochopSaveComplete(const std::string& name, const 
         ShowNotice("Please enter a valid name.");
         return;
     }
-    AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* files = AHardwareFileManager::Installed();
     if (files == nullptr || owned->fBeats.empty() || !owned->Sample())
         return;
 

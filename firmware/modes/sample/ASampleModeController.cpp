@@ -7,9 +7,10 @@
 #include "engine/sampler/ADSR.h"
 #include "base/errors/AAllocationException.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/ADeleteChildOnDeactivateEventAction.h"
+#include "firmware/core/framework/ADeleteChildOnDeactivateEventAction.h"
 #include "base/files/AFileMessage.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 #include "base/util/Utility.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/widgets/AScreenHeader.h"
@@ -48,15 +49,15 @@ namespace
 
     void LightLed(const char* name, bool on)
     {
-        if (ALedManager* leds = AFirmware::LedManagerSingleton())
+        if (ALedManager* leds = ALedManager::Installed())
             leds->LightLed(name, on, ALedManager::kContinuous);
     }
 }
 
 ASampleFile ASampleModeController::DefaultSample()
 {
-    static const ASampleFile sample = AFirmware::HardwareFileManagerSingleton() != nullptr
-                                          ? AFirmware::HardwareFileManagerSingleton()->GetEmptySample()
+    static const ASampleFile sample = AHardwareFileManager::Installed() != nullptr
+                                          ? AHardwareFileManager::Installed()->GetEmptySample()
                                           : ASampleFile();
     return sample;
 }
@@ -70,7 +71,7 @@ ASampleModeController::ASampleModeController(const AHardwareFile* file, AModeCon
       fAuditionLayout(&sEmptyHandler), fEditLayout(&sEmptyHandler), fRecordLayout(&sEmptyHandler),
       fTrimLayout(&sEmptyHandler)
 {
-    AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* files = AHardwareFileManager::Installed();
     fObject = new ASample(files != nullptr ? AHardwareFile(files->GetEmptySample()) : AHardwareFile());
     fLayouts[kEditScreen] = &fEditLayout;
     fLayouts[kAuditionScreen] = &fAuditionLayout;
@@ -89,7 +90,7 @@ ASampleModeController::ASampleModeController(const AHardwareFile* file, AModeCon
 ASampleModeController::~ASampleModeController()
 {
     ABroadcaster::RemoveListener(this);
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
     if (fRecording)
     {
@@ -97,14 +98,14 @@ ASampleModeController::~ASampleModeController()
         Core::TerminateExport();
         fRecording = false;
     }
-    AFirmware::getInstance()->PopScreen(ShownScreen());
+    AScreenManager::Installed()->PopScreen(ShownScreen());
     for (ASampleScreen*& screen : fScreens)
     {
-        AFirmware::getInstance()->PopScreen(screen);
+        AScreenManager::Installed()->PopScreen(screen);
         delete screen;
         screen = nullptr;
     }
-    if (AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* files = AHardwareFileManager::Installed())
     {
         for (const ASampleFile& scratch :
              {files->GetBackupSample(), files->GetUndoSample(), files->GetTempRecordingFile()})
@@ -186,14 +187,14 @@ void ASampleModeController::CreateScreens()
 void ASampleModeController::Activate()
 {
     AModeController::Activate();
-    if (AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* files = AHardwareFileManager::Installed())
     {
         fSampleList.reset(files->SampleNameList());
         if (fSampleList)
             fSampleList->Select(DefaultSample());
     }
     CreateScreens();
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
     {
         try
         {
@@ -226,14 +227,14 @@ void ASampleModeController::Activate()
 bool ASampleModeController::HandleDeactivate(bool force)
 {
     LightLed("Sample", false);
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
     // Leaving during a take stops it and keeps it.
     if (fRecording)
         HandleStop();
     AutoenableThru(fThruAutoenabled);
     fRecordScreenShown = false;
-    AFirmware::getInstance()->PopScreen(ShownScreen());
+    AScreenManager::Installed()->PopScreen(ShownScreen());
     return AEditableObjectController<ASample>::HandleDeactivate(force);
 }
 
@@ -300,11 +301,11 @@ void ASampleModeController::SetScreenByIndex(MajorScreenIndex index)
 {
     if (index >= 0 && index <= kTrimScreen && fScreens[index] != nullptr)
     {
-        AFirmware::getInstance()->PopScreen(ShownScreen());
+        AScreenManager::Installed()->PopScreen(ShownScreen());
         fScreenIndex = index;
         fRecordScreenShown = index == kRecordScreen;
         fScreens[index]->SetDirty();
-        AFirmware::getInstance()->PushScreen(fScreens[index], this);
+        AScreenManager::Installed()->PushScreen(fScreens[index], this);
     }
     UpdateScreenSample();
 }
@@ -505,7 +506,7 @@ void ASampleModeController::ListenerMessage(const AListener::MessageInfo& info)
             return;
     }
     if (!fRedrawPosted.exchange(true))
-        AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+        AFirmwareServices::Post(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
 }
 
 void ASampleModeController::ScreenControlChanged(float value, float delta, std::string identifier)
@@ -520,7 +521,7 @@ void ASampleModeController::ScreenControlChanged(float value, float delta, std::
             found->second = ControlChange{value, found->second.fDelta + delta};
     }
     if (!fRedrawPosted.exchange(true))
-        AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+        AFirmwareServices::Post(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
 }
 
 void ASampleModeController::ApplyPending()

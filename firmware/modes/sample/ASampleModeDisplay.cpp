@@ -2,7 +2,6 @@
 #include "firmware/modes/sample/ASampleModeController.h"
 
 #include "engine/samples/Sample.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "base/util/Utility.h"
 #include "firmware/modes/model/sample/AWaveDisplay.h"
 #include "firmware/modes/sample/properties/ASampleSoftKeyFunction.h"
@@ -278,7 +277,7 @@ void ASampleModeController::UpdateScreenGauges(const ASamplePropertyHandler* han
     {
         // The sample's send is also the audio input's send to that bus, which the settings
         // hand on to the engine.
-        ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        ASystemSettings* settings = ASystemSettings::Installed();
         const unsigned long value = static_cast<unsigned long>(std::max(0, handler->Value(sample)));
         if (name == "Freak Send")
         {

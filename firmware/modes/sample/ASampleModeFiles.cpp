@@ -5,7 +5,6 @@
 #include "engine/samples/Sample.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/files/AFileMessage.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/framework/AStatusMessageTimer.h"
 #include "base/errors/AImplementationException.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
@@ -18,7 +17,7 @@ namespace
 {
     AHardwareFile NewSampleFile()
     {
-        AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton();
+        AHardwareFileManager* files = AHardwareFileManager::Installed();
         return files != nullptr ? AHardwareFile(files->GetNewSample()) : AHardwareFile::kInvalidFile;
     }
 
@@ -345,7 +344,7 @@ void AEditableObjectController<ASample>::RemoveObject(ASample* sample)
 template <>
 ASample* AEditableObjectController<ASample>::CopyObject(ASample* source)
 {
-    AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* files = AHardwareFileManager::Installed();
     if (source == nullptr || files == nullptr)
         return nullptr;
     const ASampleFile from = source->File();

@@ -4,7 +4,7 @@
 
 #include "firmware/leds/ALedManager.h"
 #include "engine/core/facade/Core.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "base/util/Utility.h"
 #include "firmware/modes/sample/screens/ASampleScreen.h"
 #include "firmware/modes/system/ASystemSettings.h"
@@ -16,7 +16,7 @@ namespace
 
     void LightLed(const char* name, bool on)
     {
-        if (ALedManager* leds = AFirmware::LedManagerSingleton())
+        if (ALedManager* leds = ALedManager::Installed())
             leds->LightLed(name, on, ALedManager::kContinuous);
     }
 }
@@ -25,7 +25,7 @@ void ASampleModeController::HandleEnterRecord()
 {
     fEditing = true;
     SetScreenByIndex(kRecordScreen);
-    AutoenableThru(!AFirmware::getInstance()->ExternalInputEnabled());
+    AutoenableThru(!AFirmwareServices::ExternalInput());
     SelectPagePropertyAtIndex(-1);
     ShowPage(0);
     DisplaySampleInfo();
@@ -47,7 +47,7 @@ bool ASampleModeController::HandleRecord()
     else
     {
         fRecordArmed = true;
-        AutoenableThru(!AFirmware::getInstance()->ExternalInputEnabled());
+        AutoenableThru(!AFirmwareServices::ExternalInput());
     }
     LightLed("Record", fRecordArmed);
     return true;
@@ -61,7 +61,7 @@ bool ASampleModeController::HandlePlay()
     }
     else if (Sample() != nullptr)
     {
-        AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton();
+        AHardwareFileManager* files = AHardwareFileManager::Installed();
         Sample()->PrepareForUndo();
         fRecordingFile = files->GetTempRecordingFile();
         try
@@ -71,8 +71,8 @@ bool ASampleModeController::HandlePlay()
         catch (const std::exception&)
         {
         }
-        const int bits = AFirmware::SystemSettingsSingleton() != nullptr
-                             ? AFirmware::SystemSettingsSingleton()->SamplingBitDepth()
+        const int bits = ASystemSettings::Installed() != nullptr
+                             ? ASystemSettings::Installed()->SamplingBitDepth()
                              : 16;
         if (!Core::PrepareExport(fRecordingFile.GetAbsolutePath(), 0, true, Sample()->RecordConfiguration(), bits))
         {
@@ -136,7 +136,7 @@ void ASampleModeController::AutoenableThru(bool toggle)
 {
     if (!toggle)
         return;
-    AFirmware::getInstance()->HandleThru();
+    AFirmwareServices::Thru();
     fThruAutoenabled = !fThruAutoenabled;
 }
 
@@ -172,8 +172,8 @@ void ASampleModeController::PortTimerFired(int)
         }
         // The take stops, with a message, when the time available has run out.
         if (Core::GetExportFrameCount() >= kMaxRecordingFrames && !fTimeRanOut.exchange(true))
-            AFirmware::getInstance()->AddEvent(AFirmwareEvent(Stop, nullptr, 0, nullptr, kNoModifiers));
+            AFirmwareServices::Post(AFirmwareEvent(Stop, nullptr, 0, nullptr, kNoModifiers));
     }
     if (!fRedrawPosted.exchange(true))
-        AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+        AFirmwareServices::Post(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
 }

@@ -10,7 +10,6 @@
 #include "base/messages/AFloatMessage.h"
 #include "base/messages/AIntMessage.h"
 #include "engine/core/facade/Core.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/widgets/AScreenHeader.h"
 #include "firmware/midi/ABeatClock.h"
@@ -22,6 +21,9 @@
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/ABrowseModeController.h"
 #include "firmware/storage/AHardwareFileManager.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/lcd/screens/AScreenManager.h"
+#include "firmware/midi/ATransport.h"
 
 #include <new>
 
@@ -36,13 +38,13 @@ namespace
 
     bool PlugInMode()
     {
-        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const ASystemSettings* settings = ASystemSettings::Installed();
         return settings != nullptr && settings->IsPlugInMode();
     }
 }
 
 ASongModeController::ASongModeController(AModeController* parent)
-    : AEditableObjectController<ASong>(AModeController::Song, nullptr, parent), fBeatClock(AFirmware::BeatClockSingleton())
+    : AEditableObjectController<ASong>(AModeController::Song, nullptr, parent), fBeatClock(ABeatClock::Installed())
 {
     fCurrentScreen = kAuditionScreen;
     ABroadcaster::AddListenerForMessage(kMsgBeat, this);
@@ -53,11 +55,11 @@ ASongModeController::~ASongModeController()
 {
     ABroadcaster::RemoveListener(this);
     fTransport.SetMedia(nullptr);
-    AFirmware* firmware = AFirmware::getInstance();
+    AScreenManager* screens = AScreenManager::Installed();
     for (ASongScreen*& screen : fScreens)
     {
         if (screen != nullptr)
-            firmware->PopScreen(screen);
+            screens->PopScreen(screen);
         delete screen;
         screen = nullptr;
     }
@@ -66,7 +68,7 @@ ASongModeController::~ASongModeController()
 void ASongModeController::Activate()
 {
     AModeController::Activate();
-    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
     {
         fSongList.reset(manager->GetSongList());
         fPatternList.reset(manager->GetPatternList());
@@ -111,7 +113,7 @@ void ASongModeController::Activate()
         if (Song() != nullptr)
             Song()->LoadData();
     }
-    AFirmware::SetCurrentTransport(&fTransport);
+    ATransport::SetCurrent(&fTransport);
     LightModeLed(GetModeType(), true);
 }
 
@@ -119,18 +121,18 @@ bool ASongModeController::HandleDeactivate(bool force)
 {
     fTransport.Stop(true);
     LightModeLed(GetModeType(), false);
-    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
         manager->WritePersistentSettings(this);
     if (fScreens[fCurrentScreen] != nullptr)
-        AFirmware::getInstance()->PopScreen(fScreens[fCurrentScreen]);
-    AFirmware::SetCurrentTransport(nullptr);
+        AScreenManager::Installed()->PopScreen(fScreens[fCurrentScreen]);
+    ATransport::SetCurrent(nullptr);
     return AEditableObjectController<ASong>::HandleDeactivate(force);
 }
 
 void ASongModeController::OnDeleteChildController()
 {
     AModeController::OnDeleteChildController();
-    AFirmware::SetCurrentTransport(&fTransport);
+    ATransport::SetCurrent(&fTransport);
 }
 
 void ASongModeController::UpdateImpl(ADisplay& display)
@@ -143,12 +145,12 @@ void ASongModeController::SetScreenByIndex(MajorScreenIndex index)
 {
     if (index < kEditScreen || index > kAuditionScreen || fScreens[index] == nullptr)
         return;
-    AFirmware* firmware = AFirmware::getInstance();
+    AScreenManager* screens = AScreenManager::Installed();
     if (fScreens[fCurrentScreen] != nullptr)
-        firmware->PopScreen(fScreens[fCurrentScreen]);
+        screens->PopScreen(fScreens[fCurrentScreen]);
     fCurrentScreen = index;
     fScreens[index]->SetDirty();
-    firmware->PushScreen(fScreens[index], this);
+    screens->PushScreen(fScreens[index], this);
 }
 
 std::string ASongModeController::GetSaveMessage() const
@@ -261,7 +263,7 @@ bool ASongModeController::HandleEventImpl(const AFirmwareEvent& event)
             const auto* message = static_cast<const AFloatMessage*>(event.Data());
             const float bpm = message != nullptr ? message->FloatValue() : 0.0f;
             delete message;
-            const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+            const ASystemSettings* settings = ASystemSettings::Installed();
             if (settings != nullptr && settings->ShouldSlaveToExternalTempo())
                 SetTempo(bpm);
             return true;
@@ -538,7 +540,7 @@ void ASongModeController::ListenerMessage(const MessageInfo& info)
             {
                 UpdatePatternInfo();
                 UpdateBeatClock();
-                AFirmware::getInstance()->ForceRedraw(false);
+                AFirmwareServices::Redraw(false);
             }
             break;
         }

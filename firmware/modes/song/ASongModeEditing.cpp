@@ -6,7 +6,6 @@
 
 #include "base/errors/APropertyHandlerException.h"
 #include "engine/core/facade/Core.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/modes/song/properties/ASongNonProperty.h"
 #include "firmware/modes/song/properties/ASongSoftKeyFunction.h"

@@ -8,7 +8,6 @@
 #include "base/files/AFileMessage.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/xml/XmlUtil.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/modes/model/pattern/file/APatternFile.h"
@@ -134,7 +133,7 @@ ASong* AEditableObjectController<ASong>::CopyObject(ASong* song)
 {
     if (song == nullptr)
         return nullptr;
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     if (manager == nullptr)
         return nullptr;
     AHardwareFile target(song->File().GetRelativePath(), manager->GetUserFilesystem());
@@ -181,7 +180,7 @@ bool ASongModeController::SetSongByIndex(int index)
     AHardwareFile file;
     if (index == -1)
     {
-        AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+        AHardwareFileManager* manager = AHardwareFileManager::Installed();
         if (manager == nullptr)
             return false;
         file = manager->GetNewSong();
@@ -355,7 +354,7 @@ bool ASongModeController::WritePersistentSettings(TiXmlElement& node)
     AHardwareFile file;
     if (fSongIndex == -1 || fSongList == nullptr)
     {
-        if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+        if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
             file = manager->GetNewSong();
     }
     else
@@ -375,7 +374,7 @@ bool ASongModeController::ReadPersistentSettings(TiXmlNode& node)
         return false;
     AHardwareFile file;
     *last >> file;
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     if (manager != nullptr && file == manager->GetNewSong())
     {
         fSongIndex = -1;

@@ -6,7 +6,8 @@
 #include "base/messages/ATaskMessage.h"
 #include "base/xml/LocalFileMng.h"
 #include "engine/core/facade/CoreExport.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 #include "firmware/leds/ALedManager.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
@@ -28,7 +29,7 @@ namespace
 
     void LightRecordLed(bool on)
     {
-        if (ALedManager* leds = AFirmware::LedManagerSingleton())
+        if (ALedManager* leds = ALedManager::Installed())
             leds->LightLed("Record", on, ALedManager::kContinuous);
     }
 }
@@ -51,7 +52,7 @@ AExportModeController::~AExportModeController()
     // A job still moving files ends first; it only touches its own copies.
     fFinishTask.waitForThreadToExit(-1);
     ReleaseDialogs();
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    AScreenManager::Installed()->PopScreen(&fScreen);
 }
 
 void AExportModeController::SetExportedMode(MajorMode mode, AModeController* controller)
@@ -73,7 +74,7 @@ void AExportModeController::SetExportedMode(MajorMode mode, AModeController* con
 
 void AExportModeController::TakeExportedObject()
 {
-    if (const ASystemSettings* settings = AFirmware::SystemSettingsSingleton())
+    if (const ASystemSettings* settings = ASystemSettings::Installed())
         fExport16Bit = settings->ExportBitDepth() == 16;
     ABroadcaster::AddListenerForMessage(kMsgBeat, this);
     ABroadcaster::AddListenerForMessage(kMsgTransportSeek, this);
@@ -173,9 +174,9 @@ void AExportModeController::UseDefaultSettings()
 void AExportModeController::Activate()
 {
     AModeController::Activate();
-    if (AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* files = AHardwareFileManager::Installed())
         files->ReadPersistentSettings(this);
-    AFirmware::getInstance()->PushScreen(&fScreen, this);
+    AScreenManager::Installed()->PushScreen(&fScreen, this);
     for (AScreen::FButtonIndex key : {AScreen::kFButton1, AScreen::kFButton2})
     {
         fScreen.SetFButtonWantsSelection(true, key);
@@ -194,9 +195,9 @@ void AExportModeController::Activate()
 bool AExportModeController::HandleDeactivate(bool immediate)
 {
     LightModeLed(GetModeType(), false);
-    if (AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* files = AHardwareFileManager::Installed())
         files->WritePersistentSettings(this);
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    AScreenManager::Installed()->PopScreen(&fScreen);
     if (!fExporting.load())
     {
         FinishDeactivate();
@@ -314,7 +315,7 @@ void AExportModeController::SetExportMode(ExportMode mode)
 void AExportModeController::SetExportBitDepth(bool sixteenBit)
 {
     fExport16Bit = sixteenBit;
-    if (ASystemSettings* settings = AFirmware::SystemSettingsSingleton())
+    if (ASystemSettings* settings = ASystemSettings::Installed())
         settings->SetExportBitDepth(sixteenBit ? 16 : 24);
     UpdatePropertyInfo(1);
 }
@@ -505,7 +506,7 @@ void AExportModeController::ListenerMessage(const MessageInfo& info)
         case kMsgBeat:
         case kMsgTransportSeek:
             if (!fProgressPending.exchange(true))
-                AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+                AFirmwareServices::Post(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
             break;
         case kMsgExportFinished:
         {
@@ -517,7 +518,7 @@ void AExportModeController::ListenerMessage(const MessageInfo& info)
                 break;
             // The rest happens on the firmware thread: the wait screen ends on this event.
             fFinishReported = true;
-            AFirmware::getInstance()->AddEvent(AFirmwareEvent(ExportComplete, nullptr, 0, nullptr, kNoModifiers));
+            AFirmwareServices::Post(AFirmwareEvent(ExportComplete, nullptr, 0, nullptr, kNoModifiers));
             break;
         }
         default:

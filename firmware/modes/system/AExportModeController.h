@@ -3,7 +3,7 @@
 #include "base/files/AFilesystem.h"
 #include "base/files/AHardwareFile.h"
 #include "base/messages/AListener.h"
-#include "firmware/core/firmware/ATask.h"
+#include "firmware/core/events/ATask.h"
 #include "firmware/core/framework/AModeController.h"
 #include "firmware/core/framework/AModeExporter.h"
 #include "firmware/modes/system/export/AExportScreen.h"

@@ -5,7 +5,6 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/framework/AEditableObjectNaming.h"
 #include "firmware/storage/AFileList.h"
 #include "firmware/storage/AHardwareFileManager.h"
@@ -72,7 +71,7 @@ void AExportModeController::AFinishExport::operator()(ACancelableTask* task)
 
 void AExportModeController::AFinishExport::Cancelled(ACancelableTask* task)
 {
-    AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* files = AHardwareFileManager::Installed();
     std::unique_ptr<AFileList::AContext> list(files != nullptr ? files->SampleNameList() : nullptr);
     std::vector<AHardwareFile> doomed;
     if (fExportMode == kExportModeMixdown || fExportMode == kExportModeLive)
@@ -107,7 +106,7 @@ void AExportModeController::AFinishExport::Named(ACancelableTask* task)
         Fail(AEditableObjectNaming::kInvalidNameMessage);
         return;
     }
-    AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* files = AHardwareFileManager::Installed();
     std::unique_ptr<AFileList::AContext> list(files != nullptr ? files->SampleNameList() : nullptr);
     const std::string folder = "samples/";
 

@@ -6,7 +6,7 @@
 #include "base/errors/AFileException.h"
 #include "base/messages/ABroadcaster.h"
 #include "engine/core/facade/CoreExport.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/midi/ATransportMedia.h"
@@ -68,7 +68,7 @@ bool AExportModeController::HandlePlay()
 
 bool AExportModeController::Play()
 {
-    AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* files = AHardwareFileManager::Installed();
     if (files == nullptr || fTarget == nullptr || fTarget->Media() == nullptr)
         return false;
     const ExportMode mode = GetExportMode();
@@ -120,7 +120,7 @@ bool AExportModeController::Play()
     const bool live = mode == kExportModeLive;
     if (!live && fExportable != nullptr)
         fExportable->HandleSeekToBeginning();
-    const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+    const ASystemSettings* settings = ASystemSettings::Installed();
     const int depth = settings != nullptr ? settings->ExportBitDepth() : 16;
     const float length = fTarget->LengthInFrames();
     ATransportMedia* media = fTarget->Media();
@@ -175,7 +175,7 @@ AHardwareFile AExportModeController::RunProposal() const
 {
     const std::string base = fExportable != nullptr ? fExportable->GetObjectFile().GetFileBaseName()
                                                     : ObjectFile().GetFileBaseName();
-    AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* files = AHardwareFileManager::Installed();
     if (files == nullptr)
         return AHardwareFile();
     AHardwareFile proposal = files->GetExportLocation(base);
@@ -265,7 +265,7 @@ void AExportModeController::ShowFinishingWait()
                                   ExportComplete);
     fWaitScreen->DeleteOnEnd(true);
     fWaitScreen->Show();
-    AFirmware::getInstance()->RefreshDisplay();
+    AFirmwareServices::Refresh();
 }
 
 void AExportModeController::FinishingWaitEnded(bool, void* controller, void*)

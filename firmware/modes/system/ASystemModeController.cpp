@@ -1,6 +1,7 @@
 #include "firmware/modes/system/ASystemModeController.h"
 
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/screens/AScreenManager.h"
+#include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/lcd/screens/AAboutScreen.h"
 #include "firmware/modes/system/properties/ASystemNonProperty.h"
 #include "firmware/storage/AHardwareFileManager.h"
@@ -22,12 +23,12 @@ ASystemModeController::ASystemModeController(MajorMode mode, AModeController* pa
 
 ASystemModeController::~ASystemModeController()
 {
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    AScreenManager::Installed()->PopScreen(&fScreen);
 }
 
 ASystemSettings* ASystemModeController::SystemSettings()
 {
-    return AFirmware::SystemSettingsSingleton();
+    return ASystemSettings::Installed();
 }
 
 void ASystemModeController::Activate()
@@ -42,7 +43,7 @@ void ASystemModeController::Activate()
     fMaxScrollOffset = ASystemSettings::PropertiesSize() - ASystemScreen::NumPropertyRows();
     ScrollTableTo(0);
     SelectPagePropertyAtIndex(MinPropertyIndex());
-    AFirmware::getInstance()->PushScreen(&fScreen, this);
+    AScreenManager::Installed()->PushScreen(&fScreen, this);
     LightModeLed(GetModeType(), true);
 }
 
@@ -52,7 +53,7 @@ bool ASystemModeController::HandleDeactivate(bool)
     // Leaving makes the settings persistent.
     try
     {
-        AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+        AHardwareFileManager* manager = AHardwareFileManager::Installed();
         ASystemSettings* settings = SystemSettings();
         if (manager != nullptr && settings != nullptr)
             manager->WritePersistentSettings(settings);
@@ -61,7 +62,7 @@ bool ASystemModeController::HandleDeactivate(bool)
     {
         std::cerr << "System settings could not be written: " << e.what() << std::endl;
     }
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    AScreenManager::Installed()->PopScreen(&fScreen);
     FinishDeactivate();
     return true;
 }

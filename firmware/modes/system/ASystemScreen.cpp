@@ -1,6 +1,5 @@
 #include "firmware/modes/system/ASystemScreen.h"
 
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 namespace
@@ -23,7 +22,7 @@ ASystemScreen::ASystemScreen()
 {
     SetTitle(" SYSTEM");
     SetHeaderModeIcon("settings mode");
-    if (const AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    if (const AHardwareFileManager* manager = AHardwareFileManager::Installed())
         SetHeaderLocation(manager->GetApplicationDataFilesystem());
     Header().ShowLocation(false);
     SetFButtonsLabelOnly(true);

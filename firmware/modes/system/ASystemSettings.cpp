@@ -3,8 +3,7 @@
 #include "engine/core/facade/Core.h"
 #include "engine/core/facade/CoreLevels.h"
 #include "engine/core/facade/CorePluginMode.h"
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareServices.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/storage/AHardwareFileManager.h"
@@ -227,7 +226,7 @@ void ASystemSettings::SetPlugInFormat(const char* format)
 void ASystemSettings::SetMidiInputChannel(unsigned long channel)
 {
     fMidiInputChannel = static_cast<uint32_t>(std::min(channel, 16ul));
-    if (AMidiInput* input = AFirmware::MidiInputSingleton())
+    if (AMidiInput* input = AMidiInput::Installed())
         input->SetChannel(fMidiInputChannel.load());
 }
 
@@ -258,7 +257,7 @@ void ASystemSettings::SetMidiOutputDeviceName(const std::string& name)
 void ASystemSettings::SetMidiInputDevice(std::string name)
 {
     SetMidiInputDeviceName(name);
-    if (AMidiInput* input = AFirmware::MidiInputSingleton())
+    if (AMidiInput* input = AMidiInput::Installed())
     {
         input->Close();
         input->Open(name);
@@ -268,7 +267,7 @@ void ASystemSettings::SetMidiInputDevice(std::string name)
 void ASystemSettings::SetMidiOutputDevice(std::string name)
 {
     SetMidiOutputDeviceName(name);
-    if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
+    if (AMidiOutput* output = AMidiOutput::Installed())
     {
         output->Close();
         output->Open(name);
@@ -369,7 +368,7 @@ bool ASystemSettings::SetUserDataPath(std::string path)
         fUserDataPath = path;
     }
     bool moved = true;
-    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
     {
         try
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/core/events/AInstalled.h"
 #include <atomic>
 #include <cstdint>
 #include <iterator>
@@ -25,7 +26,7 @@ class TiXmlNode;
 // Threads. Written on the GUI and firmware threads, read there and on the audio and port-timer
 // threads: every number is atomic, and the strings and lists share one lock, never held while
 // anything else is called. Getters never block for long and allocate only for strings.
-class ASystemSettings
+class ASystemSettings : public AInstalled<ASystemSettings>
 {
 public:
     static constexpr const char* kPersistentSettingsNode = "SystemSettings";

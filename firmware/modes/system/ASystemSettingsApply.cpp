@@ -5,7 +5,6 @@
 
 #include "engine/core/facade/Core.h"
 #include "engine/core/facade/CoreLevels.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/modes/system/ADeviceScriptRunner.h"
@@ -86,10 +85,10 @@ void ASystemSettings::Apply()
 
     const std::string midiInput = MidiInputDevice();
     const std::string midiOutput = MidiOutputDevice();
-    AMidiInput* midiIn = AFirmware::MidiInputSingleton();
+    AMidiInput* midiIn = AMidiInput::Installed();
     if (midiIn != nullptr && midiIn->Open(midiInput) == -1 && midiInput != "none")
         errors.push_back("Could not open midi input device: " + midiInput);
-    AMidiOutput* midiOut = AFirmware::MidiOutputSingleton();
+    AMidiOutput* midiOut = AMidiOutput::Installed();
     if (midiOut != nullptr && midiOut->Open(midiOutput) == -1 && midiOutput != "none")
         errors.push_back("Could not open midi output device: " + midiOutput);
     if (midiIn != nullptr)
@@ -125,7 +124,7 @@ void ASystemSettings::Apply()
 
 void ASystemSettings::ApplyUserDataPath()
 {
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     if (manager == nullptr)
         return;
     const std::string saved = UserDataPath();
@@ -163,7 +162,7 @@ void ASystemSettings::EnableMidiInPort(DeviceMidiPorts port, bool enable)
 {
     if (port < kDinPort || port > kUsbPortB)
         return;
-    AMidiInput* input = AFirmware::MidiInputSingleton();
+    AMidiInput* input = AMidiInput::Installed();
     if (input != nullptr)
     {
         if (!enable)
@@ -209,7 +208,7 @@ void ASystemSettings::SetMidiOutputStreamMode(DeviceMidiPorts port, uint32_t mod
 {
     if (port < kDinPort || port > kUsbPortB || mode > AMidiOutput::kStreamModeThru)
         return;
-    if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
+    if (AMidiOutput* output = AMidiOutput::Installed())
     {
         if (mode != AMidiOutput::kStreamModeOff)
             output->Open(port, MidiPortName(port, kOutputSide));

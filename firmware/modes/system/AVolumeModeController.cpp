@@ -3,7 +3,8 @@
 #include "engine/core/facade/CoreLevels.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 #include "base/messages/BroadcastMessageId.h"
 #include "firmware/midi/APortTimer.h"
 #include "firmware/modes/system/ASystemSettings.h"
@@ -38,7 +39,7 @@ namespace
 
     void PostRedraw()
     {
-        AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+        AFirmwareServices::Post(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
     }
 }
 
@@ -55,7 +56,7 @@ AVolumeModeController::AVolumeModeController(AModeController* parent) : AModeCon
     fScreen.SetFButtonLabel("", AScreen::kFButton3);
     fScreen.SetFButtonLabel("Exit", AScreen::kFButton4);
     fScreen.AddControlListener(this);
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
     {
         try
         {
@@ -72,9 +73,9 @@ AVolumeModeController::AVolumeModeController(AModeController* parent) : AModeCon
 AVolumeModeController::~AVolumeModeController()
 {
     // First off the timer, so that no meter reading runs while the screen goes.
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    AScreenManager::Installed()->PopScreen(&fScreen);
 }
 
 const AVolumeProperty* const* AVolumeModeController::Table() const
@@ -91,7 +92,7 @@ void AVolumeModeController::Activate()
 {
     AModeController::Activate();
     ConfigureFor(kInputConfiguration);
-    AFirmware::getInstance()->PushScreen(&fScreen, this);
+    AScreenManager::Installed()->PushScreen(&fScreen, this);
     LightModeLed(GetModeType(), true);
 }
 
@@ -129,7 +130,7 @@ void AVolumeModeController::UpdatePageProperties()
 
 void AVolumeModeController::DisplayPropertyValue(const AVolumeProperty& property)
 {
-    ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+    ASystemSettings* settings = ASystemSettings::Installed();
     const int value = property.Value(settings);
     // Minus infinity sits at the bottom of the gauge; a row without a value (no settings yet)
     // shows an empty one.
@@ -212,7 +213,7 @@ bool AVolumeModeController::SetSelectedProperty(const DataInfo* info, bool relat
     const AVolumeProperty* property = SelectedPropertyHandler();
     if (property == nullptr || info == nullptr)
         return false;
-    property->SetValue(AFirmware::SystemSettingsSingleton(), info->delta, relative);
+    property->SetValue(ASystemSettings::Installed(), info->delta, relative);
     DisplayPropertyValue(*property);
     return true;
 }
@@ -267,7 +268,7 @@ void AVolumeModeController::HandleExit()
 bool AVolumeModeController::HandleDeactivate(bool)
 {
     LightModeLed(GetModeType(), false);
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    AScreenManager::Installed()->PopScreen(&fScreen);
     FinishDeactivate();
     return true;
 }
@@ -325,7 +326,7 @@ void AVolumeModeController::ApplyControlChanges()
         });
         if (row == end)
             continue;
-        (*row)->SetValue(AFirmware::SystemSettingsSingleton(), drag.second, false);
+        (*row)->SetValue(ASystemSettings::Installed(), drag.second, false);
         UpdatePageProperties();
         if (*row == gInputProperties[kInputGain])
             ABroadcaster::BroadcastMessage(kMsgVolumeChanged, AEnvelope());

@@ -6,7 +6,7 @@
 #include "base/messages/AFloatMessage.h"
 #include "base/messages/AIntMessage.h"
 #include "base/messages/APlazmModeMessage.h"
-#include "firmware/core/firmware/ARectMessage.h"
+#include "firmware/lcd/display/ARectMessage.h"
 #include "base/messages/AStringMessage.h"
 #include "base/messages/ATaskMessage.h"
 #include "base/messages/ATrackParamMessage.h"

@@ -78,7 +78,7 @@ bool WriteAll(const std::string& factoryFolder, std::string& error)
     EffectsTest::PluginFolders folders(EffectsTest::StageProgramFolder());
     Core::DisablePluginMode();
     ASystemSettings settings;
-    AFirmware::fSystemSettingsSingleton = &settings;
+    ASystemSettings::Install(&settings);
     bool written = true;
     {
         AHardwareFileManager manager;
@@ -121,7 +121,7 @@ bool WriteAll(const std::string& factoryFolder, std::string& error)
             }
         }
     }
-    AFirmware::fSystemSettingsSingleton = nullptr;
+    ASystemSettings::Install(nullptr);
     return written;
 }
 }

@@ -53,14 +53,14 @@ namespace
         void SetUp() override
         {
             Core::DisablePluginMode();
-            AFirmware::fSystemSettingsSingleton = &fSettings;
+            ASystemSettings::Install(&fSettings);
             fManager = std::make_unique<AHardwareFileManager>();
             fManager->SetUserDataPath(fRoot / "user");
         }
         void TearDown() override
         {
             fManager.reset();
-            AFirmware::fSystemSettingsSingleton = nullptr;
+            ASystemSettings::Install(nullptr);
         }
 
         AFilesystem Factory() const { return fManager->GetApplicationDataFilesystem(); }

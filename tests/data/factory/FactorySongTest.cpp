@@ -49,10 +49,10 @@ namespace
         void SetUp() override
         {
             Core::DisablePluginMode();
-            AFirmware::fSystemSettingsSingleton = &fSettings;
+            ASystemSettings::Install(&fSettings);
             fManager = std::make_unique<AHardwareFileManager>();
             fManager->SetUserDataPath(fRoot / "user");
-            AFirmware::fHardwareFileManagerSingleton = fManager.get();
+            AHardwareFileManager::Install(fManager.get());
         }
         void TearDown() override
         {
@@ -60,9 +60,9 @@ namespace
             // while the program exits under its audio thread.
             D2Urod::Vozozuzu::delete_instance();
             EndLoadingScreens();
-            AFirmware::fHardwareFileManagerSingleton = nullptr;
+            AHardwareFileManager::Install(nullptr);
             fManager.reset();
-            AFirmware::fSystemSettingsSingleton = nullptr;
+            ASystemSettings::Install(nullptr);
         }
 
         AFilesystem Factory() const { return fManager->GetApplicationDataFilesystem(); }
@@ -194,29 +194,29 @@ namespace
         {
             Core::DisablePluginMode();
             fSettings.UseDefaultSettings();
-            AFirmware::fSystemSettingsSingleton = &fSettings;
+            ASystemSettings::Install(&fSettings);
             // An engine an earlier test left on another driver would never be driven here.
             D2Urod::Vozozuzu::delete_instance();
             EngineTest::HostDrivenEngine::SetUp();
             GiveSong(96, 120.0f);
             fBeatClock = std::make_unique<ABeatClock>();
-            AFirmware::fBeatClockSingleton = fBeatClock.get();
+            ABeatClock::Install(fBeatClock.get());
             fManager = std::make_unique<AHardwareFileManager>();
             fManager->SetUserDataPath(fRoot / "user");
-            AFirmware::fHardwareFileManagerSingleton = fManager.get();
+            AHardwareFileManager::Install(fManager.get());
         }
         void TearDown() override
         {
-            AFirmware::SetCurrentTransport(nullptr);
+            ATransport::SetCurrent(nullptr);
             fTransport.reset();
             fSong.reset();
             EndLoadingScreens();
-            AFirmware::fHardwareFileManagerSingleton = nullptr;
+            AHardwareFileManager::Install(nullptr);
             fManager.reset();
-            AFirmware::fBeatClockSingleton = nullptr;
+            ABeatClock::Install(nullptr);
             fBeatClock.reset();
             EngineTest::HostDrivenEngine::TearDown();
-            AFirmware::fSystemSettingsSingleton = nullptr;
+            ASystemSettings::Install(nullptr);
         }
 
         TestSupport::TempHome fHome;
@@ -245,7 +245,7 @@ TEST_F(FactorySongPlayback, TheDemoSongEndsWhereItsEntriesTemposAndRepeatsPutIts
     }
     fSong->RunDeferredWork();
     fTransport = std::make_unique<ATransport>();
-    AFirmware::SetCurrentTransport(fTransport.get());
+    ATransport::SetCurrent(fTransport.get());
     fTransport->SetMedia(fSong.get());
     fSong->RunDeferredWork();
     fTransport->Start(true);

@@ -33,11 +33,11 @@ protected:
 class LedRegistryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { AFirmware::fLedManagerSingleton = &fLeds; }
+    void SetUp() override { ALedManager::Install(&fLeds); }
     void TearDown() override
     {
         fLamps.clear();
-        AFirmware::fLedManagerSingleton = nullptr;
+        ALedManager::Install(nullptr);
     }
 
     TestLamp& Lamp(const char* name)
@@ -200,7 +200,7 @@ TEST_F(LedRegistryTest, LookupsWhileLampsComeAndGoOnAnotherThread)
 
 TEST(LedHelpers, DoNothingWithoutARegistry)
 {
-    AFirmware::fLedManagerSingleton = nullptr;
+    ALedManager::Install(nullptr);
     Utility::LightPad(1, true, 0);
     Utility::BlinkPad(-1, true);
     Utility::LightTrackButton(10, true, -1);

@@ -4,9 +4,9 @@
 #include "firmware/leds/ALedManager.h"
 #include "engine/core/facade/CorePluginMode.h"
 #include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
-#include "firmware/core/firmware/AFirmwareEventHandler.h"
-#include "firmware/core/firmware/HostKeyModifiers.h"
+#include "firmware/core/events/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEventHandler.h"
+#include "firmware/core/events/HostKeyModifiers.h"
 #include "firmware/lcd/screens/AScreen.h"
 #include "platform/PlatformPaths.h"
 
@@ -104,7 +104,7 @@ namespace PanelTest
             Platform::SetProgramFolder(fHome / "program/bin");
             fs::create_directories(fHome / "Documents/Tandor");
             Core::DisablePluginMode(); // the desktop program, as the application starts it
-            AFirmware::fLedManagerSingleton = &fLeds;
+            ALedManager::Install(&fLeds);
             AFirmware::getInstance()->PushScreen(&fScreen, &fRecorder);
         }
 
@@ -112,7 +112,7 @@ namespace PanelTest
         {
             Drain();
             AFirmware::getInstance()->PopScreen(&fScreen);
-            AFirmware::fLedManagerSingleton = nullptr;
+            ALedManager::Install(nullptr);
             Platform::SetProgramFolder("");
             HostKeyModifiers::SetSource(nullptr);
         }

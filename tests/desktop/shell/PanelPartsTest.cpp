@@ -12,7 +12,7 @@
 #include "desktop/shell/app/Version.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/APlazmModeMessage.h"
-#include "firmware/core/firmware/ARectMessage.h"
+#include "firmware/lcd/display/ARectMessage.h"
 #include "base/messages/AStringMessage.h"
 #include "base/util/Utility.h"
 

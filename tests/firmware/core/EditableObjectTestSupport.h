@@ -15,6 +15,7 @@
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformPaths.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -126,17 +127,17 @@ namespace EditableTest
         ParentMode() : AModeController(Pattern, nullptr), fScreen("parent") { ++sLive; }
         ~ParentMode() override
         {
-            AFirmware::getInstance()->PopScreen(&fScreen);
+            AScreenManager::Installed()->PopScreen(&fScreen);
             --sLive;
         }
         void Activate() override
         {
             AModeController::Activate();
-            AFirmware::getInstance()->PushScreen(&fScreen, this);
+            AScreenManager::Installed()->PushScreen(&fScreen, this);
         }
         bool HandleDeactivate(bool) override
         {
-            AFirmware::getInstance()->PopScreen(&fScreen);
+            AScreenManager::Installed()->PopScreen(&fScreen);
             FinishDeactivate();
             return true;
         }
@@ -176,20 +177,20 @@ namespace EditableTest
         }
         ~TestDocumentMode() override
         {
-            AFirmware::getInstance()->PopScreen(&fScreen);
+            AScreenManager::Installed()->PopScreen(&fScreen);
             --sLive;
         }
 
         void Activate() override
         {
             AModeController::Activate();
-            if (!AFirmware::getInstance()->HasScreen(&fScreen))
-                AFirmware::getInstance()->PushScreen(&fScreen, this);
+            if (!AScreenManager::Installed()->HasScreen(&fScreen))
+                AScreenManager::Installed()->PushScreen(&fScreen, this);
             ++fActivations;
         }
         bool HandleDeactivate(bool force) override
         {
-            AFirmware::getInstance()->PopScreen(&fScreen);
+            AScreenManager::Installed()->PopScreen(&fScreen);
             return AEditableObjectController<TestDocument>::HandleDeactivate(force);
         }
         bool HandleEventImpl(const AFirmwareEvent& event) override
@@ -239,7 +240,7 @@ namespace EditableTest
                 return false;
             browser->Activate();
             browser->Configure("BROWSE DOCUMENTS", AFilesystem::kInvalidFilesystem, "PatternMode", fOfferFileAndEdit);
-            std::unique_ptr<AFileList::AContext> context(AFirmware::HardwareFileManagerSingleton()->GetPatternList());
+            std::unique_ptr<AFileList::AContext> context(AHardwareFileManager::Installed()->GetPatternList());
             if (Object() != nullptr)
                 context->Select(Object()->fFile);
             browser->BrowseObjects(context.get());
@@ -273,7 +274,7 @@ namespace EditableTest
             ASSERT_EQ(0, Firmware().ScreenCount());
             StoreFixture::SetUp();
             StoreTest::Touch(Factory() + "/patterns/FactoryDoc.tnpt", "factory");
-            AFirmware::fHardwareFileManagerSingleton = &Manager();
+            AHardwareFileManager::Install(&Manager());
             TestDocumentMode::sLive = 0;
             ParentMode::sLive = 0;
         }
@@ -282,7 +283,7 @@ namespace EditableTest
         {
             CloseEverything();
             fLocked.UnlockAll();
-            AFirmware::fHardwareFileManagerSingleton = nullptr;
+            AHardwareFileManager::Install(nullptr);
             StoreFixture::TearDown();
         }
 
@@ -472,7 +473,7 @@ inline TestDocument* AEditableObjectController<TestDocument>::CopyObject(TestDoc
 {
     if (document == nullptr || document->fText == "cannot be copied")
         return nullptr;
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     TestDocument* copy = new TestDocument(*document);
     if (document->fText == "copied with its file") // as T's copy constructor copies
         return copy;

@@ -6,6 +6,7 @@
 #include "firmware/core/framework/AModeController.h"
 #include "firmware/core/framework/AModeTitleScreen.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 #include <set>
 #include <string>
@@ -24,16 +25,16 @@ namespace ModeTest
             : AModeController(mode, parent), fName(name), fScreen(name)
         {
         }
-        ~RecordingMode() override { AFirmware::getInstance()->PopScreen(&fScreen); }
+        ~RecordingMode() override { AScreenManager::Installed()->PopScreen(&fScreen); }
 
         void Activate() override
         {
             AModeController::Activate();
-            AFirmware::getInstance()->PushScreen(&fScreen, this);
+            AScreenManager::Installed()->PushScreen(&fScreen, this);
         }
         bool HandleDeactivate(bool) override
         {
-            AFirmware::getInstance()->PopScreen(&fScreen);
+            AScreenManager::Installed()->PopScreen(&fScreen);
             ++fLeft;
             return true;
         }

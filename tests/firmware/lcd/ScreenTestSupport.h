@@ -9,8 +9,8 @@
 
 #include "MessageCounter.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
-#include "firmware/core/firmware/AFirmwareEventHandler.h"
+#include "firmware/core/events/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEventHandler.h"
 #include "firmware/lcd/display/ADisplay.h"
 #include "firmware/lcd/screens/AScreen.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AListener.h"
-#include "firmware/core/firmware/ARectMessage.h"
+#include "firmware/lcd/display/ARectMessage.h"
 #include "firmware/lcd/display/ADisplay.h"
 #include "firmware/lcd/display/ARect.h"
 #include "firmware/lcd/controls/AScreenControlListener.h"

@@ -27,7 +27,7 @@ protected:
         Fixture::SetUp();
         fSurface = fMidi.AddDevice("Surface", true, false);
         fInput = std::make_unique<AMidiInput>();
-        AFirmware::fMidiInputSingleton = fInput.get();
+        AMidiInput::Install(fInput.get());
         fInput->AddConsumer(&fConsumer);
         testing::internal::CaptureStdout();
         fInput->Open("Surface");
@@ -36,7 +36,7 @@ protected:
     void TearDown() override
     {
         fInput->RemoveConsumer(&fConsumer);
-        AFirmware::fMidiInputSingleton = nullptr;
+        AMidiInput::Install(nullptr);
         fInput.reset();
         Fixture::TearDown();
     }

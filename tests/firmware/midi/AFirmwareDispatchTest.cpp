@@ -7,7 +7,7 @@
 
 #include "engine/core/engine/Vozozuzu.h"
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/AEventAction.h"
+#include "firmware/core/events/AEventAction.h"
 #include "base/files/AFileMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AListener.h"
@@ -15,6 +15,7 @@
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AScreen.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
+#include "firmware/core/events/AFirmwareServices.h"
 
 #include <gtest/gtest.h>
 
@@ -395,7 +396,7 @@ TEST_F(AFirmwareDispatchTest, ManyPostersLoseNothingAndEachPayloadIsFreedOnce)
     for (int p = 0; p < kPosters; ++p)
         posters.emplace_back([p] {
             for (int i = 0; i < kEach; ++i)
-                AFirmware::getInstance()->AddEvent(EventOf(ChangeFile, new SequencedMessage(p, i)));
+                AFirmwareServices::Post(EventOf(ChangeFile, new SequencedMessage(p, i)));
         });
     for (std::thread& poster : posters)
         poster.join();

@@ -6,6 +6,7 @@
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiClockMaster.h"
 #include "firmware/midi/Midi.h"
+#include "firmware/midi/AMidiOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST_F(MidiClockTest, TheClockThreadRunsWhileEnabled)
     const int synth = realTime.AddDevice("Synth", false, true);
     AMidiOutput output;
     ASSERT_EQ(output.Open("Synth"), 0);
-    AFirmware::fMidiOutputSingleton = &output;
+    AMidiOutput::Install(&output);
     {
         AMidiClockMaster master;
         master.Enable(true);
@@ -162,7 +163,7 @@ TEST_F(MidiClockTest, TheClockThreadRunsWhileEnabled)
         master.Enable(false);
         EXPECT_FALSE(master.isThreadRunning());
     }
-    AFirmware::fMidiOutputSingleton = fOutput.get();
+    AMidiOutput::Install(fOutput.get());
     const auto sent = realTime.SentMessages();
     ASSERT_GE(sent.size(), 30u);
     for (size_t i = 1; i < sent.size(); ++i)

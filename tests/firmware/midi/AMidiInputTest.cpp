@@ -41,11 +41,11 @@ protected:
         fPads = fMidi.AddDevice("Pads", true, false);
         fSynth = fMidi.AddDevice("Synth", false, true);
         fInput = std::make_unique<AMidiInput>();
-        AFirmware::fMidiInputSingleton = fInput.get();
+        AMidiInput::Install(fInput.get());
     }
     void TearDown() override
     {
-        AFirmware::fMidiInputSingleton = nullptr;
+        AMidiInput::Install(nullptr);
         fInput.reset();
         Fixture::TearDown();
     }

@@ -31,7 +31,7 @@ protected:
         Fixture::SetUp();
         fClock = fMidi.AddDevice("Clock", true, false);
         fInput = std::make_unique<AMidiInput>();
-        AFirmware::fMidiInputSingleton = fInput.get();
+        AMidiInput::Install(fInput.get());
         fFollower = std::make_unique<AMidiRealtimeConsumer>();
         fFollower->Initialize();
         fInput->AddConsumer(fFollower.get());
@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         fFollower.reset();
-        AFirmware::fMidiInputSingleton = nullptr;
+        AMidiInput::Install(nullptr);
         fInput.reset();
         Fixture::TearDown();
     }

@@ -101,7 +101,7 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        AFirmware::fLedManagerSingleton = &fLeds;
+        ALedManager::Install(&fLeds);
         for (const char* name : {"Play", "Record", "Stop", "Tempo", "SeekBack", "SeekForward", "SeekBeginning"})
             fLamps.push_back(std::make_unique<TestLamp>(name));
         fTransport = std::make_unique<ATransport>();
@@ -111,7 +111,7 @@ protected:
     {
         fTransport.reset();
         fLamps.clear();
-        AFirmware::fLedManagerSingleton = nullptr;
+        ALedManager::Install(nullptr);
         Fixture::TearDown();
     }
 
@@ -387,9 +387,9 @@ TEST_F(TransportTest, ExchangingTheMediaWhilePlayingDoesNotDeadlock)
 
 TEST_F(TransportTest, ADestroyedTransportIsNoLongerCurrent)
 {
-    AFirmware::SetCurrentTransport(fTransport.get());
-    EXPECT_EQ(AFirmware::GetCurrentTransport(), fTransport.get());
+    ATransport::SetCurrent(fTransport.get());
+    EXPECT_EQ(ATransport::Current(), fTransport.get());
     fTransport.reset();
-    EXPECT_EQ(AFirmware::GetCurrentTransport(), nullptr);
+    EXPECT_EQ(ATransport::Current(), nullptr);
 }
 }

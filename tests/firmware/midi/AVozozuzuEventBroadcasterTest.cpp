@@ -4,7 +4,7 @@
 #include "engine/core/engine/EventQueue.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AErrorMessage.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
@@ -55,7 +55,7 @@ namespace
         {
             EventQueue::delete_instance();
             // Close whatever boxes the test opened.
-            while (auto* box = dynamic_cast<AConfirmationScreen*>(AFirmware::getInstance()->TopScreen()))
+            while (auto* box = dynamic_cast<AConfirmationScreen*>(AScreenManager::Installed()->TopScreen()))
             {
                 box->Remove();
                 delete box;
@@ -136,7 +136,7 @@ TEST_F(AVozozuzuEventBroadcasterTest, AnEngineErrorOpensAMessageBox)
 {
     Push(D2Urod::kEventError, new AErrorMessage("The sample could not be read."));
     fBroadcaster.PortTimerFired(0);
-    auto* box = dynamic_cast<AConfirmationScreen*>(AFirmware::getInstance()->TopScreen());
+    auto* box = dynamic_cast<AConfirmationScreen*>(AScreenManager::Installed()->TopScreen());
     ASSERT_NE(nullptr, box);
     EXPECT_EQ("An error has occured.\n\nThe sample could not be read.\n", box->Message());
     EXPECT_EQ("OK", box->FButtonLabel(AScreen::kFButton4));
@@ -147,7 +147,7 @@ TEST_F(AVozozuzuEventBroadcasterTest, AnEngineErrorCodeIsShownAsText)
 {
     Push(D2Urod::kEventError, new AIntMessage(1));
     fBroadcaster.PortTimerFired(0);
-    auto* box = dynamic_cast<AConfirmationScreen*>(AFirmware::getInstance()->TopScreen());
+    auto* box = dynamic_cast<AConfirmationScreen*>(AScreenManager::Installed()->TopScreen());
     ASSERT_NE(nullptr, box);
     EXPECT_EQ("An error has occured.\n\nThe audio driver could not be started. Sound is off.\n", box->Message());
 }
@@ -159,7 +159,7 @@ TEST_F(AVozozuzuEventBroadcasterTest, AnErrorOfAnotherKindOpensNoBoxAndDrainingG
     testing::internal::CaptureStdout();
     fBroadcaster.PortTimerFired(0);
     EXPECT_EQ("Failed to open confirmation screen.\n", testing::internal::GetCapturedStdout());
-    EXPECT_EQ(nullptr, dynamic_cast<AConfirmationScreen*>(AFirmware::getInstance()->TopScreen()));
+    EXPECT_EQ(nullptr, dynamic_cast<AConfirmationScreen*>(AScreenManager::Installed()->TopScreen()));
     EXPECT_EQ(std::vector<BroadcastMessageId>({kMsgEngineTick}), fListener.fIds);
 }
 

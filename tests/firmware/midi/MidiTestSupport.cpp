@@ -4,6 +4,10 @@
 #include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/AFloatMessage.h"
 #include "firmware/midi/AMidiInput.h"
+#include "firmware/lcd/screens/AScreenManager.h"
+#include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/AMidiOutput.h"
+#include "firmware/modes/system/ASystemSettings.h"
 
 #include <iomanip>
 #include <sstream>
@@ -85,12 +89,12 @@ std::string Describe(const AFirmwareEvent& event)
 EventLog::EventLog()
 {
     Activate();
-    AFirmware::getInstance()->PushScreen(&fScreen, this);
+    AScreenManager::Installed()->PushScreen(&fScreen, this);
 }
 
 EventLog::~EventLog()
 {
-    AFirmware::getInstance()->PopScreen(&fScreen);
+    AScreenManager::Installed()->PopScreen(&fScreen);
     Take();
 }
 
@@ -136,20 +140,20 @@ void Fixture::SetUp()
     ABeatClock::SetPpq(96);
     APortTimer::sFirmwareTimer = &fTimer;
     fBeatClock = std::make_unique<ABeatClock>();
-    AFirmware::fBeatClockSingleton = fBeatClock.get();
-    AFirmware::fSystemSettingsSingleton = &fSettings;
+    ABeatClock::Install(fBeatClock.get());
+    ASystemSettings::Install(&fSettings);
     fOutput = std::make_unique<AMidiOutput>();
-    AFirmware::fMidiOutputSingleton = fOutput.get();
+    AMidiOutput::Install(fOutput.get());
     fEvents = std::make_unique<EventLog>();
 }
 
 void Fixture::TearDown()
 {
     fEvents.reset();
-    AFirmware::fMidiOutputSingleton = nullptr;
+    AMidiOutput::Install(nullptr);
     fOutput.reset();
-    AFirmware::fSystemSettingsSingleton = nullptr;
-    AFirmware::fBeatClockSingleton = nullptr;
+    ASystemSettings::Install(nullptr);
+    ABeatClock::Install(nullptr);
     fBeatClock.reset();
     fTimer.Stop();
     APortTimer::sFirmwareTimer = nullptr;

@@ -4,8 +4,8 @@
 #include "InMemoryMidiSystem.h"
 #include "ManualPortTimer.h"
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
-#include "firmware/core/firmware/AFirmwareEventHandler.h"
+#include "firmware/core/events/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEventHandler.h"
 #include "firmware/lcd/screens/AScreen.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiOutput.h"

@@ -12,7 +12,6 @@
 #include "engine/core/realtime/ARtAllocator.h"
 #include "engine/core/realtime/ARtReleaseQueue.h"
 #include "engine/model/Note.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATransport.h"
 #include "firmware/midi/ATransportMedia.h"
@@ -62,7 +61,7 @@ public:
     long TicksPerBeat(long) override { return fTicksPerBeat; }
     long CurrentTimeAsTicks() override
     {
-        const ABeatClock* clock = AFirmware::BeatClockSingleton();
+        const ABeatClock* clock = ABeatClock::Installed();
         return clock != nullptr ? clock->CurrentTimeAsTicks() : 0;
     }
     void OnSeekToBeginning() override {}
@@ -89,7 +88,7 @@ class TransportStartTimingTest : public MidiTest::Fixture
 protected:
     void TearDown() override
     {
-        AFirmware::SetCurrentTransport(nullptr);
+        ATransport::SetCurrent(nullptr);
         fTransport.reset();
         Fixture::TearDown();
     }
@@ -107,7 +106,7 @@ protected:
     void Start(ATransportMedia& media, bool variableMeter)
     {
         fTransport = std::make_unique<ATransport>();
-        AFirmware::SetCurrentTransport(fTransport.get());
+        ATransport::SetCurrent(fTransport.get());
         fTransport->SetMedia(&media);
         fTransport->SetPlayRate(1.0f);
         fTransport->Mute(false);
@@ -192,7 +191,7 @@ TEST_F(TransportStartTimingTest, TickZeroSoundsAtTheFirstFrameAndEveryBeatOnItsP
         EXPECT_NEAR(bar, static_cast<double>(onsets[static_cast<size_t>(meter.beatsPerBar)].frame), 1.0)
             << "the second bar begins exactly one bar later";
         fTransport.reset();
-        AFirmware::SetCurrentTransport(nullptr);
+        ATransport::SetCurrent(nullptr);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "base/files/AFileMessage.h"
 #include "firmware/lcd/widgets/AScreenHeader.h"
 #include "firmware/storage/ABrowseModeController.h"
+#include "firmware/storage/AHardwareFileManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -425,7 +426,7 @@ namespace
                 return false;
             browser->Activate();
             browser->Configure("BROWSE SAMPLES", AFilesystem::kInvalidFilesystem, "SampleMode", true);
-            std::unique_ptr<AFileList::AContext> context(AFirmware::HardwareFileManagerSingleton()->SampleNameList());
+            std::unique_ptr<AFileList::AContext> context(AHardwareFileManager::Installed()->SampleNameList());
             browser->BrowseObjects(context.get());
             return true;
         }

@@ -36,8 +36,8 @@ std::string Written(const AFilesystem& filesystem)
 class ImageManagerHolder
 {
 public:
-    ImageManagerHolder() : fPrevious(AFirmware::fImageManagerSingleton) { AFirmware::fImageManagerSingleton = &fManager; }
-    ~ImageManagerHolder() { AFirmware::fImageManagerSingleton = fPrevious; }
+    ImageManagerHolder() : fPrevious(AImageManager::Installed()) { AImageManager::Install(&fManager); }
+    ~ImageManagerHolder() { AImageManager::Install(fPrevious); }
 
 private:
     AImageManager fManager;

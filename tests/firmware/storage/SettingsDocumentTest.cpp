@@ -10,6 +10,7 @@
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "base/files/StorePaths.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ protected:
     // Answers the recovery notices on the LCD (each deletes itself).
     static void DismissNotices()
     {
-        while (auto* notice = dynamic_cast<AConfirmationScreen*>(AFirmware::getInstance()->TopScreen()))
+        while (auto* notice = dynamic_cast<AConfirmationScreen*>(AScreenManager::Installed()->TopScreen()))
             notice->End();
     }
 
@@ -221,7 +222,7 @@ TEST_F(SettingsDocumentTest, ADamagedFileIsKeptAsideAndTheUserIsTold)
         EXPECT_FALSE(StorePaths::PathExists(SettingsPath()));
 
         // The notice is on the LCD.
-        const auto* notice = dynamic_cast<AConfirmationScreen*>(AFirmware::getInstance()->TopScreen());
+        const auto* notice = dynamic_cast<AConfirmationScreen*>(AScreenManager::Installed()->TopScreen());
         ASSERT_NE(notice, nullptr);
         EXPECT_EQ(notice->Message(), manager.SettingsRecoveryNote());
 

@@ -7,10 +7,9 @@
 #include "engine/core/facade/Core.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/firmware/AEventAction.h"
+#include "firmware/core/events/AEventAction.h"
 #include "base/errors/AFileException.h"
 #include "base/files/AFileMessage.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "base/util/Utility.h"
 #include "base/xml/XmlUtil.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
@@ -25,6 +24,7 @@
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "firmware/leds/UtilityLeds.h"
+#include "firmware/core/events/AFirmwareServices.h"
 
 #include <tinyxml.h>
 
@@ -78,13 +78,13 @@ AKitModeController* AKitModeController::LiveController(void* controller)
 
 AHardwareFile AKitModeController::DefaultKit()
 {
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     return manager != nullptr ? manager->GetNewKit() : AHardwareFile::kInvalidFile;
 }
 
 AHardwareFile AKitModeController::DefaultInstrument()
 {
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     return manager != nullptr ? manager->GetNewInstrument() : AHardwareFile::kInvalidFile;
 }
 
@@ -133,9 +133,9 @@ AKitModeController::~AKitModeController()
     }
     ABroadcaster::RemoveListener(this);
     // Off the screen stack first: from then on no realtime note reaches this controller.
-    AFirmware* firmware = AFirmware::getInstance();
+    AScreenManager* screens = AScreenManager::Installed();
     for (AKitScreen* screen : fScreens)
-        firmware->PopScreen(screen);
+        screens->PopScreen(screen);
     // Nothing keeps sounding on a mode that is gone: latched notes and auditioned notes are
     // released, and the kits they held are let go.
     try
@@ -195,7 +195,7 @@ void AKitModeController::Activate()
     const char* key = fInstrumentMode ? kInstrumentLed : kKitLed;
     const char* other = fInstrumentMode ? kKitLed : kInstrumentLed;
 
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     if (manager != nullptr)
     {
         fKitPaths.reset(fInstrumentMode ? manager->GetInstrumentList() : manager->GetKitList());
@@ -230,7 +230,7 @@ void AKitModeController::Activate()
     if (!IsChildController())
         SelectKitPathIndex(fKitPathIndex);
 
-    if (ALedManager* leds = AFirmware::LedManagerSingleton())
+    if (ALedManager* leds = ALedManager::Installed())
     {
         leds->BlinkLed(other, false);
         leds->LightLed(key, true, ALedManager::kContinuous);
@@ -242,12 +242,12 @@ bool AKitModeController::HandleDeactivate(bool force)
 {
     if (fCurrentPad >= 0)
         Utility::BlinkPad(fCurrentPad, false);
-    if (ALedManager* leds = AFirmware::LedManagerSingleton())
+    if (ALedManager* leds = ALedManager::Installed())
     {
         leds->LightLed(kKitLed, false, ALedManager::kContinuous);
         leds->LightLed(kInstrumentLed, false, ALedManager::kContinuous);
     }
-    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
         manager->WritePersistentSettings(this);
     ADrumkit* kit = Kit();
     if (kit != nullptr && IsDirty() && !force)
@@ -309,7 +309,7 @@ void AKitModeController::OnDeleteChildController()
         // The sample the child ends with goes onto the current pad's layer; the blank sample it
         // started from was never saved and is not one.
         const AHardwareFile file = sampleEditor->EditedSampleFile();
-        AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+        AHardwareFileManager* manager = AHardwareFileManager::Installed();
         if ((manager == nullptr || file != manager->GetNewSample()) && file.Exists())
             SetPadSample(fCurrentPad, file);
     }
@@ -402,7 +402,7 @@ void AKitModeController::CurrentKitChanged()
 
 bool AKitModeController::IsDirty() const
 {
-    if (const ASystemSettings* settings = AFirmware::SystemSettingsSingleton())
+    if (const ASystemSettings* settings = ASystemSettings::Installed())
     {
         if (settings->IsPlugInMode())
             return false;
@@ -496,7 +496,7 @@ bool AKitModeController::ApplyModeState(const TiXmlElement& mode)
     {
         kit = nullptr;
     }
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(KitDataLoadComplete, nullptr, 0, nullptr, kNoModifiers));
+    AFirmwareServices::Post(AFirmwareEvent(KitDataLoadComplete, nullptr, 0, nullptr, kNoModifiers));
     if (kit != nullptr)
     {
         const char* path = state->Attribute("path");
@@ -523,7 +523,7 @@ void AKitModeController::ListenerMessage(const AListener::MessageInfo& info)
     if (fRefreshPosted.exchange(true))
         return;
     AddAction(new ARefreshListsAction(this));
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+    AFirmwareServices::Post(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
 }
 
 void AKitModeController::ApplyStoreChange()

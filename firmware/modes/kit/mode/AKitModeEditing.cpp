@@ -14,7 +14,6 @@
 #include "engine/samples/Sample.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "base/util/Utility.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
@@ -496,7 +495,7 @@ void AKitModeController::DoStartChildSampleMode(bool ok, void* controller, void*
         self->QuickCreateSample(mode);
         return;
     }
-    if (ALedManager* leds = AFirmware::LedManagerSingleton())
+    if (ALedManager* leds = ALedManager::Installed())
         leds->LightLed("Sample", false, ALedManager::kContinuous);
     // Not started: the child goes, so that kit mode takes further children again.
     self->DropUnstartedChild(mode);
@@ -513,7 +512,7 @@ void AKitModeController::QuickCreateSample(AModeController* child)
     fSampleChild = child;
     fSampleEditor = sample;
     child->Activate();
-    if (AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
         sample->LockSample(manager->GetNewSample());
 }
 
@@ -641,7 +640,7 @@ void AKitModeController::StartChildPatternMode(AModeController* child)
         DropUnstartedChild(child);
         return;
     }
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     std::unique_ptr<APattern> pattern(
         new APattern(manager != nullptr ? manager->GetNewPattern() : AHardwareFile::kInvalidFile));
     pattern->SetWritable(false);

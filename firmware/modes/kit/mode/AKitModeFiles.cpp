@@ -12,7 +12,7 @@
 #include "base/errors/AFileException.h"
 #include "base/files/AFileMessage.h"
 #include "firmware/core/framework/AEditableObjectNaming.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/core/framework/AStatusMessageTimer.h"
 #include "base/errors/ATandorException.h"
 #include "base/util/Utility.h"
@@ -77,7 +77,7 @@ bool AKitModeController::AskIfNameTaken(ADrumkit* kit, const std::string& name, 
     if (kit == nullptr || store == AFilesystem::kInvalidFilesystem)
         return false;
     const AHardwareFile file = NamedKitFile(name, group, store);
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     if (file == AHardwareFile::kInvalidFile || manager == nullptr || manager->NameIsUnique(file))
         return false;
     // The kit's own file may be written again; any other kit is never replaced unasked.
@@ -143,7 +143,7 @@ AHardwareFile AKitModeController::NamedKitFile(const std::string& name, const st
 
 void AKitModeController::RefreshSamplePathsList()
 {
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     fSamplePaths.reset(manager != nullptr ? manager->SampleNameList() : nullptr);
 }
 
@@ -248,7 +248,7 @@ bool AKitModeController::LoadKitAndUpdatePage(const AHardwareFile& file)
     }
     const bool damaged = kit != nullptr && kit->IsDamaged();
     const bool loaded = AssignCurrentKit(kit);
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(KitDataLoadComplete, nullptr, 0, nullptr, kNoModifiers));
+    AFirmwareServices::Post(AFirmwareEvent(KitDataLoadComplete, nullptr, 0, nullptr, kNoModifiers));
     ABroadcaster::BroadcastMessage(kMsgCurrentFileChanged, AEnvelope(new AFileMessage(file)));
     if (damaged)
         ShowNotice(kDamagedKitMessage);
@@ -413,7 +413,7 @@ bool AKitModeController::HandleInsertCopyKit(ADrumkit* given, NameCallback callb
 
 ADrumkit* AKitModeController::CopyKit(ADrumkit* kit)
 {
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     AHardwareFile file = kit->GetFile();
     if (manager != nullptr)
         file = manager->CreateUniqueName(AHardwareFile(file.GetRelativePath(), manager->GetUserFilesystem()), "_copy");
@@ -544,7 +544,7 @@ bool AKitModeController::DoRenameKitFile(const std::string& name, const std::str
     }
     const AHardwareFile oldFile = kit->GetFile();
     const AHardwareFile newFile = self->NamedKitFile(name, group, store);
-    AHardwareFileManager* manager = AFirmware::HardwareFileManagerSingleton();
+    AHardwareFileManager* manager = AHardwareFileManager::Installed();
     if (newFile == AHardwareFile::kInvalidFile || manager == nullptr || !manager->NameIsUnique(newFile))
     {
         // A name that cannot be used, or that is taken: the dialog comes back.

@@ -8,7 +8,6 @@
 #include "engine/core/facade/Core.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentList.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "base/util/Utility.h"
 #include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"

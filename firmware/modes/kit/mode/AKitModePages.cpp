@@ -9,8 +9,8 @@
 #include "engine/model/InstrumentLayer.h"
 #include "engine/samples/Sample.h"
 #include "base/errors/AAllocationException.h"
-#include "firmware/core/firmware/AEventAction.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AEventAction.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 #include "base/errors/AImplementationException.h"
 #include "base/util/Utility.h"
 #include "firmware/lcd/widgets/AScreenHeader.h"
@@ -22,6 +22,7 @@
 #include "base/files/ASampleFile.h"
 #include "firmware/modes/model/sample/AWaveDisplay.h"
 #include "firmware/leds/UtilityLeds.h"
+#include "firmware/core/events/AFirmwareServices.h"
 
 #include <cmath>
 #include <exception>
@@ -182,12 +183,12 @@ void AKitModeController::SetScreenByIndex(MajorScreenIndex index)
     }
     if (index < kEditScreen || index > kAutochopScreen || fScreens[index] == nullptr)
         return;
-    AFirmware* firmware = AFirmware::getInstance();
-    firmware->PopScreen(CurrentScreen());
+    AScreenManager* screens = AScreenManager::Installed();
+    screens->PopScreen(CurrentScreen());
     fCurrentScreen = index;
     AKitScreen* screen = fScreens[index];
     screen->SetDirty();
-    firmware->PushScreen(screen, this);
+    screens->PushScreen(screen, this);
     Utility::LightTrackButton(LayerButtonId(), fCurrentScreen != kAuditionScreen, -1);
 }
 
@@ -579,7 +580,7 @@ void AKitModeController::ScreenControlChanged(float value, float change, std::st
     if (fControlChangesPosted.exchange(true))
         return;
     AddAction(new AControlChangesAction(this));
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
+    AFirmwareServices::Post(AFirmwareEvent(Redraw, nullptr, 0, nullptr, kNoModifiers));
 }
 
 void AKitModeController::ApplyControlChanges()

@@ -3,7 +3,6 @@
 #include "firmware/leds/ALedManager.h"
 #include "engine/core/facade/Core.h"
 #include "engine/model/Instrument.h"
-#include "firmware/core/firmware/AFirmware.h"
 
 #include <exception>
 #include <vector>
@@ -140,6 +139,6 @@ bool ANoteHolder::NoteIsHeld(int note) const
 
 void ANoteHolder::UpdateHoldLed() const
 {
-    if (ALedManager* leds = AFirmware::LedManagerSingleton())
+    if (ALedManager* leds = ALedManager::Installed())
         leds->LightLed(kHoldLedName, !Empty(), ALedManager::kContinuous);
 }

@@ -1,11 +1,13 @@
 #include "firmware/modes/model/notes/ARollingNote.h"
 
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/midi/AMidiInput.h"
+#include "firmware/midi/APortTimer.h"
 
 ARollingNote::ARollingNote(const AMidiInput::MidiEventData& midiData, int periodMs)
     : fPeriod(periodMs > 0 ? periodMs : 1), fMidiData(midiData)
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->AddTimerClient(this, static_cast<unsigned long>(fPeriod));
 }
 
@@ -16,13 +18,12 @@ void ARollingNote::PortTimerFired(int)
     if (fStopped.load())
     {
         // On the timer's own thread the removal does not wait.
-        if (APortTimer* timer = AFirmware::PortTimerSingleton())
+        if (APortTimer* timer = APortTimer::FirmwareTimer())
             timer->RemoveTimerClient(this);
         return;
     }
-    AFirmware* firmware = AFirmware::getInstance();
-    firmware->HandleRealtimeEvent(
+    AFirmwareServices::Realtime(
         AFirmwareEvent(NoteOff, new AMidiInput::MidiEventData(fMidiData), 0, nullptr, kRollingNote));
-    firmware->HandleRealtimeEvent(
+    AFirmwareServices::Realtime(
         AFirmwareEvent(NoteOn, new AMidiInput::MidiEventData(fMidiData), 0, nullptr, kRollingNote));
 }

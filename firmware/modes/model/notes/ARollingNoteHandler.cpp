@@ -1,7 +1,7 @@
 #include "firmware/modes/model/notes/ARollingNoteHandler.h"
 
 #include "firmware/leds/ALedManager.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/midi/APortTimer.h"
 #include "firmware/modes/model/notes/ARollingNote.h"
 
 #include <algorithm>
@@ -41,7 +41,7 @@ void ARollingNoteHandler::SetRolling(bool on)
         std::vector<std::unique_ptr<ARollingNote>> notes = TakeAllNotes();
         notes.clear();
     }
-    if (ALedManager* leds = AFirmware::LedManagerSingleton())
+    if (ALedManager* leds = ALedManager::Installed())
         leds->LightLed(kRollLedName, on, ALedManager::kContinuous);
 }
 
@@ -136,7 +136,7 @@ ARollingNoteHandler::AScheduledRollingNote::AScheduledRollingNote(const AMidiInp
 
 ARollingNoteHandler::AScheduledRollingNote::~AScheduledRollingNote()
 {
-    if (APortTimer* timer = AFirmware::PortTimerSingleton())
+    if (APortTimer* timer = APortTimer::FirmwareTimer())
         timer->RemoveTimerClient(this);
 }
 

@@ -2,7 +2,6 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
@@ -242,7 +241,7 @@ void APattern::SetWritable(bool writable)
 
 bool APattern::IsDirty() const
 {
-    const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+    const ASystemSettings* settings = ASystemSettings::Installed();
     if (settings != nullptr && settings->IsPlugInMode())
         return false;
     return fDirty;

@@ -5,7 +5,6 @@
 #include "firmware/modes/model/pattern/APattern.h"
 
 #include "engine/core/facade/Core.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/ATransport.h"
@@ -43,7 +42,7 @@ void APattern::SetQueueingInterval()
     const int32_t interval = std::gcd(std::max(1, ppq / divisor), static_cast<int32_t>(TicksPerBeat(0)));
     if (interval == fQueueingInterval.load())
         return;
-    ATransport* transport = AFirmware::GetCurrentTransport();
+    ATransport* transport = ATransport::Current();
     if (transport != nullptr && transport->Started())
     {
         fPendingInterval = interval;
@@ -80,7 +79,7 @@ void APattern::QueueEvents(long tick, long* count, long position, bool offGrid)
         track.QueueControlEvents(tick, n, position);
     // External tracks' notes and controllers are queued with their times; what falls due in
     // this stretch goes out now.
-    AMidiOutput* output = AFirmware::MidiOutputSingleton();
+    AMidiOutput* output = AMidiOutput::Installed();
     if (output != nullptr)
     {
         float msPerTick = 0.0f;
@@ -114,7 +113,7 @@ void APattern::ReleaseHold()
 void APattern::DequeueEvents()
 {
     Core::ClearPlayingNotes();
-    if (AMidiOutput* output = AFirmware::MidiOutputSingleton())
+    if (AMidiOutput* output = AMidiOutput::Installed())
         output->QueueClear();
 }
 
@@ -161,7 +160,7 @@ long APattern::TicksPerBeat(long)
 
 long APattern::CurrentTimeAsTicks()
 {
-    ABeatClock* clock = AFirmware::BeatClockSingleton();
+    ABeatClock* clock = ABeatClock::Installed();
     return clock != nullptr ? clock->CurrentTimeAsTicks() : 0;
 }
 

@@ -9,7 +9,6 @@
 #include "engine/core/realtime/ARtAllocator.h"
 #include "engine/core/facade/Core.h"
 #include "engine/model/Note.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/AMidiSystem.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
@@ -241,7 +240,7 @@ void ATrack::QueueNotes(long fromTick, long tickCount, long position)
         const int32_t tailFirst = start - length;
         if (IsExternal())
         {
-            AMidiOutput* output = AFirmware::MidiOutputSingleton();
+            AMidiOutput* output = AMidiOutput::Installed();
             if (output == nullptr)
                 return;
             const float level = static_cast<float>(fMixx.Level());
@@ -300,10 +299,10 @@ void ATrack::QueueControlEvents(long fromTick, long tickCount, long position)
         const int32_t tailFirst = start - length;
         if (IsExternal())
         {
-            AMidiOutput* output = AFirmware::MidiOutputSingleton();
+            AMidiOutput* output = AMidiOutput::Installed();
             if (output == nullptr)
                 return;
-            const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+            const ASystemSettings* settings = ASystemSettings::Installed();
             const float range = settings != nullptr ? static_cast<float>(settings->PitchBendRange()) : 12.0f;
             const float msPerTick = MillisecondsPerTick(TicksPerBeat());
             const ASendMidiControlEvent send(*output, static_cast<int>(fId), start, msPerTick, range);

@@ -6,7 +6,7 @@
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/sampler/ADSR.h"
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/lcd/controls/AScreenButton.h"
 #include "firmware/lcd/display/ADisplay.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
@@ -288,7 +288,7 @@ void AAutochopDialog::ListenerMessage(const MessageInfo& info)
         fFinished.reset(new AutochopData(*result));
     }
     // On to the firmware thread; nothing here waits for it.
-    AFirmware::getInstance()->AddEvent(AFirmwareEvent(::Redraw, nullptr, 0, nullptr, kNoModifiers));
+    AFirmwareServices::Post(AFirmwareEvent(::Redraw, nullptr, 0, nullptr, kNoModifiers));
 }
 
 void AAutochopDialog::ApplyDetection()
@@ -302,7 +302,7 @@ void AAutochopDialog::ApplyDetection()
         return;
     *fData = *finished;
     UpdateBeatPoints();
-    AFirmware::getInstance()->ForceRedraw(false);
+    AFirmwareServices::Redraw(false);
 }
 
 void AAutochopDialog::UpdateBeatPoints()
@@ -392,7 +392,7 @@ bool AAutochopDialog::HandleEventImpl(const AFirmwareEvent& event)
             End(kCancelButton);
             return true;
         case ::KeyPress:
-            return AFirmware::getInstance()->HandleKeyPress(event);
+            return AFirmwareServices::KeyPress(event);
         case ::MouseDown:
             SelectPropertyId(event.IntValue());
             return true;

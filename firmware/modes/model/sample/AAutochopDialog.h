@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/messages/AListener.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
-#include "firmware/core/firmware/ATask.h"
+#include "firmware/core/events/AFirmwareEvent.h"
+#include "firmware/core/events/ATask.h"
 #include "firmware/lcd/controls/AScreenControlListener.h"
 #include "firmware/lcd/controls/AScreenNumericControl.h"
 #include "firmware/lcd/screens/AModalDialog.h"

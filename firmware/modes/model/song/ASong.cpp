@@ -5,7 +5,6 @@
 #include "firmware/modes/model/song/ASongLoader.h"
 
 #include "engine/core/facade/Core.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
@@ -132,7 +131,7 @@ void ASong::SetWritable(bool writable)
 
 bool ASong::IsDirty() const
 {
-    const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+    const ASystemSettings* settings = ASystemSettings::Installed();
     if (settings != nullptr && settings->IsPlugInMode())
         return false;
     return fDirty;
@@ -380,7 +379,7 @@ void ASong::SetPatternByIndex(int index)
 void ASong::BroadcastCurrentBeatData(bool playing)
 {
     BroadcastTempoAndSignature(playing);
-    if (ABeatClock* clock = AFirmware::BeatClockSingleton())
+    if (ABeatClock* clock = ABeatClock::Installed())
         clock->Reset();
 }
 
@@ -394,7 +393,7 @@ void ASong::BroadcastTempoAndSignature(bool playing)
     }
     if (pattern == nullptr)
         return;
-    const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+    const ASystemSettings* settings = ASystemSettings::Installed();
     const bool slaved = settings != nullptr && settings->ShouldSlaveToExternalTempo();
     if (!playing || !slaved)
         pattern->BroadcastTempo();

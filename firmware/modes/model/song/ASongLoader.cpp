@@ -2,8 +2,8 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
-#include "firmware/core/firmware/AFirmwareServices.h"
+#include "firmware/core/events/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/modes/model/pattern/APattern.h"
 
 #include <atomic>

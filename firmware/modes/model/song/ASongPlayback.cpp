@@ -5,8 +5,7 @@
 
 #include "engine/core/engine/Vozozuzu.h"
 #include "engine/core/facade/Core.h"
-#include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareServices.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/APortTimer.h"
@@ -69,7 +68,7 @@ void ASong::QueueEvents(long position, long* length, long queueTick, bool offGri
         }
         // The entry's tempo starts with its first tick: the deferred broadcast would reach
         // the engine a cycle or more after it.
-        const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+        const ASystemSettings* settings = ASystemSettings::Installed();
         if (!(settings != nullptr && settings->ShouldSlaveToExternalTempo()))
             if (D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any())
                 engine->SetBpmAtTick(fCurrentEntry->GetPattern().Tempo(),
@@ -285,7 +284,7 @@ long ASong::CurrentTimeAsTicks()
         if (EntryIsLoaded(fCurrentEntry))
             ticks += fCurrentEntry->GetPattern().LengthInTicks(false) * (fCurrentEntry->GetCurrentRepeat() - 1);
     }
-    if (const ABeatClock* clock = AFirmware::BeatClockSingleton())
+    if (const ABeatClock* clock = ABeatClock::Installed())
         ticks += std::max(0L, clock->CurrentTimeAsTicks() - fClockAhead.load());
     return ticks;
 }
@@ -293,7 +292,7 @@ long ASong::CurrentTimeAsTicks()
 long ASong::PlayedTicks() const
 {
     long ticks = fTicksBeforePass.load();
-    if (const ABeatClock* clock = AFirmware::BeatClockSingleton())
+    if (const ABeatClock* clock = ABeatClock::Installed())
         ticks += std::max(0L, clock->CurrentTimeAsTicks() - fClockAhead.load());
     return ticks;
 }
@@ -322,6 +321,6 @@ void ASong::SetPatternHasLooped(bool looped)
     // it queues from now on are that much smaller. The pass itself ends by its position.
     if (!looped)
         return;
-    if (const ABeatClock* clock = AFirmware::BeatClockSingleton())
+    if (const ABeatClock* clock = ABeatClock::Installed())
         fClockAhead -= clock->CurrentTimeAsTicks();
 }

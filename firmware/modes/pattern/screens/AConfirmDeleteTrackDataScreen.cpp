@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/screens/AConfirmDeleteTrackDataScreen.h"
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 #include "firmware/lcd/display/ADisplay.h"
 
 bool AConfirmDeleteTrackDataScreen::Confirm(Callback callback, void* first, void* second)

@@ -1,7 +1,7 @@
 #include "firmware/modes/pattern/screens/ADrawingLock.h"
 
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
-ADrawingLock::ADrawingLock() : fLock(*AFirmware::getInstance())
+ADrawingLock::ADrawingLock() : fLock(*AScreenManager::Installed())
 {
 }

@@ -1,6 +1,6 @@
 #include "firmware/modes/sample/dialogs/ACategorizeScreen.h"
 
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 ACategorizeScreen::ACategorizeScreen()
@@ -14,7 +14,7 @@ ACategorizeScreen::ACategorizeScreen()
     SetFButtonLabel("", kFButton2);
     SetFButtonLabel("Cancel", kFButton3);
     SetFButtonLabel("OK", kFButton4);
-    if (AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* files = AHardwareFileManager::Installed())
         fContext.reset(files->SampleNameList());
     if (fContext)
     {

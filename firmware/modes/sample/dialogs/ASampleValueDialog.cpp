@@ -1,6 +1,6 @@
 #include "firmware/modes/sample/dialogs/ASampleValueDialog.h"
 
-#include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/lcd/controls/AScreenButton.h"
 
 #include <cmath>
@@ -89,7 +89,7 @@ bool ASampleValueDialog::HandleEventImpl(const AFirmwareEvent& event)
             End(kCancelled);
             return true;
         case KeyPress:
-            return AFirmware::getInstance()->HandleKeyPress(event);
+            return AFirmwareServices::KeyPress(event);
         default:
             return false;
     }

@@ -316,11 +316,11 @@ TEST_P(RealtimeTest, ABusySessionNeitherAllocatesNorFreesNorWaits)
     // The transport's beat hook on the firmware's beat clock, through the firmware's engine host.
     AEngineHost::Install(&AFirmwareEngineHost::Instance());
     ABeatClock beatClock;
-    AFirmware::fBeatClockSingleton = &beatClock;
+    ABeatClock::Install(&beatClock);
     QuietMedia media;
     auto transport = std::make_unique<ATransport>();
     transport->SetMedia(&media);
-    AFirmware::SetCurrentTransport(transport.get());
+    ATransport::SetCurrent(transport.get());
 
     // A realtime export takes each rendered buffer, as a device driver hands it over.
     TestSupport::TempFolder folder;
@@ -414,10 +414,10 @@ TEST_P(RealtimeTest, ABusySessionNeitherAllocatesNorFreesNorWaits)
     EXPECT_GT(fEventsSeen[kEventBeat], 10);
     // The beat hook moved the clock through the media's two bars again and again.
     EXPECT_GT(media.fLoops.load(), 0);
-    AFirmware::SetCurrentTransport(nullptr);
+    ATransport::SetCurrent(nullptr);
     AEngineHost::Uninstall(&AFirmwareEngineHost::Instance());
     transport.reset();
-    AFirmware::fBeatClockSingleton = nullptr;
+    ABeatClock::Install(nullptr);
 
     writer.disconnect();
     EXPECT_EQ(DiskWriterDriver::kStatusFinished, writer.GetExportStatus());

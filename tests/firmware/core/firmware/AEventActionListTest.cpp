@@ -1,6 +1,6 @@
-#include "firmware/core/firmware/ADeleteChildOnDeactivateEventAction.h"
-#include "firmware/core/firmware/AEventAction.h"
-#include "firmware/core/firmware/AEventActionList.h"
+#include "firmware/core/framework/ADeleteChildOnDeactivateEventAction.h"
+#include "firmware/core/events/AEventAction.h"
+#include "firmware/core/events/AEventActionList.h"
 #include "firmware/core/framework/AModeController.h"
 #include "base/errors/AImplementationException.h"
 

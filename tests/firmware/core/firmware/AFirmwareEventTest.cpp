@@ -1,4 +1,4 @@
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 
 #include "base/files/AFileMessage.h"
 #include "base/messages/AFloatMessage.h"

@@ -1,4 +1,4 @@
-#include "firmware/core/firmware/AFirmwareServices.h"
+#include "firmware/core/events/AFirmwareServices.h"
 
 #include "base/messages/AFloatMessage.h"
 #include "firmware/core/firmware/AFirmware.h"

@@ -5,7 +5,7 @@
 
 #include "TempHome.h"
 
-#include "firmware/core/firmware/AEventAction.h"
+#include "firmware/core/events/AEventAction.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"

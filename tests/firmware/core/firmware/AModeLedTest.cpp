@@ -36,7 +36,7 @@ namespace
         void SetUp() override
         {
             CloseEverything();
-            AFirmware::fLedManagerSingleton = &fLeds;
+            ALedManager::Install(&fLeds);
             for (const char* name : {"Pattern", "Kit", "Song", "Browse", "Export", "System", "Mixx", "reverb"})
                 fLamps.push_back(std::make_unique<Lamp>(name));
         }
@@ -45,7 +45,7 @@ namespace
             // The registry dies with the fixture: it is uninstalled even when closing throws.
             struct Uninstall
             {
-                ~Uninstall() { AFirmware::fLedManagerSingleton = nullptr; }
+                ~Uninstall() { ALedManager::Install(nullptr); }
             } uninstall;
             CloseEverything();
             fLamps.clear();

@@ -1,4 +1,4 @@
-#include "firmware/core/firmware/ATask.h"
+#include "firmware/core/events/ATask.h"
 
 #include "base/messages/AListener.h"
 

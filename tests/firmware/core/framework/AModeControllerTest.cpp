@@ -4,6 +4,7 @@
 
 #include "firmware/lcd/display/ADisplay.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ namespace
         }
         bool HandleDeactivate(bool force) override
         {
-            AFirmware::getInstance()->PopScreen(&fScreen);
+            AScreenManager::Installed()->PopScreen(&fScreen);
             if (fAsks && !force)
             {
                 AConfirmationScreen::Confirm("Save?", "No", "Yes", &Answered, this, nullptr);

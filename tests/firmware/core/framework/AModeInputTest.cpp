@@ -4,7 +4,7 @@
 #include "ModeTestSupport.h"
 
 #include "engine/core/facade/CorePluginMode.h"
-#include "firmware/core/firmware/AHostKeyboard.h"
+#include "firmware/core/events/AHostKeyboard.h"
 #include "firmware/lcd/widgets/AScreenWidget.h"
 
 #include <gtest/gtest.h>

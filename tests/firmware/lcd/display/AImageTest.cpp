@@ -13,8 +13,8 @@ namespace
 class AImageTest : public ::testing::Test
 {
 protected:
-    AImageTest() { AFirmware::fImageManagerSingleton = &fManager; }
-    ~AImageTest() override { AFirmware::fImageManagerSingleton = nullptr; }
+    AImageTest() { AImageManager::Install(&fManager); }
+    ~AImageTest() override { AImageManager::Install(nullptr); }
 
     static int KitModeReferences()
     {
@@ -52,7 +52,7 @@ TEST_F(AImageTest, NamedHandles)
 
 TEST_F(AImageTest, NoManagerGivesNoImage)
 {
-    AFirmware::fImageManagerSingleton = nullptr;
+    AImageManager::Install(nullptr);
     const AImage kit("KitMode");
     EXPECT_EQ(nullptr, kit.GetImage());
     EXPECT_EQ("KitMode", kit.ResourceName());
@@ -138,7 +138,7 @@ TEST_F(AImageTest, SetImageReleasesThePreviousOne)
 TEST_F(AImageTest, HandlesOutliveTheManager)
 {
     auto* handle = new AImage("KitMode");
-    AFirmware::fImageManagerSingleton = nullptr;
+    AImageManager::Install(nullptr);
     ASSERT_NE(nullptr, handle->GetImage());
     delete handle;
 }

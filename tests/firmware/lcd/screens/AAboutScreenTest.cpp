@@ -3,8 +3,9 @@
 #include "../../storage/StoreFixture.h"
 #include "firmware/core/firmware/About.h"
 #include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 #include "firmware/lcd/display/ADisplay.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ class AAboutScreenTest : public StoreTest::StoreFixture
 protected:
     void TearDown() override
     {
-        while (auto* about = dynamic_cast<AAboutScreen*>(AFirmware::getInstance()->TopScreen()))
+        while (auto* about = dynamic_cast<AAboutScreen*>(AScreenManager::Installed()->TopScreen()))
             about->End();
         while (AFirmware::getInstance()->PendingEventCount() > 0)
             AFirmware::getInstance()->HandleNextEvent();
@@ -29,7 +30,7 @@ protected:
     {
         Manager();
         EXPECT_TRUE(AAboutScreen::ShowAbout());
-        auto* about = dynamic_cast<AAboutScreen*>(AFirmware::getInstance()->TopScreen());
+        auto* about = dynamic_cast<AAboutScreen*>(AScreenManager::Installed()->TopScreen());
         EXPECT_NE(about, nullptr);
         about->Display(fDisplay);
         return *about;
@@ -136,8 +137,8 @@ TEST_F(AAboutScreenTest, OnlyF4Closes)
     for (int key : {0, 1, 2})
         EXPECT_TRUE(about.HandleEvent(AFirmwareEvent(FunctionButton, AFirmwareEvent::IntData(key), 0, nullptr,
                                                      kNoModifiers)));
-    EXPECT_EQ(AFirmware::getInstance()->TopScreen(), &about);
+    EXPECT_EQ(AScreenManager::Installed()->TopScreen(), &about);
     EXPECT_TRUE(about.HandleEvent(AFirmwareEvent(FunctionButton, AFirmwareEvent::IntData(3), 0, nullptr, kNoModifiers)));
-    EXPECT_EQ(dynamic_cast<AAboutScreen*>(AFirmware::getInstance()->TopScreen()), nullptr);
+    EXPECT_EQ(dynamic_cast<AAboutScreen*>(AScreenManager::Installed()->TopScreen()), nullptr);
 }
 }

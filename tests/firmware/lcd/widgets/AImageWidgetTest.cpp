@@ -21,13 +21,13 @@ namespace
     class AImageWidgetTest : public ::testing::Test
     {
     protected:
-        AImageWidgetTest() : fPrevious(AFirmware::fImageManagerSingleton)
+        AImageWidgetTest() : fPrevious(AImageManager::Installed())
         {
-            AFirmware::fImageManagerSingleton = &fManager;
+            AImageManager::Install(&fManager);
             fDisplay.Erase(kDisplayColorRed);
             fExpected.Erase(kDisplayColorRed);
         }
-        ~AImageWidgetTest() override { AFirmware::fImageManagerSingleton = fPrevious; }
+        ~AImageWidgetTest() override { AImageManager::Install(fPrevious); }
 
         AImageManager fManager;
         AImageManager* fPrevious;

@@ -155,10 +155,10 @@ namespace
 TEST(SampleScreen, DrawsTheToolkitAndWritesAPictureOfIt)
 {
     std::unique_ptr<AImageManager> images;
-    if (AFirmware::fImageManagerSingleton == nullptr)
+    if (AImageManager::Installed() == nullptr)
     {
         images = std::make_unique<AImageManager>();
-        AFirmware::fImageManagerSingleton = images.get();
+        AImageManager::Install(images.get());
     }
     {
         SampleScreen screen;
@@ -191,7 +191,7 @@ TEST(SampleScreen, DrawsTheToolkitAndWritesAPictureOfIt)
     }
     if (images)
     {
-        AFirmware::fImageManagerSingleton = nullptr;
+        AImageManager::Install(nullptr);
         images.reset();
     }
 }

@@ -8,6 +8,7 @@
 #include "firmware/modes/effects/AEffectPreset.h"
 #include "firmware/modes/effects/AEffectPresetFile.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
+#include "firmware/storage/AHardwareFileManager.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -53,11 +54,11 @@ namespace
         void SetUp() override
         {
             StoreFixture::SetUp();
-            AFirmware::fHardwareFileManagerSingleton = &Manager();
+            AHardwareFileManager::Install(&Manager());
         }
         void TearDown() override
         {
-            AFirmware::fHardwareFileManagerSingleton = nullptr;
+            AHardwareFileManager::Install(nullptr);
             StoreFixture::TearDown();
         }
 

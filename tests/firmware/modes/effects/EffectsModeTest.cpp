@@ -12,6 +12,7 @@
 #include "firmware/modes/effects/AEditEffectPresetScreen.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
+#include "firmware/core/events/EffectBusNames.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -56,7 +57,7 @@ namespace
             // No preset remembered from an earlier test: each bus opens on the first of its list.
             for (const char* bus : {"delay", "reverb", "freak", "compEq"})
                 Firmware().SetEffectPresetFile(bus, AHardwareFile());
-            AFirmware::fLedManagerSingleton = &fLeds;
+            ALedManager::Install(&fLeds);
             for (const char* name : {"delay", "reverb", "freak", "compEq"})
                 fLamps.push_back(std::make_unique<Lamp>(name));
             for (const char* bus : {"compEq", "delay", "freak", "reverb"})
@@ -80,7 +81,7 @@ namespace
         {
             EditableFixture::TearDown();
             fLamps.clear();
-            AFirmware::fLedManagerSingleton = nullptr;
+            ALedManager::Install(nullptr);
         }
 
         // The bus's mode, opened by its key with Edit held over a parent mode.
@@ -113,7 +114,7 @@ namespace
 
     TEST_F(EffectsModeTest, TheBusKeyWithEditOpensTheModeOnTheBlankPreset)
     {
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         ASSERT_NE(nullptr, mode);
         ASSERT_NE(nullptr, AuditionScreen());
         EXPECT_EQ("AUDITION DELAY", Title());
@@ -151,7 +152,7 @@ namespace
                        {"Feedback [%]", 0, 100, 30},
                        {"Mix", 0, 1, 0.5f},
                        {"Tone", 0, 10, 5, true}});
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         SoftKey(1); // Edit
         ASSERT_NE(nullptr, EditScreen());
         EXPECT_EQ(3, mode->PropertyPageCount());
@@ -172,7 +173,7 @@ namespace
 
     TEST_F(EffectsModeTest, SoftKeysAndTheDataStepChangeTheRunningEffect)
     {
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         SoftKey(1);
         SoftKey(0); // selects "Delay [ms]"
         EXPECT_EQ(0, mode->SelectedPropertyIndex());
@@ -191,7 +192,7 @@ namespace
 
     TEST_F(EffectsModeTest, TheCursorSkipsTheEffectNameExceptOnTheFreakBus)
     {
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         SoftKey(1);
         Dispatch(AFirmwareEvent(CursorStep, AFirmwareEvent::IntData(1), 0, nullptr, kNoModifiers));
         EXPECT_EQ(0, mode->SelectedPropertyIndex());
@@ -201,7 +202,7 @@ namespace
         EXPECT_EQ(3, mode->SelectedPropertyIndex()); // the blank F3 passes on to "On/Off"
         CloseEverything();
 
-        mode = Open(AFirmware::kFreakBusName);
+        mode = Open(EffectBusNames::kFreak);
         SoftKey(1);
         Dispatch(AFirmwareEvent(CursorStep, AFirmwareEvent::IntData(1), 0, nullptr, kNoModifiers));
         EXPECT_EQ(-1, mode->SelectedPropertyIndex());
@@ -210,7 +211,7 @@ namespace
     TEST_F(EffectsModeTest, TheOnOffKeyTogglesTheBusItsLedAndTellsEveryone)
     {
         Spy toggled(kMsgEffectBusToggled);
-        Open(AFirmware::kReverbBusName);
+        Open(EffectBusNames::kReverb);
         EXPECT_EQ("REVERB\nON", AuditionScreen()->BusState().Text());
         SoftKey(3);
         EXPECT_FALSE(fBuses.EffectEnabled(FakeEffectManager::kReverb));
@@ -218,7 +219,7 @@ namespace
         EXPECT_FALSE(fLeds.LedIsLit("reverb"));
         EXPECT_EQ("REVERB\nOFF", AuditionScreen()->BusState().Text());
         // The panel's bus key alone does the same.
-        Post(EffectMode, reinterpret_cast<intptr_t>(AFirmware::kReverbBusName));
+        Post(EffectMode, reinterpret_cast<intptr_t>(EffectBusNames::kReverb));
         EXPECT_TRUE(fBuses.EffectEnabled(FakeEffectManager::kReverb));
         EXPECT_EQ("REVERB\nON", AuditionScreen()->BusState().Text());
     }
@@ -235,7 +236,7 @@ namespace
 
     TEST_F(EffectsModeTest, ChoosingAnotherFreakEffectSwapsItsParameters)
     {
-        AEffectsModeController* mode = Open(AFirmware::kFreakBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kFreak);
         EXPECT_EQ("TAP Vibrato", fBuses.SelectedFreakEffect());
         EXPECT_FLOAT_EQ(10.0f, fBuses.PortValue(FakeEffectManager::kFreak, "Freq"));
         EXPECT_EQ((std::vector<std::string>{"Crush", "Nothing", "TAP Vibrato", "Wobble"}), mode->EffectNameList());
@@ -258,7 +259,7 @@ namespace
 
     TEST_F(EffectsModeTest, SavingTheBlankAsksForANameAndWritesTheUserPreset)
     {
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         SoftKey(1);
         SoftKey(0);
         PostData(Data, 1); // 700 ms
@@ -279,7 +280,7 @@ namespace
 
     TEST_F(EffectsModeTest, ACopyIsOfferedUnderTheCopyName)
     {
-        Open(AFirmware::kReverbBusName);
+        Open(EffectBusNames::kReverb);
         Post(InsertCopy);
         ASSERT_NE(nullptr, Top<ACategorizedSaveScreen>());
         EXPECT_EQ("NewEffectPreset_copy", Top<ACategorizedSaveScreen>()->Name());
@@ -296,7 +297,7 @@ namespace
 
     TEST_F(EffectsModeTest, AFolderThatRefusesTheFileKeepsThePresetUnsaved)
     {
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         const std::string folder = UserPath() + "/effects/delay";
         std::filesystem::create_directories(folder);
         if (!LockFolder(folder))
@@ -310,7 +311,7 @@ namespace
 
     TEST_F(EffectsModeTest, LoadingAnotherPresetAsksAboutTheChangedOneWithWhatWasHeard)
     {
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         SoftKey(1);
         SoftKey(0);
         PostData(Data, 1); // the blank at 700 ms, unsaved
@@ -330,7 +331,7 @@ namespace
 
     TEST_F(EffectsModeTest, AFailedLoadKeepsThePresetAndItsScreen)
     {
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         StoreTest::Touch(UserPresetPath("delay", "Broken"), "<EffectPreset><Version>");
         EXPECT_FALSE(mode->SelectEffectPresetPath(AHardwareFile("effects/delay/Broken.tnep", User())) &&
                      mode->EffectPreset()->Name() == "Broken");
@@ -345,7 +346,7 @@ namespace
         const std::string folder = fRoot / "stores/card";
         StoreTest::Touch(folder + "/effects/delay/OnCard.tnep",
                          "<EffectPreset><Version>1</Version><EffectBus>delay</EffectBus></EffectPreset>");
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         ASSERT_TRUE(mode->SelectEffectPresetPath(AHardwareFile("effects/delay/OnCard.tnep", card)));
         ASSERT_EQ("OnCard", mode->EffectPreset()->Name());
         std::thread mountWatcher([&] { StoreTest::AnnounceUnmount(folder); });
@@ -360,8 +361,8 @@ namespace
         StoreTest::Touch(UserPresetPath("delay", "Mine"),
                          "<EffectPreset><Version>1</Version><EffectBus>delay</EffectBus></EffectPreset>");
         // The mode opens on the blank, whichever store the list puts first.
-        Firmware().SetEffectPresetFile(AFirmware::kDelayBusName, Blank(AFirmware::kDelayBusName));
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        Firmware().SetEffectPresetFile(EffectBusNames::kDelay, Blank(EffectBusNames::kDelay));
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         ASSERT_TRUE(mode->SelectEffectPresetPath(AHardwareFile("effects/delay/Mine.tnep", User())));
         Post(Rename);
         EXPECT_EQ("Enter a new name for the preset.", SavePrompt());
@@ -389,7 +390,7 @@ namespace
 
     TEST_F(EffectsModeTest, DeleteInEditWithANameSelectedIsRefused)
     {
-        Open(AFirmware::kDelayBusName);
+        Open(EffectBusNames::kDelay);
         Post(Edit);
         Post(Delete);
         EXPECT_EQ("You can't delete or clear the selected property.", TopMessage());
@@ -398,7 +399,7 @@ namespace
     TEST_F(EffectsModeTest, ExitInAuditionClosesTheChildMode)
     {
         Spy changed(kMsgModeStateChanged);
-        Open(AFirmware::kDelayBusName);
+        Open(EffectBusNames::kDelay);
         Post(Edit);
         Post(Exit);
         EXPECT_NE(nullptr, AuditionScreen());
@@ -410,7 +411,7 @@ namespace
 
     TEST_F(EffectsModeTest, LeavingWithAChangedPresetAsksToSaveIt)
     {
-        Open(AFirmware::kDelayBusName);
+        Open(EffectBusNames::kDelay);
         SoftKey(1);
         SoftKey(0);
         PostData(Data, 1);
@@ -422,7 +423,7 @@ namespace
 
     TEST_F(EffectsModeTest, TheModeStateKeepsThePreset)
     {
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         TiXmlElement parent("State");
         mode->WriteState(parent);
         const TiXmlElement* state = parent.FirstChildElement("Mode");
@@ -438,7 +439,7 @@ namespace
 
     TEST_F(EffectsModeTest, TheBusPresetsComeBackAfterARestart)
     {
-        AEffectsModeController* mode = Open(AFirmware::kDelayBusName);
+        AEffectsModeController* mode = Open(EffectBusNames::kDelay);
         SoftKey(1);
         SoftKey(0);
         PostData(Data, 1);

@@ -89,11 +89,11 @@ namespace KitModeTest
             Platform::SetProgramFolder(TANDOR_STAGE_PROGRAM_FOLDER);
             fManager.reset(new AHardwareFileManager());
             fManager->Initialize();
-            AFirmware::fHardwareFileManagerSingleton = fManager.get();
-            if (AFirmware::fImageManagerSingleton == nullptr)
+            AHardwareFileManager::Install(fManager.get());
+            if (AImageManager::Installed() == nullptr)
             {
                 fImages.reset(new AImageManager());
-                AFirmware::fImageManagerSingleton = fImages.get();
+                AImageManager::Install(fImages.get());
             }
             TheSampler()->stop_playing_all_notes();
 
@@ -115,10 +115,10 @@ namespace KitModeTest
             sStartPointHandler.SetRange(0, 23000);
             sEndPointHandler.SetRange(0, 23000);
             fLocked.UnlockAll();
-            AFirmware::fHardwareFileManagerSingleton = nullptr;
+            AHardwareFileManager::Install(nullptr);
             if (fImages)
             {
-                AFirmware::fImageManagerSingleton = nullptr;
+                AImageManager::Install(nullptr);
                 fImages.reset();
             }
             fManager.reset();

@@ -34,7 +34,7 @@ namespace
         void SetUp() override
         {
             CloseEverything();
-            AFirmware::fLedManagerSingleton = &fLeds;
+            ALedManager::Install(&fLeds);
             fLamp = std::make_unique<Lamp>("Mixx");
             Dispatch(Event(PatternMode));
             Dispatch(Event(::MixxMode));
@@ -45,7 +45,7 @@ namespace
         {
             CloseEverything();
             fLamp.reset();
-            AFirmware::fLedManagerSingleton = nullptr;
+            ALedManager::Install(nullptr);
         }
 
         juce::ScopedJuceInitialiser_GUI fJuce;

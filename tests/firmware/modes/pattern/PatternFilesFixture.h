@@ -29,11 +29,11 @@ protected:
         Platform::SetProgramFolder(TANDOR_STAGE_PROGRAM_FOLDER);
         fManager = std::make_unique<AHardwareFileManager>();
         fManager->SetUserDataPath(fRoot / "user");
-        AFirmware::fSystemSettingsSingleton = &fSettings;
+        ASystemSettings::Install(&fSettings);
     }
     void TearDown() override
     {
-        AFirmware::fSystemSettingsSingleton = nullptr;
+        ASystemSettings::Install(nullptr);
         fManager.reset();
         Platform::SetProgramFolder(std::string());
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/facade/Core.h"
 #include "base/errors/AFileException.h"
+#include "firmware/modes/system/ASystemSettings.h"
 
 #include <sys/stat.h>
 
@@ -22,8 +23,8 @@ TEST_F(ASampleTest, ANewSampleHasTheDefaults)
     EXPECT_FALSE(sample.IsDirty());
     EXPECT_EQ(0, sample.ViewMode());
     EXPECT_EQ(-100, sample.AutoTrimLevel());
-    EXPECT_EQ(static_cast<int>(AFirmware::SystemSettingsSingleton()->InputFreakSend()), sample.FreakSend());
-    EXPECT_EQ(static_cast<int>(AFirmware::SystemSettingsSingleton()->InputVerbSend()), sample.VerbSend());
+    EXPECT_EQ(static_cast<int>(ASystemSettings::Installed()->InputFreakSend()), sample.FreakSend());
+    EXPECT_EQ(static_cast<int>(ASystemSettings::Installed()->InputVerbSend()), sample.VerbSend());
     EXPECT_EQ(100, sample.TotalFrames());
     EXPECT_EQ("Kick", sample.Name());
     EXPECT_EQ("KICKS", sample.Category());
@@ -82,7 +83,7 @@ TEST_F(ASampleTest, EditsOf16And24BitFilesWriteTheSystemDepth)
     for (int bits : {16, 24})
     {
         SCOPED_TRACE(bits);
-        AFirmware::SystemSettingsSingleton()->SetSamplingBitDepth(16);
+        ASystemSettings::Installed()->SetSamplingBitDepth(16);
         const AHardwareFile file = Kick(bits);
         ASample sample(file);
         sample.Reverse();
@@ -193,12 +194,12 @@ TEST_F(ASampleTest, TextsAndSystemValues)
     ASample sample(Wav("samples/Second.wav", std::vector<float>(44100, 0.1f), 1));
     EXPECT_EQ("0:0:1.00", sample.LengthAsString());
     EXPECT_EQ("invalid", ASample(AHardwareFile("samples/None.wav", User())).LengthAsString());
-    AFirmware::SystemSettingsSingleton()->SetSamplingBitDepth(16);
+    ASystemSettings::Installed()->SetSamplingBitDepth(16);
     EXPECT_EQ(1, sample.SamplingBitDepth());
     sample.SetSamplingBitDepth(0);
-    EXPECT_EQ(24, AFirmware::SystemSettingsSingleton()->SamplingBitDepth());
+    EXPECT_EQ(24, ASystemSettings::Installed()->SamplingBitDepth());
     sample.SetSamplingBitDepth(true);
-    EXPECT_EQ(16, AFirmware::SystemSettingsSingleton()->SamplingBitDepth());
+    EXPECT_EQ(16, ASystemSettings::Installed()->SamplingBitDepth());
 }
 
 TEST_F(ASampleTest, ANewSampleNamedFileIsNotWritable)

@@ -6,6 +6,7 @@
 #include "firmware/modes/sample/screens/AEditSampleScreen.h"
 #include "firmware/modes/sample/screens/ARecordSampleScreen.h"
 #include "firmware/modes/sample/screens/ATrimSampleScreen.h"
+#include "firmware/modes/system/ASystemSettings.h"
 
 using namespace SampleTest;
 
@@ -294,7 +295,7 @@ TEST_F(SampleMode, ARecordScreenSendIsTheInputsSendToThatBus)
     ASSERT_NE(nullptr, mode);
     Post(New);
     ASSERT_EQ(ASampleModeController::kRecordScreen, mode->ScreenIndex());
-    ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+    ASystemSettings* settings = ASystemSettings::Installed();
     struct Case
     {
         const char* send;

@@ -1,6 +1,7 @@
 #include "SampleTestSupport.h"
 
 #include "firmware/modes/sample/properties/SampleProperties.h"
+#include "firmware/modes/system/ASystemSettings.h"
 
 using namespace SampleTest;
 using namespace SampleProperties;
@@ -65,11 +66,11 @@ TEST_F(SamplePropertyHandlers, StepsStayInTheirRanges)
     sFreakSendHandler.SetValue(fSample.get(), false, 0.001f); // smaller than one unit: still one
     EXPECT_EQ(11, fSample->FreakSend());
 
-    AFirmware::SystemSettingsSingleton()->SetSamplingBitDepth(16);
+    ASystemSettings::Installed()->SetSamplingBitDepth(16);
     sSamplingBitDepthHandler.SetValue(fSample.get(), true, 1.0f);
     EXPECT_EQ(1, fSample->SamplingBitDepth());
     sSamplingBitDepthHandler.SetValue(fSample.get(), true, -1.0f);
-    EXPECT_EQ(24, AFirmware::SystemSettingsSingleton()->SamplingBitDepth());
+    EXPECT_EQ(24, ASystemSettings::Installed()->SamplingBitDepth());
 }
 
 TEST_F(SamplePropertyHandlers, TrimPointsStayApartAndInsideTheSample)

@@ -91,32 +91,32 @@ namespace SampleTest
             Platform::SetProgramFolder(TANDOR_STAGE_PROGRAM_FOLDER);
             fManager.reset(new AHardwareFileManager());
             fManager->Initialize();
-            AFirmware::fHardwareFileManagerSingleton = fManager.get();
-            if (AFirmware::fSystemSettingsSingleton == nullptr)
+            AHardwareFileManager::Install(fManager.get());
+            if (ASystemSettings::Installed() == nullptr)
             {
                 fSettings.reset(new ASystemSettings());
-                AFirmware::fSystemSettingsSingleton = fSettings.get();
+                ASystemSettings::Install(fSettings.get());
             }
-            AFirmware::fSystemSettingsSingleton->SetSamplingBitDepth(16);
-            if (AFirmware::fImageManagerSingleton == nullptr)
+            ASystemSettings::Installed()->SetSamplingBitDepth(16);
+            if (AImageManager::Installed() == nullptr)
             {
                 fImages.reset(new AImageManager());
-                AFirmware::fImageManagerSingleton = fImages.get();
+                AImageManager::Install(fImages.get());
             }
         }
 
         void TearDown() override
         {
             CloseEverything();
-            AFirmware::fHardwareFileManagerSingleton = nullptr;
+            AHardwareFileManager::Install(nullptr);
             if (fSettings)
             {
-                AFirmware::fSystemSettingsSingleton = nullptr;
+                ASystemSettings::Install(nullptr);
                 fSettings.reset();
             }
             if (fImages)
             {
-                AFirmware::fImageManagerSingleton = nullptr;
+                AImageManager::Install(nullptr);
                 fImages.reset();
             }
             fManager.reset();

@@ -11,7 +11,6 @@
 
 #include "engine/core/facade/Core.h"
 #include "engine/core/realtime/ARtReleaseQueue.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/ATransport.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
@@ -58,7 +57,7 @@ protected:
     {
         if (fTransport)
             fTransport->Stop(true);
-        AFirmware::SetCurrentTransport(nullptr);
+        ATransport::SetCurrent(nullptr);
         fTransport.reset();
         fSong.reset();
         fPattern.reset();
@@ -121,7 +120,7 @@ protected:
     void Start(ATransportMedia& media)
     {
         fTransport = std::make_unique<ATransport>();
-        AFirmware::SetCurrentTransport(fTransport.get());
+        ATransport::SetCurrent(fTransport.get());
         fTransport->SetMedia(&media);
         fTransport->Start(false);
         Drive(512);

@@ -17,7 +17,6 @@
 #include "engine/core/engine/AudioEngine.h"
 #include "engine/core/facade/Core.h"
 #include "engine/core/realtime/ARtReleaseQueue.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiSystem.h"
 #include "firmware/midi/ATransport.h"
 
@@ -48,11 +47,11 @@ protected:
         fOutput->Close();
         fInMemory = AMidiSystem::Install(nullptr);
         fTransport = std::make_unique<ATransport>();
-        AFirmware::SetCurrentTransport(fTransport.get());
+        ATransport::SetCurrent(fTransport.get());
     }
     void TearDown() override
     {
-        AFirmware::SetCurrentTransport(nullptr);
+        ATransport::SetCurrent(nullptr);
         fTransport.reset();
         AMidiSystem::Install(fInMemory);
         fSong.reset();

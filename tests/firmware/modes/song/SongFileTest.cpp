@@ -50,11 +50,11 @@ namespace
         void SetUp() override
         {
             StoreFixture::SetUp();
-            AFirmware::fHardwareFileManagerSingleton = &Manager();
+            AHardwareFileManager::Install(&Manager());
         }
         void TearDown() override
         {
-            AFirmware::fHardwareFileManagerSingleton = nullptr;
+            AHardwareFileManager::Install(nullptr);
             StoreFixture::TearDown();
         }
 

@@ -6,7 +6,7 @@
 #include "SongTestSupport.h"
 
 #include "firmware/core/firmware/AFirmware.h"
-#include "firmware/core/firmware/AFirmwareServices.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/modes/model/pattern/file/APatternFile.h"
 #include "firmware/modes/model/song/ASongLoader.h"
 #include "firmware/storage/AHardwareFileManager.h"
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
-        AFirmware::fHardwareFileManagerSingleton = &Manager();
+        AHardwareFileManager::Install(&Manager());
         fPrevious = AFirmwareServices::Installed();
         AFirmwareServices::Install(&fServices);
         ASSERT_TRUE(ADrumkit::CreateNewDrumkitFile(Kit("Rock")));
@@ -68,7 +68,7 @@ protected:
     {
         AFirmwareServices::Uninstall(&fServices);
         AFirmwareServices::Install(fPrevious);
-        AFirmware::fHardwareFileManagerSingleton = nullptr;
+        AHardwareFileManager::Install(nullptr);
         StoreFixture::TearDown();
     }
 

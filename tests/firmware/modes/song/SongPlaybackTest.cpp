@@ -6,7 +6,6 @@
 #include "SongTestSupport.h"
 
 #include "engine/core/realtime/ARtReleaseQueue.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiSystem.h"
 #include "firmware/midi/ATransport.h"
 
@@ -74,7 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        AFirmware::SetCurrentTransport(nullptr);
+        ATransport::SetCurrent(nullptr);
         fTransport.reset();
         fSong.reset();
         fA = APattern();
@@ -87,7 +86,7 @@ protected:
     {
         song.LoadData();
         fTransport = std::make_unique<ATransport>();
-        AFirmware::SetCurrentTransport(fTransport.get());
+        ATransport::SetCurrent(fTransport.get());
         fTransport->SetMedia(&song);
         fTransport->Start(false);
     }
@@ -250,7 +249,7 @@ TEST_F(SongPlaybackTest, ThePlaybackStepNeitherAllocatesNorWaits)
         EXPECT_EQ(0u, counts.fileCalls);
         EXPECT_TRUE(fSong->MediaHasLooped());
         fTransport->Stop(true);
-        AFirmware::SetCurrentTransport(nullptr);
+        ATransport::SetCurrent(nullptr);
         fTransport.reset();
     }
 }

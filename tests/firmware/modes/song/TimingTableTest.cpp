@@ -7,7 +7,6 @@
 #include "SongTestSupport.h"
 
 #include "engine/core/facade/Core.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/ATransport.h"
 
@@ -66,7 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        AFirmware::SetCurrentTransport(nullptr);
+        ATransport::SetCurrent(nullptr);
         fTransport.reset();
         fSong.reset();
         fPatterns.clear();
@@ -147,7 +146,7 @@ protected:
         }
 
         fTransport = std::make_unique<ATransport>();
-        AFirmware::SetCurrentTransport(fTransport.get());
+        ATransport::SetCurrent(fTransport.get());
         if (c.song)
         {
             fSong = std::make_unique<ASong>(AHardwareFile("songs/T.tnsn", ""));

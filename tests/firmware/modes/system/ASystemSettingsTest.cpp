@@ -43,12 +43,12 @@ namespace
             EngineTest::HostDrivenEngine::SetUp();
             ASSERT_FALSE(AFirmware::getInstance()->EventThreadRunning());
             fManager = std::make_unique<AHardwareFileManager>();
-            AFirmware::fHardwareFileManagerSingleton = fManager.get();
+            AHardwareFileManager::Install(fManager.get());
             TakeQueued();
         }
         void TearDown() override
         {
-            AFirmware::fHardwareFileManagerSingleton = nullptr;
+            AHardwareFileManager::Install(nullptr);
             fManager.reset();
             TakeQueued();
             EngineTest::HostDrivenEngine::TearDown();

@@ -10,6 +10,8 @@
 #include "firmware/lcd/display/ADisplay.h"
 #include "firmware/modes/system/ASystemModeController.h"
 #include "platform/AtomicFile.h"
+#include "firmware/core/framework/AModeSwitching.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 #include <fstream>
 #include <sstream>
@@ -32,7 +34,7 @@ namespace
         }
         ASystemModeController* Mode() const
         {
-            return dynamic_cast<ASystemModeController*>(AFirmware::getInstance()->TopmostModeController());
+            return dynamic_cast<ASystemModeController*>(AModeSwitching::Installed()->TopmostModeController());
         }
         std::vector<std::string> Names() const
         {
@@ -73,7 +75,7 @@ TEST_F(SystemModeScreen, ShowsTheFirstSixRowsWithTheTopOneSelected)
     // It draws.
     ADisplay display;
     AScreenManager::ScopedLock lock(*AFirmware::getInstance());
-    AFirmware::getInstance()->TopScreen()->Display(display);
+    AScreenManager::Installed()->TopScreen()->Display(display);
 }
 
 TEST_F(SystemModeScreen, TheCursorScrollsFromTheSixthStep)
@@ -151,8 +153,8 @@ TEST_F(SystemModeScreen, F4WritesTheSettingsAndReturnsToTheModeBelow)
     Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(1)));
     ASSERT_NE(nullptr, Mode());
     Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(3)));
-    EXPECT_EQ(fParent, AFirmware::getInstance()->TopmostModeController());
-    EXPECT_EQ(&fParent->fScreen, AFirmware::getInstance()->TopScreen());
+    EXPECT_EQ(fParent, AModeSwitching::Installed()->TopmostModeController());
+    EXPECT_EQ(&fParent->fScreen, AScreenManager::Installed()->TopScreen());
 
     std::ifstream file(SettingsFile());
     std::stringstream text;
@@ -176,5 +178,5 @@ TEST_F(SystemModeScreen, TakesEverythingButTheDeviceWideEvents)
 
     // F1 lays the about screen over it.
     Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(0)));
-    EXPECT_NE(nullptr, dynamic_cast<AAboutScreen*>(AFirmware::getInstance()->TopScreen()));
+    EXPECT_NE(nullptr, dynamic_cast<AAboutScreen*>(AScreenManager::Installed()->TopScreen()));
 }

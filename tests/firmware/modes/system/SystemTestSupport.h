@@ -18,6 +18,7 @@
 #include "firmware/modes/system/ADeviceScriptRunner.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -76,21 +77,21 @@ namespace SystemTest
             Core::DisablePluginMode();
             EngineTest::HostDrivenEngine::SetUp();
             ASSERT_FALSE(AFirmware::getInstance()->EventThreadRunning());
-            ASSERT_EQ(0, AFirmware::getInstance()->ScreenCount());
+            ASSERT_EQ(0, AScreenManager::Installed()->ScreenCount());
             fManager = std::make_unique<AHardwareFileManager>();
             fManager->Initialize();
-            AFirmware::fHardwareFileManagerSingleton = fManager.get();
+            AHardwareFileManager::Install(fManager.get());
             fSettings = std::make_unique<ASystemSettings>();
-            AFirmware::fSystemSettingsSingleton = fSettings.get();
-            if (AFirmware::fImageManagerSingleton == nullptr)
+            ASystemSettings::Install(fSettings.get());
+            if (AImageManager::Installed() == nullptr)
             {
                 fImages = std::make_unique<AImageManager>();
-                AFirmware::fImageManagerSingleton = fImages.get();
+                AImageManager::Install(fImages.get());
             }
             fInput = std::make_unique<AMidiInput>();
             fOutput = std::make_unique<AMidiOutput>();
-            AFirmware::fMidiInputSingleton = fInput.get();
-            AFirmware::fMidiOutputSingleton = fOutput.get();
+            AMidiInput::Install(fInput.get());
+            AMidiOutput::Install(fOutput.get());
             ADeviceScriptRunner::Use(&fScripts);
             TakeQueued();
         }
@@ -99,17 +100,17 @@ namespace SystemTest
         {
             CloseModes();
             ADeviceScriptRunner::Use(nullptr);
-            AFirmware::fMidiInputSingleton = nullptr;
-            AFirmware::fMidiOutputSingleton = nullptr;
+            AMidiInput::Install(nullptr);
+            AMidiOutput::Install(nullptr);
             fInput.reset();
             fOutput.reset();
-            AFirmware::fSystemSettingsSingleton = nullptr;
+            ASystemSettings::Install(nullptr);
             fSettings.reset();
-            AFirmware::fHardwareFileManagerSingleton = nullptr;
+            AHardwareFileManager::Install(nullptr);
             fManager.reset();
             if (fImages)
             {
-                AFirmware::fImageManagerSingleton = nullptr;
+                AImageManager::Install(nullptr);
                 fImages.reset();
             }
             TakeQueued();

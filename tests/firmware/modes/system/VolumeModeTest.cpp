@@ -8,6 +8,8 @@
 
 #include "engine/core/facade/CoreLevels.h"
 #include "firmware/modes/system/AVolumeModeController.h"
+#include "firmware/core/framework/AModeSwitching.h"
+#include "firmware/modes/system/ASystemSettings.h"
 
 using ModeTest::Dispatch;
 using ModeTest::Event;
@@ -32,7 +34,7 @@ namespace
         }
         AVolumeModeController* Mode() const
         {
-            return dynamic_cast<AVolumeModeController*>(AFirmware::getInstance()->TopmostModeController());
+            return dynamic_cast<AVolumeModeController*>(AModeSwitching::Installed()->TopmostModeController());
         }
         std::vector<std::string> Names() const
         {
@@ -134,7 +136,7 @@ TEST_F(VolumeModeOverlay, DataStepsChangeTheSelectedLevel)
 
 TEST_F(VolumeModeOverlay, WithoutSettingsTheRowsShowNoValueAndEmptyGauges)
 {
-    AFirmware::fSystemSettingsSingleton = nullptr;
+    ASystemSettings::Install(nullptr);
     AVolumeModeController* mode = Open();
     ASSERT_NE(nullptr, mode);
     for (int row = 0; row < AVolumeScreen::kNumRows; ++row)
@@ -189,7 +191,7 @@ TEST_F(VolumeModeOverlay, LeavingLeavesTheValuesAndThePortTimer)
         timer.NotifyClients(tick);
     EXPECT_EQ(std::vector<FirmwareEventType>({Redraw}), SystemTest::TakeQueued());
     Dispatch(Event(Exit));
-    EXPECT_EQ(fParent, AFirmware::getInstance()->TopmostModeController());
+    EXPECT_EQ(fParent, AModeSwitching::Installed()->TopmostModeController());
     EXPECT_NEAR(1.122018f, Settings().InputGain(), 1e-5);
     SystemTest::TakeQueued();
     for (int tick = 101; tick <= 200; ++tick)

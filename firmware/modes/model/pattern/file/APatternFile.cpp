@@ -3,7 +3,6 @@
 #include "base/xml/LocalFileMng.h"
 #include "base/xml/XmlFile.h"
 #include "base/errors/AFileException.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AImplementationException.h"
 #include "base/util/Utility.h"
 #include "base/xml/XmlTextWriter.h"
@@ -448,7 +447,7 @@ namespace
         const int read = ReadInt(&element, kPpqName, -1);
         if (pattern.Name().GetFileName() == kNewPatternFileName)
         {
-            const ASystemSettings* settings = AFirmware::SystemSettingsSingleton();
+            const ASystemSettings* settings = ASystemSettings::Installed();
             const int ppq = settings != nullptr ? static_cast<int>(settings->DefaultPpq()) : 96;
             return ppq >= kMinPpq && ppq <= kMaxPpq ? ppq : 96;
         }

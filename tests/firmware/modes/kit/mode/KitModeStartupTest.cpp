@@ -10,7 +10,7 @@
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
 #include "engine/sampler/Sampler.h"
-#include "firmware/core/firmware/AEventAction.h"
+#include "firmware/core/events/AEventAction.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/kit/mode/AKitModeController.h"

@@ -29,17 +29,17 @@ namespace
     protected:
         void SetUp() override
         {
-            if (AFirmware::fImageManagerSingleton == nullptr)
+            if (AImageManager::Installed() == nullptr)
             {
                 fImages.reset(new AImageManager());
-                AFirmware::fImageManagerSingleton = fImages.get();
+                AImageManager::Install(fImages.get());
             }
         }
         void TearDown() override
         {
             if (fImages)
             {
-                AFirmware::fImageManagerSingleton = nullptr;
+                AImageManager::Install(nullptr);
                 fImages.reset();
             }
         }

@@ -11,7 +11,6 @@
 #include "engine/core/facade/Core.h"
 #include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/InstrumentList.h"
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiSystem.h"
 #include "firmware/midi/ATransport.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
@@ -88,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        AFirmware::SetCurrentTransport(nullptr);
+        ATransport::SetCurrent(nullptr);
         fTransport.reset();
         if (fKit != nullptr)
             fKit->ReleaseRef();
@@ -128,7 +127,7 @@ protected:
     void StartTransport(APattern& pattern)
     {
         fTransport = std::make_unique<ATransport>();
-        AFirmware::SetCurrentTransport(fTransport.get());
+        ATransport::SetCurrent(fTransport.get());
         fTransport->SetMedia(&pattern);
         fTransport->Start(false);
     }

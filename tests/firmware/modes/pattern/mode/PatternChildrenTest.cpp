@@ -41,13 +41,13 @@ namespace
             PatternModeFixture::SetUp();
             for (size_t i = 0; i < std::size(kModeLamps); ++i)
                 fLeds.RegisterLed(kModeLamps[i], &fLamps[i]);
-            AFirmware::fLedManagerSingleton = &fLeds;
+            ALedManager::Install(&fLeds);
         }
         void TearDown() override
         {
             PatternModeFixture::TearDown();
-            AFirmware::fLedManagerSingleton = nullptr;
-            AFirmware::fSystemSettingsSingleton = nullptr;
+            ALedManager::Install(nullptr);
+            ASystemSettings::Install(nullptr);
         }
 
         static constexpr const char* kModeLamps[] = {"Song", "Kit", "Export", "Sample", "Pattern"};
@@ -85,7 +85,7 @@ TEST_F(PatternChildren, RefusedChildrenLeavePatternModeOnTopAloneWithTheirMessag
          "again.\n",
          nullptr},
         {"export in a plug-in", AModeController::Export,
-         [this](APatternModeController&) { AFirmware::fSystemSettingsSingleton = &fSettings; },
+         [this](APatternModeController&) { ASystemSettings::Install(&fSettings); },
          "Export is not available in Tandor Virazov plug-ins.\n\nUse the standalone Tandor Virazov application, or "
          "record the plug-in output in the plug-in host.",
          "Export"},
@@ -123,7 +123,7 @@ TEST_F(PatternChildren, RefusedChildrenLeavePatternModeOnTopAloneWithTheirMessag
         EXPECT_NE(nullptr, mode->GetChildController());
 
         WhileHostRenders([] { CloseEverything(); });
-        AFirmware::fSystemSettingsSingleton = nullptr;
+        ASystemSettings::Install(nullptr);
     }
 }
 

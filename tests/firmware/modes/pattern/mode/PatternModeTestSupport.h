@@ -40,9 +40,9 @@ namespace PatternModeTest
         {
             KitModeFixture::SetUp();
             fBeatClock.reset(new ABeatClock());
-            AFirmware::fBeatClockSingleton = fBeatClock.get();
+            ABeatClock::Install(fBeatClock.get());
             fUndo.reset(new AUndoManager());
-            AFirmware::fUndoManagerSingleton = fUndo.get();
+            AUndoManager::Install(fUndo.get());
             const std::string target = AHardwareFile("patterns/OneBar.tnpt", User()).GetAbsolutePath();
             std::filesystem::create_directories(std::filesystem::path(target).parent_path());
             std::filesystem::copy_file(std::string(TANDOR_E2E_FIXTURES) + "/OneBar.tnpt", target,
@@ -58,8 +58,8 @@ namespace PatternModeTest
         void TearDown() override
         {
             KitModeFixture::TearDown();
-            AFirmware::fBeatClockSingleton = nullptr;
-            AFirmware::fUndoManagerSingleton = nullptr;
+            ABeatClock::Install(nullptr);
+            AUndoManager::Install(nullptr);
             fBeatClock.reset();
             fUndo.reset();
         }

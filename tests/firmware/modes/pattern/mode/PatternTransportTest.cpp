@@ -31,17 +31,17 @@ namespace
             fMidi.AddDevice("Out", false, true);
             fOutput = std::make_unique<AMidiOutput>();
             fOutput->Open("Out");
-            AFirmware::fMidiOutputSingleton = fOutput.get();
+            AMidiOutput::Install(fOutput.get());
             fSettings.SetMidiClockOut(ASystemSettings::kClockOutMidiClock);
-            AFirmware::fSystemSettingsSingleton = &fSettings;
+            ASystemSettings::Install(&fSettings);
             GiveEngineASong();
         }
 
         void TearDown() override
         {
             PatternModeFixture::TearDown();
-            AFirmware::fSystemSettingsSingleton = nullptr;
-            AFirmware::fMidiOutputSingleton = nullptr;
+            ASystemSettings::Install(nullptr);
+            AMidiOutput::Install(nullptr);
             fOutput.reset();
             fTimer.Stop();
             APortTimer::sFirmwareTimer = nullptr;

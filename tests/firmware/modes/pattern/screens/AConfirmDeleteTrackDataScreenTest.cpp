@@ -3,7 +3,7 @@
 
 #include "PatternScreenTestSupport.h"
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 #include "firmware/lcd/widgets/AScreenWidget.h"
 #include "firmware/modes/pattern/screens/AConfirmDeleteTrackDataScreen.h"
 

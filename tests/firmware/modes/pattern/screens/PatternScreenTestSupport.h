@@ -8,6 +8,8 @@
 #include "firmware/lcd/display/AImageManager.h"
 #include "firmware/lcd/display/ARect.h"
 #include "firmware/lcd/screens/AScreen.h"
+#include "firmware/lcd/screens/AScreenManager.h"
+#include "ScopedInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +28,24 @@ namespace PatternScreenTest
     protected:
         void SetUp() override
         {
-            if (AFirmware::fImageManagerSingleton == nullptr)
+            if (AImageManager::Installed() == nullptr)
             {
                 fImages.reset(new AImageManager());
-                AFirmware::fImageManagerSingleton = fImages.get();
+                AImageManager::Install(fImages.get());
             }
         }
         void TearDown() override
         {
             if (fImages)
             {
-                AFirmware::fImageManagerSingleton = nullptr;
+                AImageManager::Install(nullptr);
                 fImages.reset();
             }
         }
         std::unique_ptr<AImageManager> fImages;
+        // The screens draw under the screen stack's lock: a stack of their own stands in.
+        AScreenManager fStack;
+        ScopedInstall<AScreenManager> fInstalledStack{&fStack};
     };
 
     inline juce::Colour PaletteColour(DisplayColors color)

@@ -5,6 +5,8 @@
 
 #include "base/errors/AImplementationException.h"
 #include "firmware/lcd/display/ADisplay.h"
+#include "firmware/core/framework/AModeSwitching.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 #include <tinyxml.h>
 
@@ -46,7 +48,7 @@ TEST_F(ExportMode, OpensOverPatternModeWithTheObjectAndItsTwoSoftKeys)
 
     ADisplay display;
     AScreenManager::ScopedLock lock(*AFirmware::getInstance());
-    AFirmware::getInstance()->TopScreen()->Display(display);
+    AScreenManager::Installed()->TopScreen()->Display(display);
 }
 
 TEST_F(ExportMode, DataStepsOnTheFirstKeyCycleTheExportModeBothWays)
@@ -171,7 +173,7 @@ TEST_F(ExportMode, RecordArmsAndLeavingDarkensItsLed)
     const int reverts = fParent->fReverts;
     Send(Exit);
     EXPECT_EQ(nullptr, Mode());
-    EXPECT_EQ(fParent, AFirmware::getInstance()->TopmostModeController());
+    EXPECT_EQ(fParent, AModeSwitching::Installed()->TopmostModeController());
     EXPECT_EQ(nullptr, fParent->GetChildController());
     EXPECT_FALSE(Lit("Record"));
     EXPECT_FALSE(Lit("Export"));
@@ -220,7 +222,7 @@ TEST_F(ExportMode, EditAndSampleBeforeAnyExportDoesNothing)
     AExportModeController* mode = Open();
     fParent->fEvents.clear();
     Send(SampleMode, kEditButtonPressed);
-    EXPECT_EQ(mode, AFirmware::getInstance()->TopmostModeController());
+    EXPECT_EQ(mode, AModeSwitching::Installed()->TopmostModeController());
     EXPECT_TRUE(fParent->fEvents.empty());
 }
 

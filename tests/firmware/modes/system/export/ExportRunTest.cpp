@@ -3,6 +3,7 @@
 // pressing keys during a run.
 
 #include "ExportTestSupport.h"
+#include "firmware/core/framework/AModeSwitching.h"
 
 #include <cmath>
 #include <fstream>
@@ -219,7 +220,7 @@ TEST_F(ExportRun, LeavingDuringARunLeavesNoTemporaryFile)
         prompt->End(ASaveLocationMixin::kCancelIndex);
         ASSERT_TRUE(RunUntil([] { return Top<AWaitScreen>() == nullptr; }));
     }
-    EXPECT_EQ(fParent, AFirmware::getInstance()->TopmostModeController());
+    EXPECT_EQ(fParent, AModeSwitching::Installed()->TopmostModeController());
     EXPECT_EQ(std::vector<std::string>(), SampleFiles());
     EXPECT_FALSE(fLeds.LedIsLit("Record"));
 }
@@ -250,7 +251,7 @@ TEST_F(ExportRun, EditAndSampleOpensTheFinishedMixdownInSampleMode)
     ASSERT_TRUE(RunToPrompt());
     ASSERT_TRUE(Answer("Mix"));
     Send(SampleMode, kEditButtonPressed);
-    AModeController* top = AFirmware::getInstance()->TopmostModeController();
+    AModeController* top = AModeSwitching::Installed()->TopmostModeController();
     ASSERT_NE(nullptr, top);
     EXPECT_EQ(AModeController::Sample, top->GetModeType());
     EXPECT_EQ(mode, top->GetParentController());

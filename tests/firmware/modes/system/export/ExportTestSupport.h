@@ -24,6 +24,7 @@
 #include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 #include "SamplerTestSupport.h"
+#include "firmware/core/framework/AModeSwitching.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -78,7 +79,7 @@ namespace ExportTest
         void HandleSeekToBeginning() override
         {
             ++fSeeks;
-            ATransport* transport = AFirmware::GetCurrentTransport();
+            ATransport* transport = ATransport::Current();
             if (transport == nullptr)
                 return;
             const bool running = transport->Started();
@@ -118,12 +119,12 @@ namespace ExportTest
             ABeatClock::SetPpq(96);
             APortTimer::sFirmwareTimer = &fTimer;
             fBeatClock = std::make_unique<ABeatClock>();
-            AFirmware::fBeatClockSingleton = fBeatClock.get();
-            AFirmware::fLedManagerSingleton = &fLeds;
+            ABeatClock::Install(fBeatClock.get());
+            ALedManager::Install(&fLeds);
             for (const char* name : {"Record", "Export", "Pattern"})
                 fLamps.push_back(std::make_unique<Lamp>(name));
             fTransport = std::make_unique<ATransport>();
-            AFirmware::SetCurrentTransport(fTransport.get());
+            ATransport::SetCurrent(fTransport.get());
             fParent = new StandInPatternMode();
             fParent->fPattern.SetTempo(120.0f, false);
             fParent->fPattern.SetName(AHardwareFile("patterns/Beat.tnpt", fManager->GetUserFilesystem()), false);
@@ -137,14 +138,14 @@ namespace ExportTest
             CloseModes();
             // The stand-in parent was the main mode and is gone now.
             fParent = nullptr;
-            AFirmware::SetCurrentTransport(nullptr);
+            ATransport::SetCurrent(nullptr);
             fTransport.reset();
             for (ADrumkit* kit : fKits)
                 kit->ReleaseRef();
             fKits.clear();
             fLamps.clear();
-            AFirmware::fLedManagerSingleton = nullptr;
-            AFirmware::fBeatClockSingleton = nullptr;
+            ALedManager::Install(nullptr);
+            ABeatClock::Install(nullptr);
             fBeatClock.reset();
             fTimer.Stop();
             APortTimer::sFirmwareTimer = nullptr;
@@ -203,7 +204,7 @@ namespace ExportTest
         }
         static AExportModeController* Mode()
         {
-            return dynamic_cast<AExportModeController*>(AFirmware::getInstance()->TopmostModeController());
+            return dynamic_cast<AExportModeController*>(AModeSwitching::Installed()->TopmostModeController());
         }
         // Opens the mode in the given export mode, arms it and presses Play.
         AExportModeController* Start(AExportModeController::ExportMode exportMode)

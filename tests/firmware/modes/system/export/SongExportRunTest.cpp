@@ -7,6 +7,7 @@
 
 #include "firmware/modes/model/song/ASong.h"
 #include "firmware/modes/model/song/ASongExportTarget.h"
+#include "firmware/midi/ATransport.h"
 
 #include <atomic>
 
@@ -122,7 +123,7 @@ namespace
         }
         void HandleSeekToBeginning() override
         {
-            ATransport* transport = AFirmware::GetCurrentTransport();
+            ATransport* transport = ATransport::Current();
             if (transport == nullptr)
                 return;
             const bool running = transport->Started();

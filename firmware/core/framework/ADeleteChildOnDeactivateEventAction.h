@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/firmware/AEventAction.h"
+#include "firmware/core/events/AEventAction.h"
 
 class AModeController;
 

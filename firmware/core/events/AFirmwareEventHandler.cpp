@@ -1,4 +1,4 @@
-#include "firmware/core/firmware/AFirmwareEventHandler.h"
+#include "firmware/core/events/AFirmwareEventHandler.h"
 
 AFirmwareEventHandler::~AFirmwareEventHandler()
 {

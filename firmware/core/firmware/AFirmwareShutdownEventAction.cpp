@@ -1,4 +1,4 @@
-#include "firmware/core/framework/AFirmwareShutdownEventAction.h"
+#include "firmware/core/firmware/AFirmwareShutdownEventAction.h"
 
 #include "firmware/core/firmware/AFirmware.h"
 

@@ -1,4 +1,4 @@
-#include "firmware/core/firmware/ARectMessage.h"
+#include "firmware/lcd/display/ARectMessage.h"
 
 #include <sstream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/firmware/AEventAction.h"
+#include "firmware/core/events/AEventAction.h"
 
 // Waits for the next ModeDeactivate and then resumes the firmware's shutdown
 // (AFirmware::Shutdown(false, 1)), which quits or waits again.

@@ -1,4 +1,4 @@
-#include "firmware/core/firmware/AEventAction.h"
+#include "firmware/core/events/AEventAction.h"
 
 AEventAction::AEventAction(FirmwareEventType type) : fExecuted(false), fEventType(type)
 {

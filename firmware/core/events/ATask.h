@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/messages/ABroadcaster.h"
-#include "firmware/core/firmware/ACancelableTask.h"
+#include "firmware/core/events/ACancelableTask.h"
 #include "base/messages/AEnvelope.h"
 #include "base/errors/AImplementationException.h"
 #include "base/messages/ATaskMessage.h"

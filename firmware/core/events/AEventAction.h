@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 
 // A one-shot action that waits in an AEventActionList for the next event of one type and then
 // does its work once.

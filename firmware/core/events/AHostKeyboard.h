@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 
 // The computer keyboard as the host reports it right now: which keys are down and which panel
 // controls the held modifier keys stand for (through the program's one mapping,

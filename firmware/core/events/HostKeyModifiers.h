@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 
 // The computer keyboard's modifier keys stand in for panel buttons held down. One mapping for
 // the whole program: Ctrl = command (MUTE held), Alt = option (SOLO held), Super/Meta = control

@@ -1,6 +1,6 @@
-#include "firmware/core/firmware/AEventActionList.h"
+#include "firmware/core/events/AEventActionList.h"
 
-#include "firmware/core/firmware/AEventAction.h"
+#include "firmware/core/events/AEventAction.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "firmware/core/firmware/HostKeyModifiers.h"
+#include "firmware/core/events/HostKeyModifiers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

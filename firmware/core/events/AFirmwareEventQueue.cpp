@@ -1,4 +1,4 @@
-#include "firmware/core/firmware/AFirmwareEventQueue.h"
+#include "firmware/core/events/AFirmwareEventQueue.h"
 
 #include <iostream>
 

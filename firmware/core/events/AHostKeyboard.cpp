@@ -1,6 +1,6 @@
-#include "firmware/core/firmware/AHostKeyboard.h"
+#include "firmware/core/events/AHostKeyboard.h"
 
-#include "firmware/core/firmware/HostKeyModifiers.h"
+#include "firmware/core/events/HostKeyModifiers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

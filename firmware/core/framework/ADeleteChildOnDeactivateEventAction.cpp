@@ -1,4 +1,4 @@
-#include "firmware/core/firmware/ADeleteChildOnDeactivateEventAction.h"
+#include "firmware/core/framework/ADeleteChildOnDeactivateEventAction.h"
 
 #include "firmware/core/framework/AModeController.h"
 

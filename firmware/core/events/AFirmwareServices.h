@@ -1,12 +1,15 @@
 #pragma once
 
-#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareEvent.h"
 
 #include <string>
 
-// What the models, readers, settings, stores and MIDI input below the firmware object ask of
-// it: posting events, offering time-critical inputs, opening wait screens and notes, and
-// switching the MIDI clock. They reach it through this hook instead of the firmware object,
+class AHardwareFile;
+
+// What the floors below the firmware object ask of it: posting events, offering time-critical
+// inputs, opening wait screens and notes, switching the MIDI clock, redrawing the LCD, running
+// work in order with the events, the computer keys, the audio-input thru and the effect
+// buses' presets. They reach it through this hook instead of the firmware object,
 // so that a program of their own (a fuzz target, a model test) links neither the firmware,
 // its LCD nor JUCE. The firmware object installs itself at construction and removes itself
 // when it goes; with none installed a posted or offered event is dropped (its payload freed),
@@ -27,6 +30,19 @@ public:
     // Following an external MIDI clock, and sending MIDI clock.
     virtual void SlaveToExternalTempo(bool on) = 0;
     virtual void SendClock(bool on) = 0;
+    // Each of the following does by default what happens with none installed.
+    // A full repaint of the LCD, and a new frame drawn and shown.
+    virtual void ForceRedraw(bool force);
+    virtual void RefreshDisplay();
+    // Runs the call in order with the events posted before and after it (by default at once).
+    virtual void RunOnEventThread(AFirmwareEvent::Call call);
+    // The firmware's computer keys on a KeyPress event; true when one was taken.
+    virtual bool HandleKeyPress(const AFirmwareEvent& event);
+    // Audio input passed to the output: whether it is on, and switching it.
+    virtual bool ExternalInputEnabled() const;
+    virtual void HandleThru();
+    // Remembers the preset file an effect bus uses.
+    virtual void SetEffectPresetFile(const std::string& busName, const AHardwareFile& file);
 
     // The one installed (the last Install that was not removed), or null.
     static AFirmwareServices* Installed();
@@ -43,4 +59,13 @@ public:
     static bool Note(const std::string& note);
     static void FollowExternalTempo(bool on);
     static void SendMidiClock(bool on);
+    // Through the installed one. With none: Redraw, Refresh, Thru and RememberEffectPreset do
+    // nothing, RunInOrder runs the call at once, KeyPress and ExternalInput answer false.
+    static void Redraw(bool force = false);
+    static void Refresh();
+    static void RunInOrder(AFirmwareEvent::Call call);
+    static bool KeyPress(const AFirmwareEvent& event);
+    static bool ExternalInput();
+    static void Thru();
+    static void RememberEffectPreset(const std::string& busName, const AHardwareFile& file);
 };

@@ -1,0 +1,3 @@
+#include "firmware/core/events/ACancelableTask.h"
+
+ACancelableTask::~ACancelableTask() = default;

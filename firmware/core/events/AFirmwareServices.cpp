@@ -1,0 +1,142 @@
+#include "firmware/core/events/AFirmwareServices.h"
+
+#include <atomic>
+#include <utility>
+
+namespace
+{
+    std::atomic<AFirmwareServices*> gInstalled{nullptr};
+}
+
+AFirmwareServices::~AFirmwareServices() = default;
+
+AFirmwareServices* AFirmwareServices::Installed()
+{
+    return gInstalled.load();
+}
+
+void AFirmwareServices::Install(AFirmwareServices* services)
+{
+    gInstalled.store(services);
+}
+
+void AFirmwareServices::Uninstall(AFirmwareServices* services)
+{
+    gInstalled.compare_exchange_strong(services, nullptr);
+}
+
+bool AFirmwareServices::Post(const AFirmwareEvent& event)
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        return services->AddEvent(event);
+    AFirmwareEvent::DeallocateData(event);
+    return false;
+}
+
+bool AFirmwareServices::Wait(const std::string& message, int eventType)
+{
+    AFirmwareServices* services = gInstalled.load();
+    return services != nullptr && services->OpenWaitScreen(message, eventType);
+}
+
+void AFirmwareServices::Realtime(const AFirmwareEvent& event)
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        services->HandleRealtimeEvent(event);
+    else
+        AFirmwareEvent::DeallocateData(event);
+}
+
+bool AFirmwareServices::Note(const std::string& note)
+{
+    AFirmwareServices* services = gInstalled.load();
+    return services != nullptr && services->ShowNote(note);
+}
+
+void AFirmwareServices::FollowExternalTempo(bool on)
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        services->SlaveToExternalTempo(on);
+}
+
+void AFirmwareServices::SendMidiClock(bool on)
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        services->SendClock(on);
+}
+
+void AFirmwareServices::ForceRedraw(bool)
+{
+}
+
+void AFirmwareServices::RefreshDisplay()
+{
+}
+
+void AFirmwareServices::RunOnEventThread(AFirmwareEvent::Call call)
+{
+    if (call)
+        call();
+}
+
+bool AFirmwareServices::HandleKeyPress(const AFirmwareEvent&)
+{
+    return false;
+}
+
+bool AFirmwareServices::ExternalInputEnabled() const
+{
+    return false;
+}
+
+void AFirmwareServices::HandleThru()
+{
+}
+
+void AFirmwareServices::SetEffectPresetFile(const std::string&, const AHardwareFile&)
+{
+}
+
+void AFirmwareServices::Redraw(bool force)
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        services->ForceRedraw(force);
+}
+
+void AFirmwareServices::Refresh()
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        services->RefreshDisplay();
+}
+
+void AFirmwareServices::RunInOrder(AFirmwareEvent::Call call)
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        services->RunOnEventThread(std::move(call));
+    else if (call)
+        call();
+}
+
+bool AFirmwareServices::KeyPress(const AFirmwareEvent& event)
+{
+    AFirmwareServices* services = gInstalled.load();
+    return services != nullptr && services->HandleKeyPress(event);
+}
+
+bool AFirmwareServices::ExternalInput()
+{
+    const AFirmwareServices* services = gInstalled.load();
+    return services != nullptr && services->ExternalInputEnabled();
+}
+
+void AFirmwareServices::Thru()
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        services->HandleThru();
+}
+
+void AFirmwareServices::RememberEffectPreset(const std::string& busName, const AHardwareFile& file)
+{
+    if (AFirmwareServices* services = gInstalled.load())
+        services->SetEffectPresetFile(busName, file);
+}

@@ -1,3 +1,0 @@
-#include "firmware/core/firmware/ACancelableTask.h"
-
-ACancelableTask::~ACancelableTask() = default;
