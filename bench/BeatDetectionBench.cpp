@@ -5,8 +5,8 @@
 
 #include "engine/samples/ASampleData.h"
 #include "engine/samples/Sample.h"
-#include "firmware/modes/sample/AAutochopDialog.h"
-#include "firmware/modes/sample/ABeatDetector.h"
+#include "firmware/modes/model/sample/AAutochopDialog.h"
+#include "firmware/modes/model/sample/ABeatDetector.h"
 
 #include <benchmark/benchmark.h>
 

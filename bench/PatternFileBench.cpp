@@ -4,8 +4,8 @@
 // ratio of ours to that reference at the end (goal for 64 bars: 1.5 or less), each the best
 // of the repetitions asked for (--benchmark_repetitions=5 on a busy machine).
 
-#include "firmware/modes/pattern/file/APatternFile.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/pattern/file/APatternFile.h"
+#include "firmware/modes/model/pattern/APattern.h"
 #include "base/files/AFilesystem.h"
 #include "base/xml/XmlFile.h"
 #include "firmware/storage/AHardwareFileManager.h"

@@ -12,8 +12,8 @@
 #include "engine/sampler/ADSR.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiOutput.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/modes/model/pattern/APattern.h"
 
 #include <benchmark/benchmark.h>
 

@@ -40,7 +40,7 @@ tandor_fuzz_links(SongFileFuzz engine)
 # (firmware/storage/AHardwareFileManagerPlaces.cpp, AHardwareFileManagerIdentity.cpp), not the
 # manager object, and so no LCD, no firmware object and no JUCE.
 tandor_fuzz_links(FilesystemIdFuzz firmware/storage)
-tandor_fuzz_links(KitFileFuzz engine firmware/modes/kit/model firmware/storage)
+tandor_fuzz_links(KitFileFuzz engine firmware/modes/model/kit firmware/storage)
 tandor_fuzz_links(EffectPresetFileFuzz engine firmware/modes/effects firmware/core/events firmware/core/framework
                   firmware/storage)
 # The pattern, song and settings readers, the system settings, the file manager and MIDI input
@@ -51,14 +51,14 @@ tandor_fuzz_links(EffectPresetFileFuzz engine firmware/modes/effects firmware/co
 # and transport lock with the standard library, and the facade's PlaySong (the one call that takes a
 # juce::File) has a source file of its own. So these link neither the firmware object, its LCD
 # nor JUCE: only the models, readers and settings they drive, with the MIDI ports and the
-# store the settings switch. A pattern's mixer (AMixx) sits at the top of firmware/modes/pattern,
-# which brings the pattern mode's other folders to the build, of which only the model, file
-# and property objects are linked; the desktop settings likewise come from desktop/shell/app.
+# store the settings switch. The pattern's model, file, properties and mixer (AMixx) are all
+# in firmware/modes/model/pattern; the desktop settings come from desktop/shell/app, of which
+# only the settings document's objects are linked.
 set(tandor_fuzz_settings_floors engine firmware/core/events firmware/midi firmware/modes/system firmware/storage)
 tandor_fuzz_links(PatternFileFuzz ${tandor_fuzz_settings_floors} firmware/core/framework firmware/leds
-                  firmware/modes/pattern firmware/modes/kit/model)
+                  firmware/modes/model/pattern firmware/modes/model/kit)
 tandor_fuzz_links(SongDataFileFuzz ${tandor_fuzz_settings_floors} firmware/core/framework firmware/leds
-                  firmware/modes/song/model firmware/modes/pattern firmware/modes/kit/model)
+                  firmware/modes/model/song firmware/modes/model/pattern firmware/modes/model/kit)
 tandor_fuzz_links(SystemSettingsFuzz ${tandor_fuzz_settings_floors} firmware/core/framework)
 tandor_fuzz_links(SettingsDocumentFuzz ${tandor_fuzz_settings_floors} desktop/shell/app)
 

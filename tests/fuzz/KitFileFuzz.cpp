@@ -9,7 +9,7 @@
 #include "engine/model/InstrumentList.h"
 #include "base/xml/XmlFile.h"
 #include "base/messages/BroadcastMessageId.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "base/files/AFilesystem.h"
 #include "base/files/AHardwareFile.h"
 

@@ -5,8 +5,8 @@
 #include "FuzzSupport.h"
 
 #include "base/xml/XmlFile.h"
-#include "firmware/modes/pattern/file/APatternFile.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/pattern/file/APatternFile.h"
+#include "firmware/modes/model/pattern/APattern.h"
 
 #include <tinyxml.h>
 #include <tinyxml2.h>

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "base/xml/XmlFile.h"
-#include "firmware/modes/song/model/ASong.h"
+#include "firmware/modes/model/song/ASong.h"
 
 #include <tinyxml.h>
 

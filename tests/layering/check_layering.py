@@ -16,9 +16,6 @@ import sys
 # name no floor here (system headers, generated files, test support) are not checked.
 BELOW_ENGINE = ["base", "platform"]
 BELOW_FIRMWARE = ["engine"] + BELOW_ENGINE
-TEMP_LCD = ["firmware/lcd/screens/About.h", "firmware/midi", "firmware/storage"]
-TEMP_STORAGE = ["firmware/core/framework", "firmware/modes/sample"]
-TEMP_FRAMEWORK = ["firmware/core/framework/AExitPromptScreen.h"]
 # The system settings are read by every firmware floor from MIDI and the stores up.
 SETTINGS = "firmware/modes/system/ASystemSettings.h"
 # The firmware's floors, bottom up: the events (with the registry of installed objects) and
@@ -30,6 +27,8 @@ FIRMWARE_BOTTOM = [EVENTS, "firmware/leds"] + BELOW_FIRMWARE
 LCD_AND_BELOW = ["firmware/lcd"] + FIRMWARE_BOTTOM
 # What every mode stands on.
 MODE_FLOORS = ["firmware/core/framework", "firmware/midi", "firmware/storage", SETTINGS] + LCD_AND_BELOW
+# What two modes share.
+MODEL = "firmware/modes/model"
 
 ALLOWED = {
     "platform": [],
@@ -52,31 +51,20 @@ ALLOWED = {
     "firmware/lcd": ["firmware/lcd/display"] + FIRMWARE_BOTTOM,
     "firmware/midi": [SETTINGS] + LCD_AND_BELOW,
     "firmware/storage": [SETTINGS] + LCD_AND_BELOW,
-    # Browse mode is a mode controller that lives with the stores it browses, and auditions
-    # through sample mode's instrument.
-    "firmware/storage/ABrowseModeController.h": ["firmware/storage", "firmware/core/framework", SETTINGS]
-                                                + LCD_AND_BELOW,
-    "firmware/storage/ABrowseModeController.cpp": ["firmware/storage", "firmware/core/framework",
-                                                  "firmware/modes/sample", SETTINGS] + LCD_AND_BELOW,
     # The mode framework stands above the LCD, MIDI and the stores: a mode controller is a
     # screen handler, and the editable-object controller saves through the store's screens.
     "firmware/core/framework": ["firmware/midi", "firmware/storage", SETTINGS] + LCD_AND_BELOW,
-    "firmware/modes/effects": MODE_FLOORS,
-    # Kit mode opens pattern mode and sample mode as children, plays through pattern mode's
-    # note holder and hands autochop to sample mode.
-    "firmware/modes/kit": ["firmware/modes/pattern", "firmware/modes/sample"] + MODE_FLOORS,
-    # Patterns play kits; pattern mode opens kit, song (quick song) and export mode as children
-    # and is exported through the exportable-mode interface.
-    "firmware/modes/pattern": ["firmware/modes/kit", "firmware/modes/song",
-                               "firmware/modes/system"] + MODE_FLOORS,
-    # Autochop builds a kit and shows as many banks as kit mode has.
-    "firmware/modes/sample": ["firmware/modes/kit/model", "firmware/modes/kit/mode"] + MODE_FLOORS,
-    # A song chains pattern files and opens pattern mode on an entry; it is exported.
-    "firmware/modes/song": ["firmware/modes/pattern", "firmware/modes/system"] + MODE_FLOORS,
-    # Export mode renders pattern mode's pattern or song mode's song and opens a mixdown in
-    # sample mode.
-    "firmware/modes/system": ["firmware/modes/pattern", "firmware/modes/sample",
-                              "firmware/modes/song"] + MODE_FLOORS,
+    # What two modes share: the kit, pattern and song models and files, the notes kit and
+    # pattern mode play through, autochop and the wave display, and what one mode hands another.
+    MODEL: MODE_FLOORS,
+    # The modes are siblings: none includes another; one opens another through mode switching
+    # or the mode factories, and hands it what it needs through the model floor or the framework.
+    "firmware/modes/effects": MODE_FLOORS + [MODEL],
+    "firmware/modes/kit": MODE_FLOORS + [MODEL],
+    "firmware/modes/pattern": MODE_FLOORS + [MODEL],
+    "firmware/modes/sample": MODE_FLOORS + [MODEL],
+    "firmware/modes/song": MODE_FLOORS + [MODEL],
+    "firmware/modes/system": MODE_FLOORS + [MODEL],
     SETTINGS: [EVENTS] + BELOW_FIRMWARE,
 
     # The desktop reaches the engine through its facade only.

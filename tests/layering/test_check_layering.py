@@ -15,7 +15,10 @@ expected = ["base/words/Word.h:4: includes engine/parts/Part.h (base may not inc
             " (firmware/lcd may not include firmware/core/firmware)",
             "firmware/lcd/Panel.h:5: includes firmware/core/framework/Mode.h"
             " (firmware/lcd may not include firmware/core/framework)",
-            "firmware/lcd/Panel.h:6: includes firmware/modes/kit/Kit.h (firmware/lcd may not include firmware/modes/kit)"]
+            "firmware/lcd/Panel.h:6: includes firmware/modes/kit/Kit.h (firmware/lcd may not include firmware/modes/kit)",
+            # A mode may stand on the model floor, not on a sibling mode.
+            "firmware/modes/song/Song.h:4: includes firmware/modes/pattern/PatternMode.h "
+            "(firmware/modes/song may not include firmware/modes/pattern)"]
 lines = result.stdout.splitlines()
 if result.returncode != 1 or lines != expected:
     print("exit status %d, output:" % result.returncode)

@@ -3,6 +3,7 @@
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
 #include "firmware/core/firmware/AFirmwareEngineHost.h"
+#include "firmware/core/firmware/AFirmwareModeTable.h"
 #include "firmware/core/firmware/AFirmwareParts.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/lcd/display/ADisplay.h"
@@ -59,6 +60,7 @@ AFirmware::AFirmware()
     AFirmwareServices::Install(this);
     AScreenManager::Install(this);
     AModeSwitching::Install(this);
+    AFirmwareModeTable::Fill();
 }
 
 AFirmware::~AFirmware()

@@ -1,23 +1,15 @@
 // Mode switching: mode keys become mode requests, and each request builds the mode's
-// controller and installs it as the first mode, as a child of the topmost mode, or as the new
-// main mode.
+// controller (through the mode factories, AFirmwareModeTable) and installs it as the first
+// mode, as a child of the topmost mode, or as the new main mode.
 
 #include "firmware/core/firmware/AFirmware.h"
 
 #include "base/errors/AAllocationException.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
+#include "firmware/core/framework/AModeFactories.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
-#include "firmware/modes/kit/mode/AKitModeController.h"
-#include "firmware/modes/pattern/AMixxModeController.h"
-#include "firmware/modes/pattern/APatternModeController.h"
-#include "firmware/modes/sample/ASampleModeController.h"
-#include "firmware/modes/song/ASongModeController.h"
-#include "firmware/modes/system/AExportModeController.h"
-#include "firmware/modes/system/ASystemModeController.h"
-#include "firmware/modes/system/AVolumeModeController.h"
-#include "firmware/storage/ABrowseModeController.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 
 bool AFirmware::HandleModeEvents(const AFirmwareEvent& event)
@@ -60,8 +52,14 @@ bool AFirmware::HandleEffectModeEvent(const AFirmwareEvent& event, bool asChild)
 
 AEffectsModeController* AFirmware::CreateEffectModeController(AModeController::MajorMode mode, std::string busName)
 {
-    AEffectsModeController* controller = new AEffectsModeController(mode, nullptr);
-    controller->SetEffectPreset(busName, GetEffectPresetFile(busName));
+    AModeRequest request;
+    request.fMode = mode;
+    request.fFile = &GetEffectPresetFile(busName);
+    request.fBusName = busName;
+    AModeController* made = AModeFactories::Make(request);
+    AEffectsModeController* controller = dynamic_cast<AEffectsModeController*>(made);
+    if (controller == nullptr)
+        delete made;
     return controller;
 }
 
@@ -79,29 +77,12 @@ AModeController* AFirmware::CreateModeController(AModeController::MajorMode mode
     switch (mode)
     {
         case AModeController::Song:
-            alwaysChild = false;
-            return new ASongModeController(nullptr);
         case AModeController::Pattern:
-            alwaysChild = false;
-            return new APatternModeController(nullptr, nullptr);
-        case AModeController::Mixx:
-            return new AMixxModeController(dynamic_cast<APatternModeController*>(topmost));
         case AModeController::Kit:
         case AModeController::Instrument:
-            alwaysChild = false;
-            return new AKitModeController(mode == AModeController::Instrument, nullptr, nullptr);
         case AModeController::Sample:
             alwaysChild = false;
-            return new ASampleModeController(nullptr, nullptr);
-        case AModeController::Export:
-            return topmost != nullptr ? new AExportModeController(topmost->GetModeType(), topmost) : nullptr;
-        case AModeController::System:
-            return new ASystemModeController(AModeController::System, nullptr);
-        case AModeController::Browser:
-        case AModeController::SampleBrowser:
-            return new ABrowseModeController(topmost, mode);
-        case AModeController::Volume:
-            return new AVolumeModeController(topmost);
+            break;
         case AModeController::DelayBus:
         case AModeController::ReverbBus:
         case AModeController::FreakBus:
@@ -109,8 +90,13 @@ AModeController* AFirmware::CreateModeController(AModeController::MajorMode mode
             alwaysChild = false; // as requested, and only as a child
             return asChild ? CreateEffectModeController(mode, AModeController::ModeEntryFor(mode)->name) : nullptr;
         default:
-            return nullptr;
+            break;
     }
+    // A main mode is made without a parent; a child is linked to its parent when activated.
+    AModeRequest request;
+    request.fMode = mode;
+    request.fTopmost = topmost;
+    return AModeFactories::Make(request);
 }
 
 bool AFirmware::SetMode(AModeController::MajorMode mode, bool asChild)

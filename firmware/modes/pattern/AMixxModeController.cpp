@@ -4,8 +4,8 @@
 #include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/lcd/screens/AScreenManager.h"
 #include "base/messages/ATrackParamMessage.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/modes/model/pattern/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/pattern/screens/ADrawingLock.h"
 

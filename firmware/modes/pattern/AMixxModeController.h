@@ -3,8 +3,8 @@
 #include "firmware/core/framework/AModeController.h"
 #include "firmware/lcd/controls/AScreenControlListener.h"
 #include "firmware/core/framework/ASoftKeyLayout.h"
-#include "firmware/modes/pattern/AMixx.h"
-#include "firmware/modes/pattern/properties/APatternPropertyHandler.h"
+#include "firmware/modes/model/pattern/AMixx.h"
+#include "firmware/modes/model/pattern/properties/APatternPropertyHandler.h"
 #include "firmware/modes/pattern/screens/AMixxScreen.h"
 
 #include <string>

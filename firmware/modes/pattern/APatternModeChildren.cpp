@@ -5,12 +5,13 @@
 
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/widgets/AScreenHeader.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/kit/mode/AKitModeController.h"
-#include "firmware/modes/song/ASongModeController.h"
-#include "firmware/modes/system/AExportModeController.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/core/framework/AModeExporter.h"
+#include "firmware/modes/model/kit/AKitEditor.h"
+#include "firmware/modes/model/song/ASongSlotEditor.h"
+#include "firmware/modes/pattern/APatternModeExportTarget.h"
 #include "firmware/modes/system/ASystemSettings.h"
-#include "firmware/storage/ABrowseModeController.h"
+#include "firmware/core/framework/ABrowseModeController.h"
 
 namespace
 {
@@ -98,7 +99,7 @@ bool APatternModeController::ActivateExportChild(AModeController* child)
     fTransport.Stop(true);
     if (fTransport.Recording())
         HandleRecord();
-    if (auto* exportMode = dynamic_cast<AExportModeController*>(child))
+    if (auto* exportMode = dynamic_cast<AModeExporter*>(child))
         exportMode->SetExportedMode(AModeController::Pattern, this);
     child->Activate();
     return true;
@@ -106,7 +107,7 @@ bool APatternModeController::ActivateExportChild(AModeController* child)
 
 bool APatternModeController::ActivateKitChild(AModeController* child)
 {
-    auto* kitMode = dynamic_cast<AKitModeController*>(child);
+    auto* kitMode = dynamic_cast<AKitEditor*>(child);
     if (kitMode == nullptr)
         return false;
     LoadCurrentKit();
@@ -125,7 +126,7 @@ bool APatternModeController::ActivateKitChild(AModeController* child)
     kit->ReleaseRef();
     if (!locked)
         return false;
-    kitMode->Activate();
+    child->Activate();
     if (playing)
         fTransport.Start(false);
     return true;
@@ -178,12 +179,17 @@ bool APatternModeController::StartChildSongMode(AModeController* child, APattern
         return false;
     }
     child->Activate();
-    if (auto* song = dynamic_cast<ASongModeController*>(child))
+    if (auto* song = dynamic_cast<ASongSlotEditor*>(child))
     {
         if (pattern != nullptr)
             song->SetPatternForCurrentSlot(pattern);
     }
     return true;
+}
+
+std::unique_ptr<AExportTarget> APatternModeController::MakeExportTarget()
+{
+    return std::make_unique<APatternModeExportTarget>(this);
 }
 
 bool APatternModeController::ActivateBrowseChild(AModeController* child)

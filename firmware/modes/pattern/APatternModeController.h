@@ -6,15 +6,16 @@
 #include "firmware/lcd/controls/AScreenPropertyInfo.h"
 #include "firmware/midi/ATempoCalculator.h"
 #include "firmware/midi/ATransport.h"
-#include "firmware/modes/pattern/ANoteHolder.h"
-#include "firmware/modes/pattern/ARollingNoteHandler.h"
-#include "firmware/modes/pattern/commands/ACommandSequence.h"
-#include "firmware/modes/pattern/commands/ARecordControlDataCommand.h"
-#include "firmware/modes/pattern/commands/ARecordPatternNoteCommand.h"
-#include "firmware/modes/pattern/model/APattern.h"
-#include "firmware/modes/pattern/model/ATrack.h"
+#include "firmware/modes/model/notes/ANoteHolder.h"
+#include "firmware/modes/model/notes/ARollingNoteHandler.h"
+#include "firmware/modes/model/pattern/commands/ACommandSequence.h"
+#include "firmware/modes/model/pattern/commands/ARecordControlDataCommand.h"
+#include "firmware/modes/model/pattern/commands/ARecordPatternNoteCommand.h"
+#include "firmware/modes/model/pattern/APattern.h"
+#include "firmware/modes/model/pattern/APatternEditor.h"
+#include "firmware/modes/model/pattern/ATrack.h"
 #include "firmware/modes/pattern/screens/APatternScreen.h"
-#include "firmware/modes/system/AExportableModeController.h"
+#include "firmware/core/framework/AExportableModeController.h"
 #include "firmware/storage/AFileList.h"
 
 #include <juce_core/juce_core.h>
@@ -65,7 +66,8 @@ template <> std::string AEditableObjectController<APattern>::ObjectSaveScreenLab
 class APatternModeController : public AEditableObjectController<APattern>,
                                public AListener,
                                public ARollingNoteHandler,
-                               public AExportableModeController
+                               public AExportableModeController,
+                               public APatternEditor
 {
 public:
     enum MajorScreenIndex : int32_t
@@ -170,7 +172,7 @@ public:
     // Points the pattern list (and the index) at the current pattern again.
     void SelectCurrentPattern();
     void LockPattern(const AHardwareFile* file);
-    void LockPattern(APattern* pattern);
+    void LockPattern(APattern* pattern) override;
     void CurrentPatternChanged();
     void PatternAdded(const AHardwareFile& file);
     void PatternRemoved(const AHardwareFile& file);
@@ -181,6 +183,7 @@ public:
     bool HandleSavePattern();
     std::string PatternName() const;
     AHardwareFile GetObjectFile() override;
+    std::unique_ptr<AExportTarget> MakeExportTarget() override;
     AFileList::AContext* PatternList() const { return fPatternList.get(); }
     int PatternIndex() const { return fPatternIndex; }
     const AHardwareFile& PinnedPatternFile() const { return fPatternFile; }

@@ -10,7 +10,7 @@
 #include "base/messages/AIntMessage.h"
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/midi/AMidiInput.h"
-#include "firmware/modes/pattern/commands/ADeletePatternNotesCommand.h"
+#include "firmware/modes/model/pattern/commands/ADeletePatternNotesCommand.h"
 #include "base/messages/ATrackParamMessage.h"
 #include "firmware/modes/system/ASystemSettings.h"
 

@@ -16,8 +16,8 @@
 #include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/leds/UtilityLeds.h"
 #include "firmware/midi/ABeatClock.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/pattern/file/APatternFile.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/modes/model/pattern/file/APatternFile.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <new>

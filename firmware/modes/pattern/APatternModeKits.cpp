@@ -4,7 +4,7 @@
 
 #include "firmware/modes/pattern/APatternModeController.h"
 
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <iostream>

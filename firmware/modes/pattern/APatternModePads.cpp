@@ -21,10 +21,10 @@
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/Midi.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/modes/model/pattern/AMixx.h"
 #include "firmware/modes/pattern/MixxParametersOf.h"
-#include "firmware/modes/pattern/model/AQuantizer.h"
+#include "firmware/modes/model/pattern/AQuantizer.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include "firmware/core/events/APortTimer.h"

@@ -8,10 +8,10 @@
 #include "firmware/lcd/screens/AScreenManager.h"
 #include "firmware/core/framework/ValueFormatters.h"
 #include "firmware/midi/ABeatClock.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/pattern/APatternNonProperty.h"
-#include "firmware/modes/pattern/properties/APatternTempoPropertyHandler.h"
-#include "firmware/modes/pattern/properties/PatternPropertyHandlers.h"
+#include "firmware/modes/model/pattern/properties/APatternTempoPropertyHandler.h"
+#include "firmware/modes/model/pattern/properties/PatternPropertyHandlers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiOutput.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/pattern/commands/APreservePatternEventsCommand.h"
-#include "firmware/modes/pattern/model/AControlEvent.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/modes/model/pattern/commands/APreservePatternEventsCommand.h"
+#include "firmware/modes/model/pattern/AControlEvent.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include <boost/shared_ptr.hpp>

@@ -6,7 +6,7 @@
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/lcd/screens/AChoiceScreen.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
-#include "firmware/modes/pattern/commands/APasteTrackUndoCommand.h"
+#include "firmware/modes/model/pattern/commands/APasteTrackUndoCommand.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "firmware/leds/UtilityLeds.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/core/events/APortTimer.h"
-#include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/model/pattern/AMixx.h"
 #include "firmware/modes/pattern/ATrackLedStateHelper.h"
 
 #include <algorithm>

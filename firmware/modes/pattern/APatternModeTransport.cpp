@@ -14,8 +14,8 @@
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/Midi.h"
-#include "firmware/modes/pattern/commands/AReplacePatternNotesCommand.h"
-#include "firmware/modes/pattern/model/AControlEvent.h"
+#include "firmware/modes/model/pattern/commands/AReplacePatternNotesCommand.h"
+#include "firmware/modes/model/pattern/AControlEvent.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include <boost/shared_ptr.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmware/modes/pattern/properties/APatternPropertyHandler.h"
+#include "firmware/modes/model/pattern/properties/APatternPropertyHandler.h"
 
 #include <string>
 

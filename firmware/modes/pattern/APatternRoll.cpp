@@ -2,9 +2,9 @@
 
 #include "engine/core/facade/Core.h"
 #include "firmware/midi/ATransport.h"
-#include "firmware/modes/pattern/ARollingNoteHandler.h"
-#include "firmware/modes/pattern/model/APattern.h"
-#include "firmware/modes/pattern/model/AQuantizer.h"
+#include "firmware/modes/model/notes/ARollingNoteHandler.h"
+#include "firmware/modes/model/pattern/APattern.h"
+#include "firmware/modes/model/pattern/AQuantizer.h"
 
 namespace
 {

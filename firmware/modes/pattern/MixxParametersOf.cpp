@@ -1,6 +1,6 @@
 #include "firmware/modes/pattern/MixxParametersOf.h"
 
-#include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/model/pattern/AMixx.h"
 
 Core::MixxParameters MixxParametersOf(const AMixx& strip)
 {

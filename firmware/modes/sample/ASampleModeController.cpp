@@ -22,7 +22,7 @@
 #include "firmware/modes/sample/screens/AEditSampleScreen.h"
 #include "firmware/modes/sample/screens/ARecordSampleScreen.h"
 #include "firmware/modes/sample/screens/ATrimSampleScreen.h"
-#include "firmware/storage/ABrowseModeController.h"
+#include "firmware/core/framework/ABrowseModeController.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <exception>

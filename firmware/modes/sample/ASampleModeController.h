@@ -6,7 +6,9 @@
 #include "firmware/lcd/screens/AScreen.h"
 #include "firmware/lcd/controls/AScreenControlListener.h"
 #include "firmware/core/events/APortTimeClient.h"
+#include "firmware/modes/model/sample/ASampleEditor.h"
 #include "firmware/modes/sample/ASample.h"
+#include "firmware/storage/AAuditionSource.h"
 #include "firmware/storage/AFileList.h"
 
 #include <boost/shared_ptr.hpp>
@@ -69,7 +71,9 @@ std::string AEditableObjectController<ASample>::ObjectSaveScreenLabel();
 class ASampleModeController : public AEditableObjectController<ASample>,
                               public AListener,
                               public APortTimeClient,
-                              public AScreenControlListener
+                              public AScreenControlListener,
+                              public ASampleEditor,
+                              public AAuditionSource
 {
 public:
     enum MajorScreenIndex
@@ -176,7 +180,8 @@ public:
     bool HandleDelete();
     bool HandleSave();
     bool SelectSamplePath(const AHardwareFile& file);
-    bool LockSample(const AHardwareFile& file);
+    bool LockSample(const AHardwareFile& file) override;
+    AHardwareFile EditedSampleFile() const override;
     bool SetSampleByIndex(int index);
     void SampleChanged();
     void RefreshSamplePathList();
@@ -204,6 +209,8 @@ public:
     // ---- Reading ----
     ASample* Sample() const { return Object(); }
     boost::shared_ptr<D2Urod::Instrument> Instrument() const { return fInstrument; }
+    // Browsing from sample mode auditions through a copy of its instrument.
+    boost::shared_ptr<D2Urod::Instrument> AuditionInstrument() const override { return fInstrument; }
 
 private:
     struct ControlChange

@@ -3,7 +3,7 @@
 
 #include "engine/samples/Sample.h"
 #include "base/util/Utility.h"
-#include "firmware/modes/sample/AWaveDisplay.h"
+#include "firmware/modes/model/sample/AWaveDisplay.h"
 #include "firmware/modes/sample/properties/ASampleSoftKeyFunction.h"
 #include "firmware/modes/sample/screens/ASampleScreen.h"
 #include "firmware/modes/system/ASystemSettings.h"

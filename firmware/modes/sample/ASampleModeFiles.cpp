@@ -167,6 +167,12 @@ void ASampleModeController::RenameFileFromBrowse(const AHardwareFile& file)
     HandleRename();
 }
 
+AHardwareFile ASampleModeController::EditedSampleFile() const
+{
+    const ASample* sample = Sample();
+    return sample != nullptr ? sample->File() : AHardwareFile();
+}
+
 bool ASampleModeController::LockSample(const AHardwareFile& file)
 {
     fLockedSampleFile = file;

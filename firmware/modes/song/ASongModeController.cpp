@@ -14,11 +14,12 @@
 #include "firmware/lcd/widgets/AScreenHeader.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/Midi.h"
-#include "firmware/modes/pattern/APatternModeController.h"
+#include "firmware/modes/model/pattern/APatternEditor.h"
+#include "firmware/modes/song/ASongModeExportTarget.h"
 #include "firmware/modes/song/screens/AAuditionSongScreen.h"
 #include "firmware/modes/song/screens/AEditSongScreen.h"
 #include "firmware/modes/system/ASystemSettings.h"
-#include "firmware/storage/ABrowseModeController.h"
+#include "firmware/core/framework/ABrowseModeController.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/lcd/screens/AScreenManager.h"
@@ -580,7 +581,7 @@ bool ASongModeController::ActivatePatternChild(AModeController* child)
         fTransport.Stop(true);
     ASong* song = Song();
     ASong::APatternEntry* entry = song != nullptr ? song->GetPatternByOffset(SelectedPatternOffsetFromCurrent()) : nullptr;
-    auto* pattern = dynamic_cast<APatternModeController*>(child);
+    auto* pattern = dynamic_cast<APatternEditor*>(child);
     if (entry != nullptr && pattern != nullptr)
     {
         // Pattern mode edits a copy of the entry's pattern, loaded from its file.
@@ -628,6 +629,11 @@ bool ASongModeController::ActivateExportChild(AModeController* child)
 }
 
 // ---- Export ----
+
+std::unique_ptr<AExportTarget> ASongModeController::MakeExportTarget()
+{
+    return std::make_unique<ASongModeExportTarget>(this);
+}
 
 AHardwareFile ASongModeController::GetObjectFile()
 {

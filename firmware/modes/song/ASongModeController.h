@@ -4,8 +4,9 @@
 #include "base/messages/AListener.h"
 #include "firmware/core/framework/AEditableObjectController.h"
 #include "firmware/midi/ATransport.h"
-#include "firmware/modes/song/model/ASong.h"
-#include "firmware/modes/system/AExportableModeController.h"
+#include "firmware/modes/model/song/ASong.h"
+#include "firmware/modes/model/song/ASongSlotEditor.h"
+#include "firmware/core/framework/AExportableModeController.h"
 #include "firmware/storage/AFileList.h"
 
 #include <memory>
@@ -59,7 +60,10 @@ std::string AEditableObjectController<ASong>::ObjectSaveScreenLabel();
 // Threads: the firmware event thread, except the realtime Play, Stop and seeks of an external
 // MIDI clock (on the thread that delivers them) and the beat listener (on the port-timer
 // thread). fSongLock serialises seeks, entry edits and the row refresh among them.
-class ASongModeController : public AEditableObjectController<ASong>, public AListener, public AExportableModeController
+class ASongModeController : public AEditableObjectController<ASong>,
+                            public AListener,
+                            public AExportableModeController,
+                            public ASongSlotEditor
 {
 public:
     enum MajorScreenIndex
@@ -108,6 +112,7 @@ public:
 
     // ---- Export ----
     AHardwareFile GetObjectFile() override;
+    std::unique_ptr<AExportTarget> MakeExportTarget() override;
     bool TrackHasEvents(int track) override;
     void SaveSoloMuteState() override;
     void RevertSoloMuteState() override;
@@ -157,7 +162,7 @@ public:
     bool SetPatternFileForSelectedSlot(const AHardwareFile& file);
     // Pattern mode's quick song: the file (or a copy of the pattern) goes into the current entry.
     void SetPatternFileForCurrentSlot(const AHardwareFile& file);
-    void SetPatternForCurrentSlot(APattern* pattern);
+    void SetPatternForCurrentSlot(APattern* pattern) override;
     bool HasCopiedEntry() const { return fHasCopiedEntry; }
 
     // ---- Songs as files ----

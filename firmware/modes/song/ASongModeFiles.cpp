@@ -10,7 +10,7 @@
 #include "base/xml/XmlUtil.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
-#include "firmware/modes/pattern/file/APatternFile.h"
+#include "firmware/modes/model/pattern/file/APatternFile.h"
 #include "firmware/modes/song/screens/ASongScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

@@ -11,14 +11,11 @@
 #include "firmware/leds/ALedManager.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
-#include "firmware/modes/pattern/APatternModeController.h"
-#include "firmware/modes/pattern/model/APattern.h"
-#include "firmware/modes/sample/ASampleModeController.h"
-#include "firmware/modes/song/ASongModeController.h"
-#include "firmware/modes/system/AExportableModeController.h"
+#include "firmware/modes/model/pattern/APattern.h"
+#include "firmware/core/framework/AModeFactories.h"
+#include "firmware/modes/model/sample/ASampleEditor.h"
+#include "firmware/core/framework/AExportableModeController.h"
 #include "firmware/modes/system/ASystemSettings.h"
-#include "firmware/modes/system/export/APatternModeExportTarget.h"
-#include "firmware/modes/system/export/ASongModeExportTarget.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
@@ -65,21 +62,11 @@ void AExportModeController::SetExportedMode(MajorMode mode, AModeController* con
     fExportable = dynamic_cast<AExportableModeController*>(controller);
     fOwnedTarget.reset();
     fTarget = dynamic_cast<AExportTarget*>(controller);
-    if (fTarget == nullptr && mode == AModeController::Pattern)
+    // Pattern and song mode hand the target that drives them.
+    if (fTarget == nullptr && fExportable != nullptr && (mode == AModeController::Pattern || mode == Song))
     {
-        if (APatternModeController* patternMode = dynamic_cast<APatternModeController*>(controller))
-        {
-            fOwnedTarget = std::make_unique<APatternModeExportTarget>(patternMode);
-            fTarget = fOwnedTarget.get();
-        }
-    }
-    if (fTarget == nullptr && mode == Song)
-    {
-        if (ASongModeController* songMode = dynamic_cast<ASongModeController*>(controller))
-        {
-            fOwnedTarget = std::make_unique<ASongModeExportTarget>(songMode);
-            fTarget = fOwnedTarget.get();
-        }
+        fOwnedTarget = fExportable->MakeExportTarget();
+        fTarget = fOwnedTarget.get();
     }
     if (mode == Song || mode == AModeController::Pattern)
         TakeExportedObject();
@@ -97,12 +84,13 @@ void AExportModeController::TakeExportedObject()
     fObjectTaken = true;
 }
 
-APatternModeController* AExportModeController::PatternController() const
+AExportableModeController* AExportModeController::PatternController() const
 {
     if (fExportedMode != AModeController::Pattern)
         throw AImplementationException(
             "ExportModeController: Pattern mode controller requested for a mode that cannot provide it.");
-    return dynamic_cast<APatternModeController*>(fExportedController);
+    // Pattern mode hands its own export target; a stand-in that is a target itself is not it.
+    return fOwnedTarget ? fExportable : nullptr;
 }
 
 APattern* AExportModeController::Pattern() const
@@ -276,7 +264,7 @@ bool AExportModeController::ActivateSampleChild(AModeController* child)
     // finished export, and otherwise opens the last exported file.
     if (!fLastExportValid)
         return false;
-    if (ASampleModeController* sampleMode = dynamic_cast<ASampleModeController*>(child))
+    if (ASampleEditor* sampleMode = dynamic_cast<ASampleEditor*>(child))
         sampleMode->LockSample(fExportFile);
     child->Activate();
     return true;
@@ -490,8 +478,13 @@ bool AExportModeController::HandleSample(const AFirmwareEvent& event)
         return false;
     if (!fLastExportValid)
         return true;
-    AModeController* sampleMode = new ASampleModeController(&fExportFile, this);
-    if (!ActivateChildController(sampleMode))
+    AModeRequest request;
+    request.fMode = Sample;
+    request.fTopmost = this;
+    request.fParent = this;
+    request.fFile = &fExportFile;
+    AModeController* sampleMode = AModeFactories::Make(request);
+    if (sampleMode != nullptr && !ActivateChildController(sampleMode))
         delete sampleMode;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "base/messages/AListener.h"
 #include "firmware/core/events/ATask.h"
 #include "firmware/core/framework/AModeController.h"
+#include "firmware/core/framework/AModeExporter.h"
 #include "firmware/modes/system/export/AExportScreen.h"
 
 #include <atomic>
@@ -16,7 +17,6 @@ class ACategorizedSaveScreen;
 class AExportTarget;
 class AExportableModeController;
 class APattern;
-class APatternModeController;
 class AWaitScreen;
 class TiXmlElement;
 class TiXmlNode;
@@ -30,7 +30,7 @@ class TiXmlNode;
 // only ask for a progress refresh there (a Redraw event), and the finishing job on its own
 // task thread, whose end is brought back to the firmware thread (the wait screen's end or
 // ExportComplete).
-class AExportModeController : public AModeController, public AListener
+class AExportModeController : public AModeController, public AListener, public AModeExporter
 {
 public:
     enum ExportMode
@@ -116,12 +116,13 @@ public:
 
     // Which mode and which controller the export reads its object from (0 song, 1 pattern).
     // Named after construction (over Mixx mode), it takes the object then.
-    void SetExportedMode(MajorMode mode, AModeController* controller);
+    void SetExportedMode(MajorMode mode, AModeController* controller) override;
     MajorMode ExportedMode() const { return fExportedMode; }
     AModeController* ExportedController() const { return fExportedController; }
     AExportableModeController* Exportable() const { return fExportable; }
-    // Pattern mode's controller; throws AImplementationException when a song is exported.
-    APatternModeController* PatternController() const;
+    // Pattern mode's controller, as the exportable mode it is (null for a controller that is
+    // not pattern mode); throws AImplementationException when a song is exported.
+    AExportableModeController* PatternController() const;
     // The exported pattern, or null.
     APattern* Pattern() const;
 

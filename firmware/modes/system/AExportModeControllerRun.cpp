@@ -10,9 +10,9 @@
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/midi/ATransportMedia.h"
-#include "firmware/modes/system/AExportableModeController.h"
+#include "firmware/core/framework/AExportableModeController.h"
 #include "firmware/modes/system/ASystemSettings.h"
-#include "firmware/modes/system/export/AExportTarget.h"
+#include "firmware/core/framework/AExportTarget.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

@@ -2,9 +2,9 @@
 
 #include "base/files/AFilesystem.h"
 #include "base/files/AHardwareFile.h"
-#include "firmware/modes/pattern/model/AControlEvent.h"
-#include "firmware/modes/pattern/model/ANoteEvent.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/pattern/AControlEvent.h"
+#include "firmware/modes/model/pattern/ANoteEvent.h"
+#include "firmware/modes/model/pattern/APattern.h"
 
 #include <algorithm>
 #include <cstring>

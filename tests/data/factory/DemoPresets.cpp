@@ -4,7 +4,7 @@
 #include "firmware/modes/effects/AEffectPreset.h"
 #include "firmware/modes/effects/AEffectPresetFile.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
-#include "firmware/modes/pattern/file/APatternFile.h"
+#include "firmware/modes/model/pattern/file/APatternFile.h"
 
 #include <tinyxml.h>
 

@@ -23,9 +23,9 @@
 #include "firmware/modes/effects/AEffectPresetFile.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/pattern/file/APatternFile.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/modes/model/pattern/file/APatternFile.h"
+#include "firmware/modes/model/pattern/APattern.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

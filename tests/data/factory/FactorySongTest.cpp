@@ -16,7 +16,7 @@
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/ATransport.h"
-#include "firmware/modes/song/model/ASong.h"
+#include "firmware/modes/model/song/ASong.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
 

@@ -11,7 +11,7 @@
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/framework/AModeTitleScreen.h"
 #include "firmware/lcd/display/ADisplay.h"
-#include "firmware/storage/ABrowseModeController.h"
+#include "firmware/core/framework/ABrowseModeController.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformPaths.h"

@@ -15,7 +15,7 @@
 
 #include "base/files/AFileMessage.h"
 #include "firmware/lcd/widgets/AScreenHeader.h"
-#include "firmware/storage/ABrowseModeController.h"
+#include "firmware/core/framework/ABrowseModeController.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <algorithm>
@@ -479,7 +479,7 @@ TEST_F(SampleAudition, PlayLoadsTheSelectedSampleOnceAndPlaysItThroughACopyOfThe
     const boost::shared_ptr<D2Urod::InstrumentLayer> ownLayer = sampleMode->Instrument()->get_layer(0);
     ClickFile("Clap");
     Post(Play);
-    const ASample* clap = browser->AuditionSample();
+    const ABrowseModeController::AuditionedSample* clap = browser->AuditionSample();
     ASSERT_NE(nullptr, clap);
     EXPECT_EQ("samples/Clap.wav", browser->AuditionedFile().GetRelativePath());
     EXPECT_EQ(1, Playing());

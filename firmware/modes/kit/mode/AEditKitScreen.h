@@ -7,7 +7,7 @@
 #include "firmware/lcd/widgets/AScreenText.h"
 #include "firmware/lcd/widgets/AWidgetGroup.h"
 #include "firmware/modes/kit/mode/AKitScreen.h"
-#include "firmware/modes/sample/AWaveDisplay.h"
+#include "firmware/modes/model/sample/AWaveDisplay.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -15,12 +15,12 @@
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/screens/AProgressScreen.h"
 #include "firmware/lcd/screens/AScreenManager.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/kit/mode/AAuditionKitScreen.h"
 #include "firmware/modes/kit/mode/AEditKitScreen.h"
 #include "firmware/modes/kit/mode/AKeyspanKitScreen.h"
 #include "firmware/modes/kit/properties/KitPropertyHandlers.h"
-#include "firmware/modes/sample/ASampleModeController.h"
+#include "firmware/modes/model/sample/ASampleEditor.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "firmware/leds/UtilityLeds.h"
@@ -300,17 +300,18 @@ bool AKitModeController::WantsChildMode(MajorMode mode)
 
 void AKitModeController::OnDeleteChildController()
 {
-    ASampleModeController* sampleChild = fSampleChild;
+    AModeController* sampleChild = fSampleChild;
+    ASampleEditor* sampleEditor = fSampleEditor;
     fSampleChild = nullptr;
-    if (sampleChild != nullptr && GetChildController() == sampleChild)
+    fSampleEditor = nullptr;
+    if (sampleChild != nullptr && sampleEditor != nullptr && GetChildController() == sampleChild)
     {
         // The sample the child ends with goes onto the current pad's layer; the blank sample it
         // started from was never saved and is not one.
-        const ASample* sample = sampleChild->Sample();
+        const AHardwareFile file = sampleEditor->EditedSampleFile();
         AHardwareFileManager* manager = AHardwareFileManager::Installed();
-        if (sample != nullptr && (manager == nullptr || sample->File() != manager->GetNewSample()) &&
-            sample->File().Exists())
-            SetPadSample(fCurrentPad, sample->File());
+        if ((manager == nullptr || file != manager->GetNewSample()) && file.Exists())
+            SetPadSample(fCurrentPad, file);
     }
     AModeController::OnDeleteChildController();
 }
@@ -322,7 +323,10 @@ void AKitModeController::DropUnstartedChild(AModeController* child)
     if (GetChildController() == child)
         RemoveFromAncestry();
     if (fSampleChild == child)
+    {
         fSampleChild = nullptr;
+        fSampleEditor = nullptr;
+    }
     if (fPendingPatternChild == child)
         fPendingPatternChild = nullptr;
     delete child;

@@ -6,9 +6,11 @@
 #include "firmware/lcd/screens/AScreen.h"
 #include "firmware/lcd/controls/AScreenControlListener.h"
 #include "firmware/modes/kit/properties/AKitPropertyHandler.h"
-#include "firmware/modes/pattern/ANoteHolder.h"
-#include "firmware/modes/pattern/ARollingNoteHandler.h"
-#include "firmware/modes/sample/AutochopData.h"
+#include "firmware/modes/model/kit/AKitEditor.h"
+#include "firmware/modes/model/kit/KitBanks.h"
+#include "firmware/modes/model/notes/ANoteHolder.h"
+#include "firmware/modes/model/notes/ARollingNoteHandler.h"
+#include "firmware/modes/model/sample/AutochopData.h"
 #include "firmware/storage/AFileList.h"
 #include "base/files/AHardwareFile.h"
 
@@ -28,7 +30,7 @@ class AKitScreen;
 class AEditKitScreen;
 class AAuditionKitScreen;
 class AKeyspanKitScreen;
-class ASampleModeController;
+class ASampleEditor;
 class TiXmlElement;
 class TiXmlNode;
 namespace D2Urod
@@ -54,6 +56,7 @@ namespace D2Urod
 // after the screen stack's lock and before the engine's (the sampler's voice lock), and no kit
 // is read from disk or destroyed under it, so a pad never waits for a kit load.
 class AKitModeController : public AModeController,
+                           public AKitEditor,
                            public ARollingNoteHandler,
                            public AScreenControlListener,
                            public AListener
@@ -68,7 +71,7 @@ public:
     };
 
     static constexpr unsigned long kMaxInstrumentIndex = 98;
-    static constexpr int kBanksPerKit = 8;
+    static constexpr int kBanksPerKit = KitBanks::kBanksPerKit;
     static constexpr const char* kPersistentSettingsNode = "KitMode";
     static constexpr int kRollPeriodMs = 125;
 
@@ -121,7 +124,7 @@ public:
     bool KitIsLocked() const;
     void LockWithKit(const AHardwareFile& file);
     // Takes a reference of its own on the kit and makes it current; false for null.
-    bool LockWithKit(ADrumkit* kit);
+    bool LockWithKit(ADrumkit* kit) override;
     bool UseKit(ADrumkit* kit);
     // Makes the kit current, taking over the caller's reference; false for null.
     bool AssignCurrentKit(ADrumkit* kit);
@@ -371,7 +374,9 @@ private:
     int fMultiEditMode;
     boost::shared_ptr<D2Urod::Instrument> fCopiedInstrument;
     AHardwareFile fLockedKitFile;
-    ASampleModeController* fSampleChild;
+    // The sample child started for the current pad, and its editing side.
+    AModeController* fSampleChild;
+    ASampleEditor* fSampleEditor = nullptr;
 
     // The pattern child waiting behind the save question or the copy's name dialog.
     AModeController* fPendingPatternChild = nullptr;

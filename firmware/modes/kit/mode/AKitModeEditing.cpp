@@ -16,17 +16,17 @@
 #include "base/messages/AEnvelope.h"
 #include "base/util/Utility.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/kit/mode/AKitScreen.h"
 #include "firmware/modes/kit/properties/KitPropertyHandlers.h"
-#include "firmware/modes/pattern/model/APattern.h"
-#include "firmware/modes/pattern/APatternModeController.h"
-#include "firmware/modes/sample/AAutochopDialog.h"
+#include "firmware/modes/model/pattern/APattern.h"
+#include "firmware/modes/model/pattern/APatternEditor.h"
+#include "firmware/modes/model/sample/AAutochopDialog.h"
 #include "base/files/ASampleFile.h"
-#include "firmware/modes/sample/ASampleModeController.h"
+#include "firmware/modes/model/sample/ASampleEditor.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "firmware/leds/UtilityLeds.h"
-#include "firmware/modes/kit/model/CoreKit.h"
+#include "firmware/modes/model/kit/CoreKit.h"
 
 #include <exception>
 #include <memory>
@@ -475,6 +475,7 @@ void AKitModeController::StartChildSampleMode(AModeController* child)
     if (child == nullptr)
         return;
     fSampleChild = nullptr;
+    fSampleEditor = nullptr;
     const boost::shared_ptr<D2Urod::Instrument> instrument = InstrumentForCurrentNote(false);
     if (!instrument || !instrument->ValidLayer(fCurrentLayer))
         QuickCreateSample(child);
@@ -502,14 +503,15 @@ void AKitModeController::DoStartChildSampleMode(bool ok, void* controller, void*
 
 void AKitModeController::QuickCreateSample(AModeController* child)
 {
-    ASampleModeController* sample = dynamic_cast<ASampleModeController*>(child);
+    ASampleEditor* sample = dynamic_cast<ASampleEditor*>(child);
     if (sample == nullptr)
     {
         DropUnstartedChild(child);
         return;
     }
-    fSampleChild = sample;
-    sample->Activate();
+    fSampleChild = child;
+    fSampleEditor = sample;
+    child->Activate();
     if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
         sample->LockSample(manager->GetNewSample());
 }
@@ -632,7 +634,7 @@ void AKitModeController::StartPendingPatternChild()
 
 void AKitModeController::StartChildPatternMode(AModeController* child)
 {
-    APatternModeController* patternMode = dynamic_cast<APatternModeController*>(child);
+    APatternEditor* patternMode = dynamic_cast<APatternEditor*>(child);
     if (patternMode == nullptr)
     {
         DropUnstartedChild(child);
@@ -648,5 +650,5 @@ void AKitModeController::StartChildPatternMode(AModeController* child)
         pattern->AssignKitToTrack(kit, 0);
     }
     patternMode->LockPattern(pattern.release());
-    patternMode->Activate();
+    child->Activate();
 }

@@ -19,13 +19,13 @@
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/widgets/AScreenHeader.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/kit/mode/AKitScreen.h"
-#include "firmware/storage/ABrowseModeController.h"
+#include "firmware/core/framework/ABrowseModeController.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "base/files/StorePaths.h"
-#include "firmware/modes/kit/model/CoreKit.h"
+#include "firmware/modes/model/kit/CoreKit.h"
 
 #include <exception>
 #include <new>

@@ -13,11 +13,11 @@
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/midi/AMidiInput.h"
 #include "firmware/midi/Midi.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/kit/mode/AKitScreen.h"
 #include "firmware/modes/kit/properties/KitPropertyHandlers.h"
 #include "firmware/leds/UtilityLeds.h"
-#include "firmware/modes/kit/model/CoreKit.h"
+#include "firmware/modes/model/kit/CoreKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "engine/samples/Sample.h"
 #include "base/errors/AImplementationException.h"
 #include "base/errors/APropertyHandlerException.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 
 #include <cmath>
 

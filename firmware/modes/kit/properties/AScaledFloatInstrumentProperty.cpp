@@ -1,6 +1,6 @@
 #include "firmware/modes/kit/properties/AScaledFloatInstrumentProperty.h"
 
-#include "firmware/modes/kit/model/APowerCurve.h"
+#include "firmware/modes/model/kit/APowerCurve.h"
 
 AScaledFloatInstrumentProperty::AScaledFloatInstrumentProperty(const char* name, int minimum, int maximum,
                                                                AProperty::PropertyUnits units, float scale,

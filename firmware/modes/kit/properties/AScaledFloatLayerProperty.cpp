@@ -1,6 +1,6 @@
 #include "firmware/modes/kit/properties/AScaledFloatLayerProperty.h"
 
-#include "firmware/modes/kit/model/APowerCurve.h"
+#include "firmware/modes/model/kit/APowerCurve.h"
 
 AScaledFloatLayerProperty::AScaledFloatLayerProperty(const char* name, int minimum, int maximum,
                                                      AProperty::PropertyUnits units, float scale,

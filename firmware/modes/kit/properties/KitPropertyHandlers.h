@@ -6,7 +6,7 @@
 #include "firmware/modes/kit/properties/AFloatLayerProperty.h"
 #include "firmware/modes/kit/properties/AInstrumentEffectSendProperty.h"
 #include "firmware/modes/kit/properties/AIntInstrumentProperty.h"
-#include "firmware/modes/kit/model/AKitKeyspanNoteIndex.h"
+#include "firmware/modes/kit/properties/AKitKeyspanNoteIndex.h"
 #include "firmware/modes/kit/properties/AKitNonProperty.h"
 #include "firmware/modes/kit/properties/AKitSamplePointProperty.h"
 #include "firmware/modes/kit/mode/AKitSoftKeyFunction.h"

@@ -1,7 +1,7 @@
 #include "firmware/modes/pattern/screens/AMixxScreen.h"
 
 #include "firmware/lcd/display/ADisplay.h"
-#include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/model/pattern/AMixx.h"
 
 #include <algorithm>
 

@@ -32,6 +32,12 @@ void APatternScreen::SetFieldIdentifier(AScreenText& field, int32_t identifier)
     field.SetDragable(identifier != AScreenWidget::kNoIdentifier);
 }
 
+void APatternScreen::ShowKitName(AScreenText& field, const std::string& kit, bool kitFound)
+{
+    field.SetText(kit);
+    field.SetTextColor(kitFound ? kDisplayColorWhite : kDisplayColorRed);
+}
+
 void APatternScreen::Style(AScreenWidget& widget, bool erase, DisplayColors eraseColor, DisplayColors textColor,
                            bool look3d, int textHeight)
 {

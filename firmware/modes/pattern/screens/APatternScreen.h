@@ -56,6 +56,8 @@ public:
 protected:
     // Gives the text a widget identifier; it is dragable exactly when it has one.
     static void SetFieldIdentifier(AScreenText& field, int32_t identifier);
+    // The kit name, white when the kit was found and red when not.
+    static void ShowKitName(AScreenText& field, const std::string& kit, bool kitFound);
     // The appearance most texts of these screens share.
     static void Style(AScreenWidget& widget, bool erase, DisplayColors eraseColor, DisplayColors textColor,
                       bool look3d, int textHeight);

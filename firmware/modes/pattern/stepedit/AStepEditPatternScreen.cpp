@@ -23,16 +23,6 @@ namespace
             return kDivisions[0];
         return kDivisions[quantizeIndex];
     }
-
-    void Look(AScreenWidget& widget, DisplayColors textColor, DisplayColors eraseColor, bool look3d, int textHeight)
-    {
-        widget.SetErase(true);
-        widget.SetTextColor(textColor);
-        widget.SetEraseColor(eraseColor);
-        widget.SetHas3dLook(look3d);
-        if (AScreenText* text = dynamic_cast<AScreenText*>(&widget))
-            text->SetTextSizeInPixels(textHeight);
-    }
 }
 
 AStepEditPatternScreen::AStepEditPatternScreen()
@@ -62,27 +52,27 @@ AStepEditPatternScreen::AStepEditPatternScreen()
       fPadHeader(ARect(35, 62, 32, 118), this),
       fStepTable(ARect(67, 62, 422, 118), this)
 {
-    Look(fPatternName, kDisplayColorWhite, fHeader.EraseColor(), false, 20);
-    Look(fTrackLabel, kDisplayColorSilver, kDisplayColorDeepBlue, true, 12);
-    Look(fTrackNumber, kDisplayColorWhite, kDisplayColorBlack, false, 12);
-    Look(fPadLabel, kDisplayColorSilver, kDisplayColorDeepBlue, true, 12);
-    Look(fPadNote, kDisplayColorWhite, kDisplayColorBlack, false, 12);
-    Look(fKitLocationIcon, kDisplayColorWhite, kDisplayColorDeepBlue, true, 0);
+    Style(fPatternName, true, fHeader.EraseColor(), kDisplayColorWhite, false, 20);
+    Style(fTrackLabel, true, kDisplayColorDeepBlue, kDisplayColorSilver, true, 12);
+    Style(fTrackNumber, true, kDisplayColorBlack, kDisplayColorWhite, false, 12);
+    Style(fPadLabel, true, kDisplayColorDeepBlue, kDisplayColorSilver, true, 12);
+    Style(fPadNote, true, kDisplayColorBlack, kDisplayColorWhite, false, 12);
+    Style(fKitLocationIcon, true, kDisplayColorDeepBlue, kDisplayColorWhite, true, 0);
     fKitBox.SetHas3dLook(true);
-    Look(fTrackTypeLabel, kDisplayColorSilver, kDisplayColorDeepBlue, false, 12);
-    Look(fKitName, kDisplayColorWhite, kDisplayColorDeepBlue, false, 14);
-    Look(fTempoLabel, kDisplayColorSilver, kDisplayColorDeepBlue, true, 12);
-    Look(fTempo, kDisplayColorWhite, kDisplayColorDeepBlue, true, 14);
-    Look(fBarLabel, kDisplayColorSilver, kDisplayColorDeepBlue, true, 12);
-    Look(fBar, kDisplayColorWhite, kDisplayColorDeepBlue, true, 12);
-    Look(fBeat, kDisplayColorWhite, kDisplayColorDeepBlue, true, 12);
-    Look(fBeatLabel, kDisplayColorSilver, kDisplayColorDeepBlue, true, 10);
-    Look(fBankLabel, kDisplayColorSilver, kDisplayColorDeepBlue, true, 10);
+    Style(fTrackTypeLabel, true, kDisplayColorDeepBlue, kDisplayColorSilver, false, 12);
+    Style(fKitName, true, kDisplayColorDeepBlue, kDisplayColorWhite, false, 14);
+    Style(fTempoLabel, true, kDisplayColorDeepBlue, kDisplayColorSilver, true, 12);
+    Style(fTempo, true, kDisplayColorDeepBlue, kDisplayColorWhite, true, 14);
+    Style(fBarLabel, true, kDisplayColorDeepBlue, kDisplayColorSilver, true, 12);
+    Style(fBar, true, kDisplayColorDeepBlue, kDisplayColorWhite, true, 12);
+    Style(fBeat, true, kDisplayColorDeepBlue, kDisplayColorWhite, true, 12);
+    Style(fBeatLabel, true, kDisplayColorDeepBlue, kDisplayColorSilver, true, 10);
+    Style(fBankLabel, true, kDisplayColorDeepBlue, kDisplayColorSilver, true, 10);
     fBankBox.SetHas3dLook(true);
-    Look(fBank, kDisplayColorWhite, kDisplayColorBlack, false, 8);
-    Look(fKitIcon, kDisplayColorWhite, kDisplayColorDeepBlue, true, 0);
-    Look(fOffsetLabel, kDisplayColorWhite, kDisplayColorDeepBlue, true, 10);
-    Look(fVelocityLabel, kDisplayColorWhite, kDisplayColorDeepBlue, true, 10);
+    Style(fBank, true, kDisplayColorBlack, kDisplayColorWhite, false, 8);
+    Style(fKitIcon, true, kDisplayColorDeepBlue, kDisplayColorWhite, true, 0);
+    Style(fOffsetLabel, true, kDisplayColorDeepBlue, kDisplayColorWhite, true, 10);
+    Style(fVelocityLabel, true, kDisplayColorDeepBlue, kDisplayColorWhite, true, 10);
     for (AScreenGauge* gauge : {&fOffsetGauge, &fVelocityGauge})
     {
         gauge->SetErase(true);
@@ -181,8 +171,7 @@ void AStepEditPatternScreen::SetTrackInfo(const std::string& track, const std::s
                                           const AFilesystem& filesystem)
 {
     fTrackNumber.SetText(track);
-    fKitName.SetText(kit);
-    fKitName.SetTextColor(kitFound ? kDisplayColorWhite : kDisplayColorRed);
+    ShowKitName(fKitName, kit, kitFound);
     fKitLocationIcon.SetImage(filesystem.GetLocationImagePath());
 }
 

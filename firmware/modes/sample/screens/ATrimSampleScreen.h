@@ -2,7 +2,7 @@
 
 #include "firmware/lcd/widgets/AScreenRect.h"
 #include "firmware/lcd/widgets/AScreenText.h"
-#include "firmware/modes/sample/AWaveDisplay.h"
+#include "firmware/modes/model/sample/AWaveDisplay.h"
 #include "firmware/modes/sample/screens/ASampleScreen.h"
 
 class AScreenControlListener;

@@ -2,7 +2,7 @@
 
 #include "base/errors/APropertyHandlerException.h"
 #include "base/util/Utility.h"
-#include "firmware/modes/song/model/ASong.h"
+#include "firmware/modes/model/song/ASong.h"
 
 namespace
 {

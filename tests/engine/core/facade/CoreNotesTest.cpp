@@ -9,11 +9,11 @@
 #include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/InstrumentList.h"
 #include "engine/model/Note.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/pattern/model/AControlEvent.h"
-#include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/modes/model/pattern/AControlEvent.h"
+#include "firmware/modes/model/pattern/AMixx.h"
 #include "firmware/modes/pattern/MixxParametersOf.h"
-#include "firmware/modes/kit/model/CoreKit.h"
+#include "firmware/modes/model/kit/CoreKit.h"
 #include "platform/PlatformPaths.h"
 
 #include <gtest/gtest.h>

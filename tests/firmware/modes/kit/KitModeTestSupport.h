@@ -21,7 +21,7 @@
 #include "firmware/lcd/display/AImageManager.h"
 #include "firmware/lcd/screens/AModalDialog.h"
 #include "firmware/midi/AMidiInput.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/kit/mode/AKitModeController.h"
 #include "firmware/modes/kit/properties/KitPropertyHandlers.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"

@@ -9,7 +9,7 @@
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/messages/AListener.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "base/files/ASampleFile.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"

@@ -3,7 +3,7 @@
 
 #include "engine/model/Note.h"
 #include "base/errors/AImplementationException.h"
-#include "firmware/modes/pattern/AMixx.h"
+#include "firmware/modes/model/pattern/AMixx.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "base/messages/ATrackParamMessage.h"
 #include "firmware/modes/pattern/AMixxModeController.h"
 #include "firmware/modes/pattern/APatternModeController.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/pattern/APattern.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

@@ -8,7 +8,7 @@
 #include "engine/core/facade/Core.h"
 #include "engine/model/InstrumentList.h"
 #include "firmware/core/firmware/AFirmware.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/system/ASystemSettings.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"

@@ -2,9 +2,9 @@
 // of the range, limits, the tempo handler and the renamed filter parameter.
 
 #include "base/errors/APropertyHandlerException.h"
-#include "firmware/modes/pattern/model/APattern.h"
-#include "firmware/modes/pattern/properties/APatternPropertyHandler.h"
-#include "firmware/modes/pattern/properties/APatternTempoPropertyHandler.h"
+#include "firmware/modes/model/pattern/APattern.h"
+#include "firmware/modes/model/pattern/properties/APatternPropertyHandler.h"
+#include "firmware/modes/model/pattern/properties/APatternTempoPropertyHandler.h"
 
 #include <gtest/gtest.h>
 

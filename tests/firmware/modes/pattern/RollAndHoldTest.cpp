@@ -4,10 +4,10 @@
 #include "MidiTestSupport.h"
 
 #include "engine/model/Instrument.h"
-#include "firmware/modes/pattern/ANoteHolder.h"
+#include "firmware/modes/model/notes/ANoteHolder.h"
 #include "firmware/modes/pattern/APatternRoll.h"
-#include "firmware/modes/pattern/ARollingNoteHandler.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/notes/ARollingNoteHandler.h"
+#include "firmware/modes/model/pattern/APattern.h"
 
 #include <gtest/gtest.h>
 

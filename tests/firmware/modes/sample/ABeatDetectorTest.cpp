@@ -3,7 +3,7 @@
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AFloatMessage.h"
 #include "base/messages/AListener.h"
-#include "firmware/modes/sample/ABeatDetector.h"
+#include "firmware/modes/model/sample/ABeatDetector.h"
 
 using namespace SampleTest;
 

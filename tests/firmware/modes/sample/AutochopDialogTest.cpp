@@ -2,7 +2,7 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AListener.h"
-#include "firmware/modes/sample/AAutochopDialog.h"
+#include "firmware/modes/model/sample/AAutochopDialog.h"
 
 #include <chrono>
 #include <condition_variable>

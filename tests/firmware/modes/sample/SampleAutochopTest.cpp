@@ -2,8 +2,8 @@
 
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentLayer.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/sample/AAutochopDialog.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/modes/model/sample/AAutochopDialog.h"
 #include "firmware/modes/sample/screens/ASampleScreen.h"
 
 using namespace SampleTest;

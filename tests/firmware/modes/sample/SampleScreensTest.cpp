@@ -1,7 +1,7 @@
 #include "SampleTestSupport.h"
 
-#include "firmware/modes/sample/AAutochopDialog.h"
-#include "firmware/modes/sample/AutochopData.h"
+#include "firmware/modes/model/sample/AAutochopDialog.h"
+#include "firmware/modes/model/sample/AutochopData.h"
 #include "firmware/modes/sample/screens/AAuditionSampleScreen.h"
 #include "firmware/modes/sample/screens/AEditSampleScreen.h"
 #include "firmware/modes/sample/screens/ARecordSampleScreen.h"

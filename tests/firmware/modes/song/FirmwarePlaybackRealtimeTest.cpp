@@ -13,7 +13,7 @@
 #include "engine/core/realtime/ARtReleaseQueue.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/ATransport.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"
 

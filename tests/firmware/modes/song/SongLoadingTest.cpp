@@ -7,8 +7,8 @@
 
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/core/events/AFirmwareServices.h"
-#include "firmware/modes/pattern/file/APatternFile.h"
-#include "firmware/modes/song/model/ASongLoader.h"
+#include "firmware/modes/model/pattern/file/APatternFile.h"
+#include "firmware/modes/model/song/ASongLoader.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "engine/core/engine/Vozozuzu.h"
 #include "engine/core/facade/Core.h"
 #include "firmware/midi/ATimeSignature.h"
-#include "firmware/modes/pattern/file/APatternFile.h"
+#include "firmware/modes/model/pattern/file/APatternFile.h"
 #include "firmware/modes/song/ASongModeController.h"
 #include "firmware/modes/song/screens/AAuditionSongScreen.h"
 #include "firmware/modes/song/screens/AEditSongScreen.h"

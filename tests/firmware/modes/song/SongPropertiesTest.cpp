@@ -2,7 +2,7 @@
 // of the song, and the value-less soft-key handlers song mode's pages are made of.
 
 #include "base/errors/APropertyHandlerException.h"
-#include "firmware/modes/song/model/ASong.h"
+#include "firmware/modes/model/song/ASong.h"
 #include "firmware/modes/song/properties/ASongNonProperty.h"
 #include "firmware/modes/song/properties/ASongSoftKeyFunction.h"
 

@@ -6,9 +6,9 @@
 #include "SamplerTestSupport.h"
 
 #include "engine/model/InstrumentList.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
-#include "firmware/modes/pattern/model/APattern.h"
-#include "firmware/modes/song/model/ASong.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/modes/model/pattern/APattern.h"
+#include "firmware/modes/model/song/ASong.h"
 
 #include <initializer_list>
 #include <string>

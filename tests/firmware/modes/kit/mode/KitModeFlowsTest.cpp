@@ -6,9 +6,9 @@
 
 #include "firmware/modes/kit/mode/AKeyspanKitScreen.h"
 #include "firmware/modes/kit/properties/KitPropertyHandlers.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/pattern/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
-#include "firmware/modes/sample/AAutochopDialog.h"
+#include "firmware/modes/model/sample/AAutochopDialog.h"
 #include "firmware/modes/sample/ASampleModeController.h"
 
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "engine/core/facade/CorePluginMode.h"
 #include "firmware/modes/kit/mode/AAuditionKitScreen.h"
 #include "firmware/modes/kit/mode/AEditKitScreen.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/pattern/APattern.h"
 #include "firmware/modes/pattern/APatternModeController.h"
 #include "firmware/modes/kit/properties/KitPropertyHandlers.h"
 #include "firmware/lcd/controls/AScreenButton.h"

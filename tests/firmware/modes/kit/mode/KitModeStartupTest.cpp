@@ -12,7 +12,7 @@
 #include "engine/sampler/Sampler.h"
 #include "firmware/core/events/AEventAction.h"
 #include "firmware/core/firmware/AFirmware.h"
-#include "firmware/modes/kit/model/ADrumkit.h"
+#include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/kit/mode/AKitModeController.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"

@@ -6,7 +6,7 @@
 #include "firmware/leds/ALamp.h"
 #include "firmware/leds/ALedManager.h"
 #include "firmware/modes/song/ASongModeController.h"
-#include "firmware/modes/song/model/ASong.h"
+#include "firmware/modes/model/song/ASong.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include <functional>

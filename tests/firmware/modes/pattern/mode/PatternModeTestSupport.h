@@ -13,7 +13,7 @@
 #include "firmware/core/framework/AUndoManager.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/modes/pattern/APatternModeController.h"
-#include "firmware/modes/pattern/model/APattern.h"
+#include "firmware/modes/model/pattern/APattern.h"
 #include "firmware/modes/pattern/screens/AAuditionPatternScreen.h"
 #include "firmware/modes/pattern/screens/AEditPatternScreen.h"
 #include "engine/core/engine/Vozozuzu.h"

@@ -5,8 +5,8 @@
 
 #include "ExportTestSupport.h"
 
-#include "firmware/modes/song/model/ASong.h"
-#include "firmware/modes/system/export/ASongExportTarget.h"
+#include "firmware/modes/model/song/ASong.h"
+#include "firmware/modes/model/song/ASongExportTarget.h"
 #include "firmware/midi/ATransport.h"
 
 #include <atomic>
