@@ -19,6 +19,8 @@
 #include "engine/model/Note.h"
 #include "engine/sampler/Sampler.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/firmware/AFirmwareEvent.h"
+#include "firmware/core/firmware/AFirmwareServices.h"
 #include "firmware/modes/effects/AEffectPreset.h"
 #include "firmware/modes/effects/AEffectPresetFile.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
@@ -45,6 +47,23 @@ namespace
     const char* const kBuses[] = {"compEq", "delay", "freak", "reverb"};
     const char* const kInvalidFilesystemId = "7f86706b-fb8e-4b47-aba0-7648193f22b7";
 
+    // No event thread runs here: a wait screen would stay on the firmware's stack for good,
+    // so none opens, and what is posted is let go.
+    class QuietServices : public AFirmwareServices
+    {
+    public:
+        bool AddEvent(const AFirmwareEvent& event) override
+        {
+            AFirmwareEvent::DeallocateData(event);
+            return true;
+        }
+        bool OpenWaitScreen(const std::string&, int) override { return false; }
+        void HandleRealtimeEvent(const AFirmwareEvent& event) override { AFirmwareEvent::DeallocateData(event); }
+        bool ShowNote(const std::string&) override { return true; }
+        void SlaveToExternalTempo(bool) override {}
+        void SendClock(bool) override {}
+    };
+
     // The staged factory store, a user store in a temporary folder and the plug-ins the
     // program finds beside itself.
     class FactoryContent : public ::testing::Test
@@ -52,6 +71,8 @@ namespace
     protected:
         void SetUp() override
         {
+            fPreviousServices = AFirmwareServices::Installed();
+            AFirmwareServices::Install(&fServices);
             Core::DisablePluginMode();
             AFirmware::fSystemSettingsSingleton = &fSettings;
             fManager = std::make_unique<AHardwareFileManager>();
@@ -61,6 +82,8 @@ namespace
         {
             fManager.reset();
             AFirmware::fSystemSettingsSingleton = nullptr;
+            AFirmwareServices::Uninstall(&fServices);
+            AFirmwareServices::Install(fPreviousServices);
         }
 
         AFilesystem Factory() const { return fManager->GetApplicationDataFilesystem(); }
@@ -100,6 +123,8 @@ namespace
         EffectsTest::PluginFolders fFolders{EffectsTest::StageProgramFolder()};
         ASystemSettings fSettings;
         std::unique_ptr<AHardwareFileManager> fManager;
+        QuietServices fServices;
+        AFirmwareServices* fPreviousServices = nullptr;
     };
 
     // The document's root printed in one fixed layout, so two trees compare as text.
