@@ -78,6 +78,11 @@ function(tandor_sanitizer_environment out)
     # that report, so its check is off; every other report stays on.
     list(APPEND environment "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=0:new_delete_type_mismatch=0")
   endif()
+  if(TANDOR_SANITIZE MATCHES "undefined")
+    # UBSan goes on after a report unless told to stop: a test run outside scripts/sanitize
+    # would pass with it.
+    list(APPEND environment "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
   if(TANDOR_SANITIZE MATCHES "thread")
     list(APPEND environment "TSAN_OPTIONS=suppressions=${support}/tsan-suppressions.txt")
   endif()

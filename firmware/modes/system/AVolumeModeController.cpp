@@ -85,7 +85,8 @@ const AVolumeProperty* const* AVolumeModeController::Table() const
 
 int AVolumeModeController::TableSize() const
 {
-    return fConfiguration == kOutputConfiguration ? kNumOutputProperties : kNumInputProperties;
+    return fConfiguration == kOutputConfiguration ? static_cast<int>(kNumOutputProperties)
+                                                  : static_cast<int>(kNumInputProperties);
 }
 
 void AVolumeModeController::Activate()

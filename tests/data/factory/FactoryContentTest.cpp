@@ -7,6 +7,7 @@
 #include "DemoPresets.h"
 #include "DemoWriting.h"
 #include "EffectsTestSupport.h"
+#include "FirmwareServicesDouble.h"
 #include "TempHome.h"
 
 #include "base/xml/XmlFile.h"
@@ -19,6 +20,8 @@
 #include "engine/model/Note.h"
 #include "engine/sampler/Sampler.h"
 #include "firmware/core/firmware/AFirmware.h"
+#include "firmware/core/events/AFirmwareEvent.h"
+#include "firmware/core/events/AFirmwareServices.h"
 #include "firmware/modes/effects/AEffectPreset.h"
 #include "firmware/modes/effects/AEffectPresetFile.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
@@ -52,6 +55,7 @@ namespace
     protected:
         void SetUp() override
         {
+            fServices.fWaitScreensOpen = false;
             Core::DisablePluginMode();
             ASystemSettings::Install(&fSettings);
             fManager = std::make_unique<AHardwareFileManager>();
@@ -100,6 +104,9 @@ namespace
         EffectsTest::PluginFolders fFolders{EffectsTest::StageProgramFolder()};
         ASystemSettings fSettings;
         std::unique_ptr<AHardwareFileManager> fManager;
+        // No event thread runs here: a wait screen would stay on the firmware's stack for good,
+        // so none opens, and what is posted is let go with the stand-in.
+        FirmwareServicesDouble fServices;
     };
 
     // The document's root printed in one fixed layout, so two trees compare as text.

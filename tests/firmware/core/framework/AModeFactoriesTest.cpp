@@ -57,7 +57,9 @@ namespace
 TEST(AModeFactories, TheFactoryGetsTheWholeRequest)
 {
     const ScopedFactory factory(AModeController::Volume, MakeMadeMode);
-    MadeMode topmost(AModeRequest{AModeController::Pattern});
+    AModeRequest patternRequest;
+    patternRequest.fMode = AModeController::Pattern;
+    MadeMode topmost(patternRequest);
     const AHardwareFile file;
     AModeRequest request;
     request.fMode = AModeController::Volume;

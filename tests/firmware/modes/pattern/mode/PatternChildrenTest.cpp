@@ -221,7 +221,9 @@ TEST_F(PatternChildren, QuickSongPutsThePatternItselfIntoTheSongAndSavesOnlyWhen
         else
         {
             if (c.pattern != kFileGone)
+            {
                 EXPECT_EQ(oneBarText, ReadFile(oneBarPath));
+            }
             EXPECT_EQ(before, userPatterns());
         }
         EXPECT_NE(kSaveFirst, TopMessage());

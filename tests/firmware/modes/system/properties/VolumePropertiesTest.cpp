@@ -140,7 +140,8 @@ TEST_F(VolumeRows, WithoutSettingsEveryRowShowsNoValue)
     // is shown as such and never as a level.
     for (const auto* table : {&gOutputProperties[0], &gInputProperties[0]})
     {
-        const int count = table == &gOutputProperties[0] ? kNumOutputProperties : kNumInputProperties;
+        const int count = table == &gOutputProperties[0] ? static_cast<int>(kNumOutputProperties)
+                                                         : static_cast<int>(kNumInputProperties);
         for (int i = 0; i < count; ++i)
         {
             const AVolumeProperty& row = *table[i];
