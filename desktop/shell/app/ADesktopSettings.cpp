@@ -1,6 +1,5 @@
 #include "desktop/shell/app/ADesktopSettings.h"
 
-#include "firmware/core/firmware/AFirmware.h"
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <tinyxml.h>
@@ -82,13 +81,13 @@ bool ADesktopSettings::WritePersistentSettings(TiXmlElement* node) const
 
 void ADesktopSettings::Load()
 {
-    if (AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* files = AHardwareFileManager::Installed())
         files->ReadPersistentSettings(this);
 }
 
 void ADesktopSettings::Save()
 {
-    if (AHardwareFileManager* files = AFirmware::HardwareFileManagerSingleton())
+    if (AHardwareFileManager* files = AHardwareFileManager::Installed())
         files->WritePersistentSettings(this);
 }
 

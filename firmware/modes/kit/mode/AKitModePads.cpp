@@ -17,7 +17,7 @@
 #include "firmware/modes/kit/mode/AKitScreen.h"
 #include "firmware/modes/kit/properties/KitPropertyHandlers.h"
 #include "firmware/leds/UtilityLeds.h"
-#include "firmware/modes/model/kit/CoreKit.h"
+#include "engine/core/facade/CoreNotes.h"
 
 #include <algorithm>
 #include <cmath>
