@@ -1,6 +1,7 @@
 #include "desktop/shell/app/ASimTandorApp.h"
 
 #include "desktop/shell/app/AFirmwareLink.h"
+#include "desktop/shell/app/APanelFrameRate.h"
 #include "desktop/shell/panel/ATandorView.h"
 #include "desktop/shell/app/ATandorWindow.h"
 #include "desktop/shell/app/Version.h"
@@ -12,6 +13,7 @@ ASimTandorApp::~ASimTandorApp() = default;
 void ASimTandorApp::initialise(const juce::String&)
 {
     AFirmwareLink::Initialize();
+    APanelFrameRate::Cap();
     fWindow = std::make_unique<ATandorWindow>();
     fWindow->setBounds(100, 100, 1030, 770);
     fWindow->setVisible(true);
