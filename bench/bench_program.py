@@ -71,14 +71,17 @@ def dense_pattern(path):
 
 
 class BenchRun(ProgramRun):
-    """The harness's run with a JACK buffer of `period` frames (the engine's preferences
-    ask for the same) and pattern mode opened on the dense pattern."""
+    """The harness's run with a JACK buffer of `period` frames and pattern mode opened on
+    the dense pattern. The program's latency setting asks for the same buffer: with its
+    default (1,024 frames) PortAudio would gather several of JACK's buffers and have the
+    program render them all in one of JACK's cycles."""
 
     period = e2e_program.PERIOD
 
     def prepare_home(self, last_mode="Pattern", nodes=None):
         if nodes is None:
             nodes = last_pattern("patterns/" + PATTERN_NAME)
+        nodes += "\t<SystemSettings>\n\t\t<BufferSize>%d</BufferSize>\n\t</SystemSettings>\n" % self.period
         super().prepare_home(last_mode, nodes)
         with open(os.path.join(self.config, "vozozuzu.conf"), "w") as f:
             f.write(e2e_program.ENGINE_PREFERENCES.replace(

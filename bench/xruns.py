@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Cycles a JACK server loses at a small buffer (128 frames) with the program beside a trivial
 client, against the trivial client alone, in the same run: three rounds, each of 15 s with
-only `jack_capture` recording, then 15 s with the program open and stopped, then 15 s with
-it playing a dense 16-track pattern (its LCD repainting as the pattern runs). Prints the
-count of each window and of each round, and the machine's load. Goal: with the program,
-stopped or playing, no more than with the trivial client alone.
+only `jack_capture` recording, then 15 s with `jack_metro` clicking beside it (what one more
+trivial client that plays costs on this machine: each client is one more thread the server
+wakes in every cycle), then 15 s with the program open and stopped, then 15 s with it playing
+a dense 16-track pattern (its LCD repainting as the pattern runs). Prints the count of each
+window and of each round, and the machine's load. Goal: with the program, stopped or playing,
+no more than with the trivial client alone.
 
 Counts are jackd's "XRun" lines; jackd also names the clients that were late, which are
 counted per client. The real program runs on a virtual display with a JACK dummy server of
@@ -24,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from bench_program import BenchRun, default_arguments, jack_xruns, load, log, option  # noqa: E402
 import e2e_program  # noqa: E402
+from e2e_support import run as run_tool, wait_until  # noqa: E402
 
 PERIOD = 128
 SECONDS = 15
@@ -62,6 +65,14 @@ class XrunRun(BenchRun):
                 "--port", "system:capture_1", "--port", "system:capture_2", path]
         return self.processes.start("reference", argv, self.env)
 
+    def start_metro(self):
+        """A second trivial client, playing a click into the server's output."""
+        metro = self.processes.start("metro", ["jack_metro", "--name", "metro", "--bpm", "120"], self.env)
+        wait_until(lambda: any(p.startswith("metro:") for p in self.jack_ports()), 10, "jack_metro", 0.2)
+        for port in [p for p in self.jack_ports() if p.startswith("metro:")]:
+            run_tool(["jack_connect", port, "system:playback_1"], self.env)
+        return metro
+
 
 def describe(late):
     return ", ".join("%s %d" % item for item in sorted(late.items())) or "none named"
@@ -72,11 +83,16 @@ def scenario(run, seconds, rounds):
     run.start_jack()
     reference = run.start_reference()
     time.sleep(2)
-    totals = {"alone": 0, "stopped": 0, "playing": 0}
+    totals = {"alone": 0, "metro": 0, "stopped": 0, "playing": 0}
     for number in range(1, rounds + 1):
         log("round %d (load %s)" % (number, load()))
         alone, late = run.lost_cycles(seconds)
         log("  jack_capture alone:             %4d xruns (late: %s)" % (alone, describe(late)))
+        metro = run.start_metro()
+        time.sleep(SETTLE)
+        clicking, late = run.lost_cycles(seconds)
+        run.processes.stop(metro)
+        log("  with jack_metro beside it:      %4d xruns (late: %s)" % (clicking, describe(late)))
         run.start_program()
         run.wait_for_window()
         run.wait_for_mode("pattern", 60)
@@ -91,12 +107,14 @@ def scenario(run, seconds, rounds):
         run.quit(timeout=20)
         time.sleep(2)
         totals["alone"] += alone
+        totals["metro"] += clicking
         totals["stopped"] += stopped
         totals["playing"] += playing
     run.processes.stop(reference, signal.SIGINT, grace=10)
     log("RESULT over %d rounds of %.0f s at %d frames: jack_capture alone %d, program stopped %d, "
         "program playing %d (goal: stopped and playing no more than alone)"
         % (rounds, seconds, PERIOD, totals["alone"], totals["stopped"], totals["playing"]))
+    log("REFERENCE: jack_capture with jack_metro beside it %d" % totals["metro"])
     log("load after: %s" % load())
 
 
@@ -105,7 +123,7 @@ def main():
     rounds = option("rounds", ROUNDS)
     default_arguments("tandor-xruns")
     return e2e_program.main(__doc__, lambda run: scenario(run, seconds, rounds),
-                            total_time=rounds * (3 * seconds + 120) + 60, run_class=XrunRun)
+                            total_time=rounds * (4 * seconds + 130) + 60, run_class=XrunRun)
 
 
 if __name__ == "__main__":
