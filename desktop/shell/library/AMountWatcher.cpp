@@ -7,7 +7,9 @@
 #include <juce_events/juce_events.h>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -18,6 +20,13 @@ namespace
 {
     // A regular file (a test's table) gives no POLLPRI: it is read again at this interval.
     const int kRescanMs = 200;
+
+    // The kernel's own table (on procfs) marks every change; nothing else does.
+    bool KernelMarksChanges(int fd)
+    {
+        struct statfs fs{};
+        return fd >= 0 && fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    }
 
     std::string Unescape(const std::string& field)
     {
@@ -144,13 +153,16 @@ void AMountWatcher::Run()
     // The kernel flags this descriptor with POLLPRI whenever the mount table changes; the table
     // itself is read afresh each time, so a table replaced as a whole is read whole.
     const int watched = open(fMountInfoPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Between changes of the kernel's table the thread sleeps; another table is read again
+    // at an interval.
+    const int timeout = KernelMarksChanges(watched) ? -1 : kRescanMs;
     try
     {
         Scan();
         while (!fStopping.load())
         {
             pollfd fds[2] = {{fWakePipe[0], POLLIN, 0}, {watched, POLLPRI, 0}};
-            poll(fds, watched >= 0 ? 2 : 1, kRescanMs);
+            poll(fds, watched >= 0 ? 2 : 1, timeout);
             if (fStopping.load())
                 break;
             Scan();
@@ -166,6 +178,7 @@ void AMountWatcher::Run()
 
 void AMountWatcher::Scan()
 {
+    ++fScans;
     const int fd = open(fMountInfoPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return; // no table just now: nothing is known to have changed

@@ -26,6 +26,8 @@ public:
     bool Start();
     void Stop();
     bool IsRunning() const { return fThread.joinable(); }
+    // How many times the table has been read.
+    unsigned long Scans() const { return fScans.load(); }
 
     // The mount points of a mount table's text that lie below the media folder (escapes such as
     // "\040" decoded). "/" and the media folder itself never count.
@@ -43,6 +45,7 @@ private:
     std::thread fThread;
     int fWakePipe[2] = {-1, -1};
     std::atomic<bool> fStopping{false};
+    std::atomic<unsigned long> fScans{0};
     // Shared with the notices in flight: false once the watcher has stopped.
     std::shared_ptr<std::atomic<bool>> fAlive;
 };

@@ -154,3 +154,21 @@ TEST(MountWatcher, WatchesTheSystemTable)
     EXPECT_TRUE(watcher.Start());
     watcher.Stop();
 }
+
+// The kernel's table wakes the watcher when it changes; while nothing is mounted or
+// unmounted it is read once, at the start, and stopping still ends the thread at once.
+TEST(MountWatcher, TheSystemTableIsReadAgainOnlyWhenItChanges)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TestSupport::TempFolder folder;
+    AMountWatcher watcher("/proc/self/mountinfo", folder / "media/nobody");
+    ASSERT_TRUE(watcher.Start());
+    for (int i = 0; i < 300 && watcher.Scans() == 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    ASSERT_EQ(1u, watcher.Scans());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
+    // A mount elsewhere on the machine in that second would be one more reading.
+    EXPECT_LE(watcher.Scans(), 2u);
+    watcher.Stop();
+    EXPECT_FALSE(watcher.IsRunning());
+}
