@@ -1,6 +1,7 @@
 // The song's entries and position: inserting, deleting, the end entry, loading the entries'
 // patterns, copies, flags and the positioning operations.
 
+#include "FirmwareServicesDouble.h"
 #include "MidiTestSupport.h"
 #include "SongTestSupport.h"
 
@@ -25,6 +26,12 @@ protected:
     }
     static AHardwareFile File(const std::string& name) { return AHardwareFile("patterns/" + name + ".tnpt", ""); }
     static std::string CurrentName(ASong& song) { return song.GetCurrentPattern()->GetPatternFile().GetFileBaseName(); }
+    // No event thread runs here to close the wait screen a load opens: the stand-in takes it.
+    static void Load(ASong& song)
+    {
+        FirmwareServicesDouble services;
+        song.LoadData();
+    }
 
     std::unique_ptr<ASong> fSong;
 };
@@ -108,21 +115,21 @@ TEST_F(SongModelTest, LoadingKeepsEntriesThatCannotLoadAndOneEndEntry)
 {
     ASong& song = MakeSong();
     song.StepCurrentPattern(1);
-    song.LoadData();
+    Load(song);
     EXPECT_EQ("Ax1,Bx1,Cx1,x1", Names(song));
     EXPECT_EQ("B", CurrentName(song));
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(song.GetPatternByIndex(i)->IsLoaded());
     // The end entry current stays current; giving it a file appends a new one.
     song.GoToEndPattern();
-    song.LoadData();
+    Load(song);
     EXPECT_EQ(3, song.GetCurrentPatternIndex());
     song.GetCurrentPattern()->SetPatternFile(File("D"));
     song.AddEndPattern();
     EXPECT_EQ("Ax1,Bx1,Cx1,Dx1,x1", Names(song));
     // A song of its end entry alone.
     ASong empty(AHardwareFile("songs/E.tnsn", ""));
-    empty.LoadData();
+    Load(empty);
     EXPECT_EQ("x1", Names(empty));
     EXPECT_EQ(0, empty.GetCurrentPatternIndex());
 }
@@ -173,7 +180,10 @@ TEST_F(SongModelTest, EntriesCopyAndCountTheirPasses)
     EXPECT_EQ(200, copy.GetRepeatCount());
     EXPECT_EQ(1, copy.GetCurrentRepeat());
     // A missing file does not load and the entry says so.
-    EXPECT_FALSE(copy.LoadPattern());
+    {
+        FirmwareServicesDouble services;
+        EXPECT_FALSE(copy.LoadPattern());
+    }
     EXPECT_FALSE(copy.IsLoaded());
     APattern pattern = OneBar("P", {0});
     pattern.SetLive(true); // pattern mode's own pattern, handed over by a quick song

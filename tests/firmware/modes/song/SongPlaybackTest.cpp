@@ -1,6 +1,7 @@
 // The song as the transport plays it: the real transport and engine rendering offline, the
 // entries and repeats it walks, the Stop it asks for at the end, the lengths and the position.
 
+#include "FirmwareServicesDouble.h"
 #include "MidiTestSupport.h"
 #include "RealtimeCounter.h"
 #include "SongTestSupport.h"
@@ -84,7 +85,11 @@ protected:
 
     void Start(ASong& song)
     {
-        song.LoadData();
+        {
+            // No event thread runs here to close the wait screen a load opens.
+            FirmwareServicesDouble services;
+            song.LoadData();
+        }
         fTransport = std::make_unique<ATransport>();
         ATransport::SetCurrent(fTransport.get());
         fTransport->SetMedia(&song);
