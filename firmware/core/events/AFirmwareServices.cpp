@@ -1,33 +1,12 @@
 #include "firmware/core/events/AFirmwareServices.h"
 
-#include <atomic>
 #include <utility>
-
-namespace
-{
-    std::atomic<AFirmwareServices*> gInstalled{nullptr};
-}
 
 AFirmwareServices::~AFirmwareServices() = default;
 
-AFirmwareServices* AFirmwareServices::Installed()
-{
-    return gInstalled.load();
-}
-
-void AFirmwareServices::Install(AFirmwareServices* services)
-{
-    gInstalled.store(services);
-}
-
-void AFirmwareServices::Uninstall(AFirmwareServices* services)
-{
-    gInstalled.compare_exchange_strong(services, nullptr);
-}
-
 bool AFirmwareServices::Post(const AFirmwareEvent& event)
 {
-    if (AFirmwareServices* services = gInstalled.load())
+    if (AFirmwareServices* services = Installed())
         return services->AddEvent(event);
     AFirmwareEvent::DeallocateData(event);
     return false;
@@ -35,13 +14,13 @@ bool AFirmwareServices::Post(const AFirmwareEvent& event)
 
 bool AFirmwareServices::Wait(const std::string& message, int eventType)
 {
-    AFirmwareServices* services = gInstalled.load();
+    AFirmwareServices* services = Installed();
     return services != nullptr && services->OpenWaitScreen(message, eventType);
 }
 
 void AFirmwareServices::Realtime(const AFirmwareEvent& event)
 {
-    if (AFirmwareServices* services = gInstalled.load())
+    if (AFirmwareServices* services = Installed())
         services->HandleRealtimeEvent(event);
     else
         AFirmwareEvent::DeallocateData(event);
@@ -49,19 +28,19 @@ void AFirmwareServices::Realtime(const AFirmwareEvent& event)
 
 bool AFirmwareServices::Note(const std::string& note)
 {
-    AFirmwareServices* services = gInstalled.load();
+    AFirmwareServices* services = Installed();
     return services != nullptr && services->ShowNote(note);
 }
 
 void AFirmwareServices::FollowExternalTempo(bool on)
 {
-    if (AFirmwareServices* services = gInstalled.load())
+    if (AFirmwareServices* services = Installed())
         services->SlaveToExternalTempo(on);
 }
 
 void AFirmwareServices::SendMidiClock(bool on)
 {
-    if (AFirmwareServices* services = gInstalled.load())
+    if (AFirmwareServices* services = Installed())
         services->SendClock(on);
 }
 
@@ -99,19 +78,19 @@ void AFirmwareServices::SetEffectPresetFile(const std::string&, const AHardwareF
 
 void AFirmwareServices::Redraw(bool force)
 {
-    if (AFirmwareServices* services = gInstalled.load())
+    if (AFirmwareServices* services = Installed())
         services->ForceRedraw(force);
 }
 
 void AFirmwareServices::Refresh()
 {
-    if (AFirmwareServices* services = gInstalled.load())
+    if (AFirmwareServices* services = Installed())
         services->RefreshDisplay();
 }
 
 void AFirmwareServices::RunInOrder(AFirmwareEvent::Call call)
 {
-    if (AFirmwareServices* services = gInstalled.load())
+    if (AFirmwareServices* services = Installed())
         services->RunOnEventThread(std::move(call));
     else if (call)
         call();
@@ -119,24 +98,24 @@ void AFirmwareServices::RunInOrder(AFirmwareEvent::Call call)
 
 bool AFirmwareServices::KeyPress(const AFirmwareEvent& event)
 {
-    AFirmwareServices* services = gInstalled.load();
+    AFirmwareServices* services = Installed();
     return services != nullptr && services->HandleKeyPress(event);
 }
 
 bool AFirmwareServices::ExternalInput()
 {
-    const AFirmwareServices* services = gInstalled.load();
+    const AFirmwareServices* services = Installed();
     return services != nullptr && services->ExternalInputEnabled();
 }
 
 void AFirmwareServices::Thru()
 {
-    if (AFirmwareServices* services = gInstalled.load())
+    if (AFirmwareServices* services = Installed())
         services->HandleThru();
 }
 
 void AFirmwareServices::RememberEffectPreset(const std::string& busName, const AHardwareFile& file)
 {
-    if (AFirmwareServices* services = gInstalled.load())
+    if (AFirmwareServices* services = Installed())
         services->SetEffectPresetFile(busName, file);
 }

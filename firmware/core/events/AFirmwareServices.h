@@ -1,6 +1,7 @@
 #pragma once
 
 #include "firmware/core/events/AFirmwareEvent.h"
+#include "firmware/core/events/AInstalled.h"
 
 #include <string>
 
@@ -14,7 +15,7 @@ class AHardwareFile;
 // its LCD nor JUCE. The firmware object installs itself at construction and removes itself
 // when it goes; with none installed a posted or offered event is dropped (its payload freed),
 // no wait screen or note opens and the clock switches do nothing.
-class AFirmwareServices
+class AFirmwareServices : public AInstalled<AFirmwareServices>
 {
 public:
     virtual ~AFirmwareServices();
@@ -43,12 +44,6 @@ public:
     virtual void HandleThru();
     // Remembers the preset file an effect bus uses.
     virtual void SetEffectPresetFile(const std::string& busName, const AHardwareFile& file);
-
-    // The one installed (the last Install that was not removed), or null.
-    static AFirmwareServices* Installed();
-    static void Install(AFirmwareServices* services);
-    // Removes it only while it is the one installed.
-    static void Uninstall(AFirmwareServices* services);
 
     // Through the installed one. Post answers false (payload freed) and Wait false when none is.
     static bool Post(const AFirmwareEvent& event);
