@@ -4,6 +4,7 @@ tree, a dense 16-track pattern to play, and the process's CPU time read from /pr
 """
 
 import os
+import subprocess
 import sys
 import time
 import xml.etree.ElementTree as ElementTree
@@ -25,7 +26,9 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def default_arguments(work_name):
-    """Adds --program, --resources and --work for a run from the source tree when missing."""
+    """Adds --program, --resources and --work for a run from the source tree when missing,
+    and takes --realtime (see `realtime_server`)."""
+    realtime_server()
     given = set(arg.split("=", 1)[0] for arg in sys.argv[1:])
     defaults = [("--program", os.path.join(SOURCE, "build", "stage", "bin", "TandorVirazov")),
                 ("--resources", os.path.join(SOURCE, "desktop", "resources")),
@@ -45,6 +48,22 @@ def option(name, default):
         os.environ[variable] = sys.argv[at + 1]
         del sys.argv[at:at + 2]
     return type(default)(os.environ.get(variable, default))
+
+
+def realtime_server():
+    """Whether the JACK server runs real-time, as a musician's does by default: --realtime 1
+    or 0, or when not given, real-time wherever this machine lets a process take
+    SCHED_FIFO. A server without it counts the scheduler's fairness to every client's
+    thread, not what the clients cost."""
+    chosen = option("realtime", -1)
+    if chosen < 0:
+        try:
+            chosen = int(subprocess.run(["chrt", "--fifo", "1", "true"], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL).returncode == 0)
+        except OSError:
+            chosen = 0
+        os.environ["TANDOR_BENCH_REALTIME"] = str(chosen)
+    return bool(chosen)
 
 
 def last_pattern(relative):
@@ -92,7 +111,9 @@ class BenchRun(ProgramRun):
 
     def start_jack(self):
         self.env = self.environment()
-        self.processes.start("jackd", ["jackd", "--no-realtime", "-n", self.server, "-d", "dummy",
+        scheduling = "--realtime" if realtime_server() else "--no-realtime"
+        log("JACK server: %s, %d frames at %d Hz" % (scheduling[2:], self.period, RATE))
+        self.processes.start("jackd", ["jackd", scheduling, "-n", self.server, "-d", "dummy",
                                        "-r", str(RATE), "-p", str(self.period)], self.env)
         from e2e_support import wait_until
         wait_until(lambda: "system:playback_1" in self.jack_ports(), 20, "the JACK server", 0.2)
@@ -130,6 +151,23 @@ def threads(pid):
     return result
 
 
+def realtime_thread_faults(pid):
+    """Page faults (minor and major) taken so far by the process's real-time threads (the
+    audio thread, under a real-time server); None when it has none. Each is a trip into the
+    kernel, and may wait there on the process's memory map."""
+    total, found = 0, False
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[38]) in (os.SCHED_FIFO, os.SCHED_RR):
+            found = True
+            total += int(fields[7]) + int(fields[9])
+    return total if found else None
+
+
 def measure_cpu(pid, seconds):
     """Share of one core the process used over `seconds`, and the busiest threads with
     their share and wake-ups a second."""
@@ -164,4 +202,5 @@ def jack_xruns(work):
 
 
 __all__ = ["BenchRun", "default_arguments", "measure_cpu", "load", "report_threads", "jack_xruns",
+           "realtime_thread_faults",
            "log", "option", "run", "RATE"]

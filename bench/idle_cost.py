@@ -9,7 +9,7 @@ port timer keeps): on a loaded or virtual machine a wake-up alone costs much mor
 The real program runs on a virtual display with a JACK dummy server of its own (the
 end-to-end harness, tests/e2e/e2e_program.py). Not a test: nothing is asserted.
 
-    bench/idle_cost.py [--program build/stage/bin/TandorVirazov] [--seconds 20]
+    bench/idle_cost.py [--program build/stage/bin/TandorVirazov] [--seconds 20] [--realtime 0|1]
 """
 
 import os

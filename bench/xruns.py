@@ -9,10 +9,12 @@ window and of each round, and the machine's load. Goal: with the program, stoppe
 no more than with the trivial client alone.
 
 Counts are jackd's "XRun" lines; jackd also names the clients that were late, which are
-counted per client. The real program runs on a virtual display with a JACK dummy server of
-its own (the end-to-end harness, tests/e2e/e2e_program.py). Not a test: nothing is asserted.
+counted per client. Under a real-time server (the default where the machine allows it) the
+page faults the program's audio thread took in each window are printed too. The real program
+runs on a virtual display with a JACK dummy server of its own (the end-to-end harness,
+tests/e2e/e2e_program.py). Not a test: nothing is asserted.
 
-    bench/xruns.py [--program build/stage/bin/TandorVirazov] [--seconds 15] [--rounds 3]
+    bench/xruns.py [--program build/stage/bin/TandorVirazov] [--seconds 15] [--rounds 3] [--realtime 0|1]
 """
 
 import os
@@ -24,7 +26,8 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from bench_program import BenchRun, default_arguments, jack_xruns, load, log, option  # noqa: E402
+from bench_program import (BenchRun, default_arguments, jack_xruns, load, log, option,  # noqa: E402
+                           realtime_thread_faults)
 import e2e_program  # noqa: E402
 from e2e_support import run as run_tool, wait_until  # noqa: E402
 
@@ -56,6 +59,13 @@ class XrunRun(BenchRun):
         after = self.late_clients()
         return jack_xruns(self.work) - xruns, {k: v - late.get(k, 0) for k, v in after.items() if v > late.get(k, 0)}
 
+    def program_cycles(self, seconds):
+        """lost_cycles while the program runs, and the page faults its audio thread took."""
+        faults = realtime_thread_faults(self.program.pid)
+        lost, late = self.lost_cycles(seconds)
+        after = realtime_thread_faults(self.program.pid)
+        return lost, late, (after - faults if faults is not None and after is not None else None)
+
     def start_reference(self):
         """The trivial client: jack_capture recording the server's capture ports."""
         path = os.path.join(self.work, "reference.wav")
@@ -78,6 +88,10 @@ def describe(late):
     return ", ".join("%s %d" % item for item in sorted(late.items())) or "none named"
 
 
+def faulted(faults):
+    return "" if faults is None else "; audio thread's page faults: %d" % faults
+
+
 def scenario(run, seconds, rounds):
     run.prepare_home()
     run.start_jack()
@@ -97,12 +111,12 @@ def scenario(run, seconds, rounds):
         run.wait_for_window()
         run.wait_for_mode("pattern", 60)
         time.sleep(SETTLE)
-        stopped, late = run.lost_cycles(seconds)
-        log("  with the program, stopped:      %4d xruns (late: %s)" % (stopped, describe(late)))
+        stopped, late, faults = run.program_cycles(seconds)
+        log("  with the program, stopped:      %4d xruns (late: %s)%s" % (stopped, describe(late), faulted(faults)))
         run.toggle_play()
         time.sleep(1)
-        playing, late = run.lost_cycles(seconds)
-        log("  with the program, playing:      %4d xruns (late: %s)" % (playing, describe(late)))
+        playing, late, faults = run.program_cycles(seconds)
+        log("  with the program, playing:      %4d xruns (late: %s)%s" % (playing, describe(late), faulted(faults)))
         run.toggle_play()
         run.quit(timeout=20)
         time.sleep(2)

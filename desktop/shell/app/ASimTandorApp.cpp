@@ -12,8 +12,11 @@ ASimTandorApp::~ASimTandorApp() = default;
 
 void ASimTandorApp::initialise(const juce::String&)
 {
-    AFirmwareLink::Initialize();
+    // Made before the firmware starts the audio: JUCE's desktop may run a child process when
+    // it is made (asking the system for its theme), and forking the whole program while the
+    // audio thread runs stalls that thread and write-protects every page it then touches.
     APanelFrameRate::Cap();
+    AFirmwareLink::Initialize();
     fWindow = std::make_unique<ATandorWindow>();
     fWindow->setBounds(100, 100, 1030, 770);
     fWindow->setVisible(true);

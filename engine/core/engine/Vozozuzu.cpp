@@ -5,6 +5,7 @@
 #include "engine/core/realtime/ARtAllocator.h"
 #include "engine/core/engine/AudioEngine.h"
 #include "engine/drivers/AudioOutput.h"
+#include "engine/core/realtime/ARtReleaseQueue.h"
 #include "engine/core/realtime/EngineLock.h"
 #include "engine/core/engine/D2Exception.h"
 #include "engine/core/engine/EventQueue.h"
@@ -114,6 +115,7 @@ Vozozuzu::Vozozuzu()
         AudioEngine::get_instance()->SetGlobals(m_pGlobals);
         Effects::getInstance()->SetGlobals(m_pGlobals);
         std::atexit(&StopAudioAtExit);
+        ARtReleaseQueue::Prepare();
         // The drivers start last, so the audio thread only ever meets a finished engine.
         m_pGlobals->audioEngine_startAudioDrivers("default", "default");
     }

@@ -61,6 +61,11 @@ void ARtReleaseQueue::HandOver(boost::shared_ptr<const void>&& object, AEnvelope
     gOverflows.fetch_add(1, std::memory_order_relaxed);
 }
 
+void ARtReleaseQueue::Prepare()
+{
+    gQueue.Touch();
+}
+
 std::size_t ARtReleaseQueue::Drain()
 {
     std::lock_guard<std::mutex> guard(gDrainMutex);

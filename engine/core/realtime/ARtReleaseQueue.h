@@ -40,6 +40,10 @@ namespace D2Urod
 
         static void Release(AEnvelope& envelope);
 
+        // Writes the queue's memory once (ARtRing::Touch): made before main, it was
+        // write-protected by any fork since. Call before the audio thread starts.
+        static void Prepare();
+
         // Drops every share handed over so far; the number dropped. Any thread but the audio
         // thread.
         static std::size_t Drain();

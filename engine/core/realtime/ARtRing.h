@@ -78,6 +78,19 @@ namespace D2Urod
             return true;
         }
 
+        // Writes every slot's turn in place (adds zero), so each page of the ring is written by
+        // this process before the audio thread writes it. After a fork the kernel
+        // write-protects every page of the program, and the first write to each is then a
+        // page fault: on the audio thread, a trip into the kernel that may wait on the
+        // process's memory map. Safe beside pushes and pops.
+        void Touch()
+        {
+            for (std::size_t i = 0; i < Capacity; ++i)
+                m_slots[i].turn.fetch_add(0, std::memory_order_relaxed);
+            m_pushPosition.fetch_add(0, std::memory_order_relaxed);
+            m_popPosition.fetch_add(0, std::memory_order_relaxed);
+        }
+
         // Pushes so far; a pop position below it has been pushed.
         std::size_t PushCount() const { return m_pushPosition.load(std::memory_order_acquire); }
         // True when nothing was pushed that was not popped, at the moment of the look; a push

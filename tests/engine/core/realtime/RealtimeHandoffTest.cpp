@@ -12,12 +12,19 @@
 #include "engine/core/engine/EventQueue.h"
 #include "base/messages/AIntMessage.h"
 
+#include "SanitizedBuild.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -181,6 +188,48 @@ TEST(ARtRingTest, ManyPushersOnePopperLoseNothing)
     }
     for (std::thread& pusher : pushers)
         pusher.join();
+}
+
+// After a fork every page of the program is write-protected until it is written again, and
+// that first write is a page fault. A touched ring is the program's own again: the audio
+// thread's pushes take none.
+TEST(ARtRingTest, AfterAForkOnlyATouchedRingIsWrittenWithoutPageFaults)
+{
+    if (TestSupport::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer writes shadow memory of its own beside every store";
+    using Ring = ARtRing<boost::shared_ptr<const void>, 8192>; // about fifty pages
+    const struct
+    {
+        bool touched;
+        bool faults;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.touched ? "touched after the fork" : "not touched");
+        auto ring = std::make_unique<Ring>();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.touched)
+            ring->Touch();
+
+        rusage before{};
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &before);
+        std::size_t pushed = 0;
+        while (ring->TryPush(boost::shared_ptr<const void>()))
+            ++pushed;
+        getrusage(RUSAGE_THREAD, &after);
+        EXPECT_EQ(pushed, 8192u);
+        const long faults = (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
+        if (c.faults)
+            EXPECT_GT(faults, 10);
+        else
+            EXPECT_EQ(faults, 0);
+    }
 }
 
 TEST(ARtReleaseQueueTest, TheAudioThreadsSharesAreDroppedByTheDrainer)
