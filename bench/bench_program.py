@@ -30,9 +30,13 @@ def default_arguments(work_name):
     and takes --realtime (see `realtime_server`)."""
     realtime_server()
     given = set(arg.split("=", 1)[0] for arg in sys.argv[1:])
+    # The work folder holds the virtual display's frame buffer, a file every repaint writes:
+    # on a disk, its write-back (and the recordings') would be measured with the program. A
+    # musician's display has no such file, so it goes into memory where the machine has it.
+    scratch = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else "/tmp"
     defaults = [("--program", os.path.join(SOURCE, "build", "stage", "bin", "TandorVirazov")),
                 ("--resources", os.path.join(SOURCE, "desktop", "resources")),
-                ("--work", os.path.join("/tmp", "%s-%d" % (work_name, os.getuid())))]
+                ("--work", os.path.join(scratch, "%s-%d" % (work_name, os.getuid())))]
     for flag, value in defaults:
         if flag not in given:
             sys.argv += [flag, value]
