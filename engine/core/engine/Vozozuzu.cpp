@@ -3,6 +3,7 @@
 #include "engine/core/engine/AEngineWorker.h"
 #include "engine/core/engine/AGlobals.h"
 #include "engine/core/realtime/ARtAllocator.h"
+#include "engine/core/realtime/ARtBlockPool.h"
 #include "engine/core/engine/AudioEngine.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/core/realtime/ARtReleaseQueue.h"
@@ -116,6 +117,7 @@ Vozozuzu::Vozozuzu()
         Effects::getInstance()->SetGlobals(m_pGlobals);
         std::atexit(&StopAudioAtExit);
         ARtReleaseQueue::Prepare();
+        ARtBlockPool::Prepare();
         // The drivers start last, so the audio thread only ever meets a finished engine.
         m_pGlobals->audioEngine_startAudioDrivers("default", "default");
     }

@@ -1,5 +1,7 @@
 #include "engine/core/realtime/ARtBlockPool.h"
 
+#include "engine/core/realtime/ARtPrefault.h"
+
 #include <atomic>
 
 namespace D2Urod
@@ -81,6 +83,15 @@ bool ARtBlockPool::Has(const void* block)
     if (p < first || p >= first + sizeof gBlocks)
         return false;
     return static_cast<std::size_t>(p - first) % kBlockSize == 0;
+}
+
+void ARtBlockPool::Prepare()
+{
+    ARtPrefault(gBlocks, sizeof gBlocks);
+    ARtPrefault(gLinks, sizeof gLinks);
+    ARtPrefault(&gHead, sizeof gHead);
+    ARtPrefault(&gInUse, sizeof gInUse);
+    ARtPrefault(&gRefused, sizeof gRefused);
 }
 
 uint32_t ARtBlockPool::InUse()

@@ -25,6 +25,10 @@ namespace D2Urod
         // Whether the address is one of the blocks.
         static bool Has(const void* block);
 
+        // Makes the blocks' pages writable without a fault (ARtPrefault): untouched static
+        // storage, or write-protected by a fork since. Call before the audio thread starts.
+        static void Prepare();
+
         static uint32_t InUse();
         // Take calls that got nothing.
         static uint32_t Refused();

@@ -232,6 +232,49 @@ TEST(ARtRingTest, AfterAForkOnlyATouchedRingIsWrittenWithoutPageFaults)
     }
 }
 
+// The block pool lies in static storage, so a fork write-protects its pages again; a
+// prepared pool hands out blocks that are written without a fault.
+TEST(ARtBlockPoolTest, AfterAForkOnlyAPreparedPoolIsWrittenWithoutPageFaults)
+{
+    if (TestSupport::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitizer writes shadow memory of its own beside every store";
+    const struct
+    {
+        bool prepared;
+        bool faults;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.prepared ? "prepared after the fork" : "not prepared");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        // Filled here, so its own pages are written before the count.
+        std::vector<void*> blocks(ARtBlockPool::kBlockCount, nullptr);
+        if (c.prepared)
+            ARtBlockPool::Prepare();
+
+        rusage before{};
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &before);
+        std::size_t taken = 0;
+        while (taken < blocks.size() && (blocks[taken] = ARtBlockPool::Take(ARtBlockPool::kBlockSize)) != nullptr)
+            static_cast<unsigned char*>(blocks[taken++])[0] = 1;
+        getrusage(RUSAGE_THREAD, &after);
+        for (std::size_t i = 0; i < taken; ++i)
+            ARtBlockPool::Give(blocks[i]);
+        EXPECT_GT(taken, ARtBlockPool::kBlockCount / 2);
+        const long faults = (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
+        if (c.faults)
+            EXPECT_GT(faults, 10);
+        else
+            EXPECT_EQ(faults, 0);
+    }
+}
+
 TEST(ARtReleaseQueueTest, TheAudioThreadsSharesAreDroppedByTheDrainer)
 {
     ARtReleaseQueue::Drain();
