@@ -55,6 +55,37 @@ namespace
         return values;
     }
 
+    // Forks a child that ends at once and reaps it: from here on every page of this process
+    // is write-protected until it is written again.
+    bool ForkAChildThatEnds()
+    {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(0);
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child;
+    }
+
+    // Page faults (minor and major) the calling thread takes while `work` runs.
+    template <typename Work>
+    long PageFaultsOf(Work work)
+    {
+        rusage before{};
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &before);
+        work();
+        getrusage(RUSAGE_THREAD, &after);
+        return (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
+    }
+
+    void ExpectFaults(long faults, bool expected)
+    {
+        if (expected)
+            EXPECT_GT(faults, 10);
+        else
+            EXPECT_EQ(faults, 0);
+    }
+
     void Post(int value)
     {
         EventQueue::get_instance()->push_event(kEventBeat, AEnvelope(new AIntMessage(value)));
@@ -207,28 +238,17 @@ TEST(ARtRingTest, AfterAForkOnlyATouchedRingIsWrittenWithoutPageFaults)
     {
         SCOPED_TRACE(c.touched ? "touched after the fork" : "not touched");
         auto ring = std::make_unique<Ring>();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-            _exit(0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(ForkAChildThatEnds());
         if (c.touched)
             ring->Touch();
 
-        rusage before{};
-        rusage after{};
-        getrusage(RUSAGE_THREAD, &before);
         std::size_t pushed = 0;
-        while (ring->TryPush(boost::shared_ptr<const void>()))
-            ++pushed;
-        getrusage(RUSAGE_THREAD, &after);
+        const long faults = PageFaultsOf([&] {
+            while (ring->TryPush(boost::shared_ptr<const void>()))
+                ++pushed;
+        });
         EXPECT_EQ(pushed, 8192u);
-        const long faults = (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
-        if (c.faults)
-            EXPECT_GT(faults, 10);
-        else
-            EXPECT_EQ(faults, 0);
+        ExpectFaults(faults, c.faults);
     }
 }
 
@@ -246,32 +266,21 @@ TEST(ARtBlockPoolTest, AfterAForkOnlyAPreparedPoolIsWrittenWithoutPageFaults)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.prepared ? "prepared after the fork" : "not prepared");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-            _exit(0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(ForkAChildThatEnds());
         // Filled here, so its own pages are written before the count.
         std::vector<void*> blocks(ARtBlockPool::kBlockCount, nullptr);
         if (c.prepared)
             ARtBlockPool::Prepare();
 
-        rusage before{};
-        rusage after{};
-        getrusage(RUSAGE_THREAD, &before);
         std::size_t taken = 0;
-        while (taken < blocks.size() && (blocks[taken] = ARtBlockPool::Take(ARtBlockPool::kBlockSize)) != nullptr)
-            static_cast<unsigned char*>(blocks[taken++])[0] = 1;
-        getrusage(RUSAGE_THREAD, &after);
+        const long faults = PageFaultsOf([&] {
+            while (taken < blocks.size() && (blocks[taken] = ARtBlockPool::Take(ARtBlockPool::kBlockSize)) != nullptr)
+                static_cast<unsigned char*>(blocks[taken++])[0] = 1;
+        });
         for (std::size_t i = 0; i < taken; ++i)
             ARtBlockPool::Give(blocks[i]);
         EXPECT_GT(taken, ARtBlockPool::kBlockCount / 2);
-        const long faults = (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
-        if (c.faults)
-            EXPECT_GT(faults, 10);
-        else
-            EXPECT_EQ(faults, 0);
+        ExpectFaults(faults, c.faults);
     }
 }
 
