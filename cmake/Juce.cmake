@@ -3,6 +3,7 @@ find_package(JUCE CONFIG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
+find_package(X11 REQUIRED)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 
 add_library(juce_lib STATIC)
@@ -11,7 +12,9 @@ target_link_libraries(juce_lib
     juce::juce_core juce::juce_events juce::juce_data_structures
     juce::juce_graphics juce::juce_gui_basics
   PUBLIC
-    PNG::PNG JPEG::JPEG ZLIB::ZLIB PkgConfig::CURL)
+    PNG::PNG JPEG::JPEG ZLIB::ZLIB PkgConfig::CURL
+    # JUCE opens libX11 itself; the program's own X code (AXEventDrain) and tests call it too.
+    X11::X11)
 target_compile_definitions(juce_lib PUBLIC
   JUCE_WEB_BROWSER=0
   JUCE_USE_CURL=1

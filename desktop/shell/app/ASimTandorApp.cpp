@@ -2,6 +2,7 @@
 
 #include "desktop/shell/app/AFirmwareLink.h"
 #include "desktop/shell/app/APanelFrameRate.h"
+#include "desktop/shell/app/AXEventDrain.h"
 #include "desktop/shell/panel/ATandorView.h"
 #include "desktop/shell/app/ATandorWindow.h"
 #include "desktop/shell/app/Version.h"
@@ -16,6 +17,7 @@ void ASimTandorApp::initialise(const juce::String&)
     // it is made (asking the system for its theme), and forking the whole program while the
     // audio thread runs stalls that thread and write-protects every page it then touches.
     APanelFrameRate::Cap();
+    AXEventDrain::Install();
     AFirmwareLink::Initialize();
     fWindow = std::make_unique<ATandorWindow>();
     fWindow->setBounds(100, 100, 1030, 770);
