@@ -50,13 +50,16 @@ TEST_F(SystemSettingsWindow, EscapeAndTheCloseButtonWriteTheDocumentAndClose)
         dummy.setBounds(0, 0, 800, 600);
         juce::Component::SafePointer<ASystemSettingsWindow> window(ASystemSettingsWindow::Open(dummy));
         ASSERT_TRUE(window->isVisible());
+        Pump(); // the new window's own events first, as a user's click comes after them
         // A value the document does not hold yet, so the close has something to write.
         Settings().SetDefaultPpq(escape ? 240 : 480);
         if (escape)
             static_cast<juce::Component&>(*window).keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
         else
             window->getCloseButton()->triggerClick();
-        Pump();
+        // Both close by a posted message, which a busy machine may take a while to reach.
+        for (int i = 0; i < 200 && window != nullptr; ++i)
+            Pump(10);
         EXPECT_EQ(nullptr, window.getComponent());
         const std::string document = Document();
         EXPECT_NE(std::string::npos, document.find("<SystemSettings>")) << document;
