@@ -5,6 +5,7 @@
 // object, MIDI over an in-memory system with no devices, the host-driven engine).
 
 #include "SystemTestSupport.h"
+#include "ToolkitErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -157,12 +158,7 @@ namespace SettingsTest
     class Fixture : public SystemTest::Fixture
     {
     protected:
-        // As in the program, the toolkit then keeps X errors (Xvfb has no window manager) from
-        // ending the process.
-        Fixture()
-        {
-            juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
-        }
+        Fixture() { TestSupport::KeepXErrorsFromEndingTheProcess(); }
 
         static void Pump(int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 

@@ -1,5 +1,7 @@
 #include "desktop/shell/app/APanelFrameRate.h"
 
+#include "ToolkitErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,13 +10,6 @@
 
 namespace
 {
-    // As in the program, the toolkit keeps X errors (Xvfb has no window manager) from ending
-    // the process; said before the toolkit starts.
-    void KeepXErrorsFromEndingTheProcess()
-    {
-        juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
-    }
-
     juce::Displays& Displays()
     {
         return const_cast<juce::Displays&>(juce::Desktop::getInstance().getDisplays());
@@ -35,7 +30,7 @@ namespace
 
 TEST(PanelFrameRate, NoDisplayPaintsThePanelFasterThanItsCap)
 {
-    KeepXErrorsFromEndingTheProcess();
+    TestSupport::KeepXErrorsFromEndingTheProcess();
     juce::ScopedJuceInitialiser_GUI gui;
     juce::Displays& displays = Displays();
     const juce::Array<juce::Displays::Display> saved = displays.displays;
@@ -61,7 +56,7 @@ TEST(PanelFrameRate, NoDisplayPaintsThePanelFasterThanItsCap)
 
 TEST(PanelFrameRate, AWindowOpenedAfterTheCapStillPaintsWhatChanged)
 {
-    KeepXErrorsFromEndingTheProcess();
+    TestSupport::KeepXErrorsFromEndingTheProcess();
     juce::ScopedJuceInitialiser_GUI gui;
     juce::Displays& displays = Displays();
     const juce::Array<juce::Displays::Display> saved = displays.displays;

@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "ToolkitErrors.h"
 
 #include "desktop/shell/library/AMultiRootFileTreeView.h"
 #include "desktop/shell/panel/ASimLCD.h"
@@ -15,9 +16,7 @@ using namespace PanelTest;
 // anyone can look at the panel.
 TEST_F(PanelFixture, TheWindowShowsThePanelWithLcdAndFileTree)
 {
-    // As in the program, the toolkit then keeps X errors (Xvfb has no window manager) from
-    // ending the process.
-    juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
+    TestSupport::KeepXErrorsFromEndingTheProcess();
     ATandorBackground::ResetPlazmInfo();
     const std::string patterns = fHome / "Documents/Tandor/patterns";
     std::filesystem::create_directories(patterns + "/Grooves");

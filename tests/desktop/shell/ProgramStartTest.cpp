@@ -7,6 +7,8 @@
 #include "firmware/core/firmware/AFirmware.h"
 #include "platform/PlatformPaths.h"
 
+#include "ToolkitErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +20,7 @@
 // folder.
 TEST(ProgramStart, TheWindowOpensInTheInitialModeAndQuitsCleanly)
 {
-    juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
+    TestSupport::KeepXErrorsFromEndingTheProcess();
     juce::ScopedJuceInitialiser_GUI gui;
     TestSupport::TempHome home;
     setenv("TANDOR_NO_UPDATE_CHECK", "1", 1);

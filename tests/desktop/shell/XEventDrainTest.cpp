@@ -5,17 +5,12 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ToolkitErrors.h"
+
 #include <poll.h>
 
 namespace
 {
-    // As in the program, the toolkit keeps X errors (Xvfb has no window manager) from ending
-    // the process; said before the toolkit starts.
-    void KeepXErrorsFromEndingTheProcess()
-    {
-        juce::JUCEApplicationBase::createInstance = [] { return static_cast<juce::JUCEApplicationBase*>(nullptr); };
-    }
-
     // A window that counts the clicks it is sent.
     class ClickCounter : public juce::Component
     {
@@ -71,7 +66,7 @@ namespace
 // it would wait for the next event on the connection (checked by hand: it waits out the pump).
 TEST(XEventDrain, InputReadByARoundTripElsewhereStillReachesItsWindow)
 {
-    KeepXErrorsFromEndingTheProcess();
+    TestSupport::KeepXErrorsFromEndingTheProcess();
     juce::ScopedJuceInitialiser_GUI gui;
     AXEventDrain::Install();
     ClickCounter window;
