@@ -22,8 +22,11 @@
 #include "engine/model/Song.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace D2Urod
 {
@@ -34,8 +37,10 @@ namespace D2Urod
         // Room for control events and voices, so that adding them on the audio thread does
         // not allocate.
         const size_t kReservedControlEvents = 1024;
-        const size_t kReservedVoices = 1024;
-        const size_t kReservedDeferred = 512;
+        // Room for a whole queue's worth of new notes beside the sounding voices.
+        const size_t kReservedVoices = 2 * Sampler::kQueueCapacity;
+        // How long a sender waits for room in the full queue while no cycle takes anything.
+        const int kRefusalPatienceMs = 1000;
         const double kSemitoneBase = 1.0594630943593;
 
         inline bool IsTrack(int track)
@@ -142,8 +147,7 @@ namespace D2Urod
         m_playingNotes.reserve(kReservedVoices);
         m_pendingControlEvents.reserve(kReservedControlEvents);
         m_appliedControlEvents.reserve(kReservedControlEvents);
-        m_finishedVoices.reserve(kReservedVoices);
-        m_deferred.reserve(kReservedDeferred);
+        m_operations.reset(new OperationQueue());
         m_fPitchBendRange = static_cast<float>(ReadPitchBendRange());
 
         m_pPreviewInstrument.reset(new Instrument("", "preview", new ADSR(0.0f, 0.0f, 1.0f, 1000.0f)));
@@ -167,15 +171,9 @@ namespace D2Urod
         m_pAudioOutput = output;
     }
 
-    void Sampler::lock(const char*)
+    void Sampler::Prepare()
     {
-        if (!m_voiceLock.try_lock())
-            m_voiceLock.lock();
-    }
-
-    void Sampler::unlock()
-    {
-        m_voiceLock.unlock();
+        m_operations->Touch();
     }
 
     void Sampler::SetInputBuffers(float* left, float* right)
@@ -186,10 +184,7 @@ namespace D2Urod
 
     void Sampler::Retire(boost::shared_ptr<Note>& voice)
     {
-        if (AudioEngine::IsAudioThread())
-            ARtReleaseQueue::Release(voice);
-        else
-            m_finishedVoices.push_back(std::move(voice));
+        ARtReleaseQueue::Release(voice);
     }
 
     template <typename Matches>
@@ -204,70 +199,122 @@ namespace D2Urod
                              m_playingNotes.end());
     }
 
-    bool Sampler::LockOrDefer(const DeferredOperation& operation)
+    void Sampler::PublishVoiceCount()
     {
-        if (!AudioEngine::IsAudioThread())
+        m_nVoiceCount.store(static_cast<int>(m_playingNotes.size()), std::memory_order_release);
+    }
+
+    bool Sampler::Hand(VoiceOperation&& operation)
+    {
+        if (m_operations->TryPush(std::move(operation)))
         {
-            lock("Sampler");
+            if (m_bRefusing.load(std::memory_order_relaxed))
+                m_bRefusing.store(false, std::memory_order_release);
             return true;
         }
-        if (m_voiceLock.try_lock())
-            return true;
-        if (m_deferred.size() < m_deferred.capacity())
-            m_deferred.push_back(operation);
-        else
-            ++m_nDroppedOperations;
+        // Full: the audio thread makes room at its next cycle. The sender waits for as long
+        // as cycles keep taking operations up, and gives up once none has for a while (no
+        // audio runs). After such a refusal the next senders give up at once until a cycle
+        // has taken something again.
+        uint32_t applications = Applications();
+        if (m_bRefusing.load(std::memory_order_acquire) && applications == m_nRefusedAt.load(std::memory_order_relaxed))
+        {
+            ++m_nQueueRefusals;
+            return false;
+        }
+        const auto patience = std::chrono::milliseconds(kRefusalPatienceMs);
+        auto progress = std::chrono::steady_clock::now();
+        for (;;)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (m_operations->TryPush(std::move(operation)))
+            {
+                m_bRefusing.store(false, std::memory_order_release);
+                return true;
+            }
+            const uint32_t now = Applications();
+            if (now != applications)
+            {
+                applications = now;
+                progress = std::chrono::steady_clock::now();
+            }
+            else if (std::chrono::steady_clock::now() - progress > patience)
+                break;
+        }
+        ++m_nQueueRefusals;
+        m_nRefusedAt.store(applications, std::memory_order_relaxed);
+        if (!m_bRefusing.exchange(true, std::memory_order_acq_rel))
+        {
+            std::fprintf(stderr, "Sampler: no audio cycle is taking the notes sent to it; a note or stop was lost.\n");
+            std::fflush(stderr);
+        }
         return false;
     }
 
-    void Sampler::ApplyDeferredOperations()
+    bool Sampler::OperationsWaiting() const
     {
-        for (const DeferredOperation& operation : m_deferred)
+        return !m_operations->LooksEmpty();
+    }
+
+    void Sampler::ApplyWaitingOperations()
+    {
+        // At most one queue's worth: a sender in a loop cannot keep the cycle here.
+        VoiceOperation operation;
+        for (std::size_t taken = 0; taken < kQueueCapacity && m_operations->TryPop(operation); ++taken)
         {
-            switch (operation.kind)
-            {
-            case DeferredOperation::kNoteOn:
-                NoteOnLocked(operation.note);
-                break;
-            case DeferredOperation::kNoteOff:
-                NoteOffLocked(operation.note);
-                break;
-            case DeferredOperation::kStopInstrument:
-                StopInstrumentLocked(operation.instrument);
-                break;
-            case DeferredOperation::kStopTrack:
-                StopTrackLocked(operation.track);
-                break;
-            case DeferredOperation::kControlEvent:
-                if (HasRoom(m_pendingControlEvents))
-                    m_pendingControlEvents.push_back(operation.event);
-                else
-                    ++m_nDroppedOperations;
-                break;
-            }
-        }
-        for (DeferredOperation& operation : m_deferred)
-        {
+            Apply(operation);
             ARtReleaseQueue::Release(operation.note);
             ARtReleaseQueue::Release(operation.instrument);
             ARtReleaseQueue::Release(operation.event);
         }
-        m_deferred.clear();
+        PublishVoiceCount();
+        m_nApplications.fetch_add(1, std::memory_order_release);
     }
 
+    void Sampler::Apply(VoiceOperation& operation)
+    {
+        switch (operation.kind)
+        {
+        case VoiceOperation::kNoteOn:
+            NoteOnNow(std::move(operation.note));
+            break;
+        case VoiceOperation::kNoteOff:
+            NoteOffNow(operation.note);
+            break;
+        case VoiceOperation::kStopInstrument:
+            StopInstrumentNow(operation.instrument);
+            break;
+        case VoiceOperation::kStopTrack:
+            StopTrackNow(operation.track);
+            break;
+        case VoiceOperation::kControlEvent:
+            AddControlEventNow(std::move(operation.event));
+            break;
+        case VoiceOperation::kNone:
+            break;
+        }
+    }
+
+    // The audio thread owns the voices: its own operations act at once, after what the other
+    // threads handed over before (taken up at the top of its cycle). Every other thread hands
+    // them over.
     bool Sampler::note_on(const boost::shared_ptr<Note>& note)
     {
         if (!note || !note->get_instrument())
             return false;
-        if (LockOrDefer(DeferredOperation{DeferredOperation::kNoteOn, note, {}, {}, 0}))
+        if (AudioEngine::IsAudioThread())
         {
-            NoteOnLocked(note);
-            unlock();
+            NoteOnNow(boost::shared_ptr<Note>(note));
+            PublishVoiceCount();
+            return true;
         }
-        return true;
+        VoiceOperation operation;
+        operation.kind = VoiceOperation::kNoteOn;
+        operation.note = note;
+        return Hand(std::move(operation));
     }
 
-    void Sampler::NoteOnLocked(const boost::shared_ptr<Note>& note)
+    void Sampler::NoteOnNow(boost::shared_ptr<Note>&& note)
     {
         const boost::shared_ptr<Instrument>& instrument = note->get_instrument();
         const int muteGroup = instrument->get_mute_group();
@@ -292,28 +339,30 @@ namespace D2Urod
         }
         // On the audio thread a full voice list drops the note rather than grow.
         if (HasRoom(m_playingNotes))
-            m_playingNotes.push_back(note);
+            m_playingNotes.push_back(std::move(note));
         else
+        {
             ++m_nDroppedOperations;
+            ARtReleaseQueue::Release(note);
+        }
     }
 
-    void Sampler::note_off(const boost::shared_ptr<Note>& note, bool takeLock)
+    void Sampler::note_off(const boost::shared_ptr<Note>& note, bool)
     {
         if (!note || !note->get_instrument())
             return;
-        if (!takeLock)
+        if (AudioEngine::IsAudioThread())
         {
-            NoteOffLocked(note);
+            NoteOffNow(note);
             return;
         }
-        if (LockOrDefer(DeferredOperation{DeferredOperation::kNoteOff, note, {}, {}, 0}))
-        {
-            NoteOffLocked(note);
-            unlock();
-        }
+        VoiceOperation operation;
+        operation.kind = VoiceOperation::kNoteOff;
+        operation.note = note;
+        Hand(std::move(operation));
     }
 
-    void Sampler::NoteOffLocked(const boost::shared_ptr<Note>& note)
+    void Sampler::NoteOffNow(const boost::shared_ptr<Note>& note)
     {
         const std::string& id = note->get_instrument()->get_id();
         const int track = note->TrackNumber();
@@ -347,15 +396,19 @@ namespace D2Urod
 
     void Sampler::stop_playing_notes(const boost::shared_ptr<Instrument>& instrument)
     {
-        if (LockOrDefer(DeferredOperation{DeferredOperation::kStopInstrument, {}, instrument, {}, 0}))
+        if (AudioEngine::IsAudioThread())
         {
-            StopInstrumentLocked(instrument);
-            unlock();
-            ReleaseFinishedVoices();
+            StopInstrumentNow(instrument);
+            PublishVoiceCount();
+            return;
         }
+        VoiceOperation operation;
+        operation.kind = VoiceOperation::kStopInstrument;
+        operation.instrument = instrument;
+        Hand(std::move(operation));
     }
 
-    void Sampler::StopInstrumentLocked(const boost::shared_ptr<Instrument>& instrument)
+    void Sampler::StopInstrumentNow(const boost::shared_ptr<Instrument>& instrument)
     {
         const ANoteInstrumentIs playsInstrument{instrument.get()};
         RetireVoices([&](const boost::shared_ptr<Note>& voice) { return !instrument || playsInstrument(voice); });
@@ -368,51 +421,46 @@ namespace D2Urod
 
     void Sampler::StopPlayingNotesOnTrack(int track)
     {
-        if (LockOrDefer(DeferredOperation{DeferredOperation::kStopTrack, {}, {}, {}, track}))
+        if (AudioEngine::IsAudioThread())
         {
-            StopTrackLocked(track);
-            unlock();
-            ReleaseFinishedVoices();
+            StopTrackNow(track);
+            PublishVoiceCount();
+            return;
         }
+        VoiceOperation operation;
+        operation.kind = VoiceOperation::kStopTrack;
+        operation.track = track;
+        Hand(std::move(operation));
     }
 
-    void Sampler::StopTrackLocked(int track)
+    void Sampler::StopTrackNow(int track)
     {
         RetireVoices(ANoteTrackIs{track});
-    }
-
-    void Sampler::ReleaseFinishedVoices()
-    {
-        // The voices were moved aside under the lock; whoever took them releases them now,
-        // outside it. The audio thread hands its voices to the worker at once (Retire).
-        if (AudioEngine::IsAudioThread())
-            return;
-        std::vector<boost::shared_ptr<Note>> finished;
-        lock("Sampler::ReleaseFinishedVoices");
-        finished.swap(m_finishedVoices);
-        m_finishedVoices.reserve(kReservedVoices);
-        unlock();
-    }
-
-    int Sampler::NumPlayingNotes()
-    {
-        lock("Sampler::NumPlayingNotes");
-        const int count = static_cast<int>(m_playingNotes.size());
-        unlock();
-        return count;
     }
 
     void Sampler::AddControlEvent(const boost::shared_ptr<AControlEvent>& event)
     {
         if (!event)
             return;
-        if (LockOrDefer(DeferredOperation{DeferredOperation::kControlEvent, {}, {}, event, 0}))
+        if (AudioEngine::IsAudioThread())
         {
-            if (HasRoom(m_pendingControlEvents))
-                m_pendingControlEvents.push_back(event);
-            else
-                ++m_nDroppedOperations;
-            unlock();
+            AddControlEventNow(boost::shared_ptr<AControlEvent>(event));
+            return;
+        }
+        VoiceOperation operation;
+        operation.kind = VoiceOperation::kControlEvent;
+        operation.event = event;
+        Hand(std::move(operation));
+    }
+
+    void Sampler::AddControlEventNow(boost::shared_ptr<AControlEvent>&& event)
+    {
+        if (HasRoom(m_pendingControlEvents))
+            m_pendingControlEvents.push_back(std::move(event));
+        else
+        {
+            ++m_nDroppedOperations;
+            ARtReleaseQueue::Release(event);
         }
     }
 
@@ -511,8 +559,9 @@ namespace D2Urod
         m_bExtraEffectRuns = m_sends[2].first != nullptr;
     }
 
-    void Sampler::process(unsigned frames, float cycleStart, float budget, Song* song)
+    void Sampler::process(unsigned frames, float cycleStart, float budget, Song* song, bool startedOnly)
     {
+        ApplyWaitingOperations();
         AudioOutput* output = m_pAudioOutput.load();
         if (output == nullptr)
             return;
@@ -533,64 +582,64 @@ namespace D2Urod
         const uint64_t safeFrames = static_cast<uint64_t>(m_fOutputRate);
         const float limit = 0.95f * budget;
 
-        // The audio thread never waits for the voice lock: when another thread holds it this
-        // very moment, the voices skip one buffer.
-        if (m_voiceLock.try_lock())
+        m_appliedControlEvents.swap(m_pendingControlEvents);
+        for (const boost::shared_ptr<AControlEvent>& event : m_appliedControlEvents)
         {
-            ApplyDeferredOperations();
-            m_appliedControlEvents.swap(m_pendingControlEvents);
-            for (const boost::shared_ptr<AControlEvent>& event : m_appliedControlEvents)
-            {
-                const int track = event->TrackNumber();
-                if (!IsTrack(track))
-                    continue;
-                if (event->ControllerID() == kControllerPitchWheel)
-                    m_fTrackPitch[track] = event->Value();
-                else if (event->ControllerID() == kControllerModulation)
-                    m_fTrackFilterOffsets[track][0] = event->Value();
-            }
+            const int track = event->TrackNumber();
+            if (!IsTrack(track))
+                continue;
+            if (event->ControllerID() == kControllerPitchWheel)
+                m_fTrackPitch[track] = event->Value();
+            else if (event->ControllerID() == kControllerModulation)
+                m_fTrackFilterOffsets[track][0] = event->Value();
+        }
+        // Handed to the engine's worker: notes and events go back to their pools there.
+        ReleaseAll(m_appliedControlEvents);
 
-            // Newest first; finished and dropped voices leave the list in one pass at the end.
-            bool removed = false;
-            for (auto voice = m_playingNotes.rbegin(); voice != m_playingNotes.rend(); ++voice)
+        // Newest first; finished and dropped voices leave the list in one pass at the end.
+        bool removed = false;
+        for (auto voice = m_playingNotes.rbegin(); voice != m_playingNotes.rend(); ++voice)
+        {
+            if (!*voice)
             {
-                if (!*voice)
+                removed = true;
+                continue;
+            }
+            if (elapsedTimeMs(cycleStart) >= limit && !offline && totalFrames > safeFrames)
+            {
+                Retire(*voice);
+                removed = true;
+                continue;
+            }
+            Note* note = voice->get();
+            // While time stands still a voice that has not begun waits: the next buffer
+            // starts it at its own frame.
+            if (startedOnly
+                && (note->m_nFrameOffset != 0
+                    || note->m_nStartFrame + static_cast<uint32_t>(note->m_nTimingOffset) > m_nCurrentFrame))
+                continue;
+            if (__render_note(*voice, frames, song) == 1)
+            {
+                const boost::shared_ptr<Instrument>& instrument = note->get_instrument();
+                if (instrument && instrument->get_trigger_mode() == Instrument::kTriggerGate
+                    && note->get_lenght() == -1)
                 {
-                    removed = true;
-                    continue;
+                    if (note->m_envelope.state() == ADSR::kIdle)
+                        note->m_envelope.reset();
                 }
-                if (elapsedTimeMs(cycleStart) >= limit && !offline && totalFrames > safeFrames)
+                else
                 {
                     Retire(*voice);
                     removed = true;
-                    continue;
-                }
-                Note* note = voice->get();
-                if (__render_note(*voice, frames, song) == 1)
-                {
-                    const boost::shared_ptr<Instrument>& instrument = note->get_instrument();
-                    if (instrument && instrument->get_trigger_mode() == Instrument::kTriggerGate
-                        && note->get_lenght() == -1)
-                    {
-                        if (note->m_envelope.state() == ADSR::kIdle)
-                            note->m_envelope.reset();
-                    }
-                    else
-                    {
-                        Retire(*voice);
-                        removed = true;
-                    }
                 }
             }
-            if (removed)
-            {
-                m_playingNotes.erase(std::remove(m_playingNotes.begin(), m_playingNotes.end(), boost::shared_ptr<Note>()),
-                                     m_playingNotes.end());
-            }
-            m_voiceLock.unlock();
-            // Handed to the engine's worker: notes and events go back to their pools there.
-            ReleaseAll(m_appliedControlEvents);
         }
+        if (removed)
+        {
+            m_playingNotes.erase(std::remove(m_playingNotes.begin(), m_playingNotes.end(), boost::shared_ptr<Note>()),
+                                 m_playingNotes.end());
+        }
+        PublishVoiceCount();
 
         if (elapsedTimeMs(cycleStart) < limit || totalFrames < safeFrames)
             renderInput(frames);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/core/engine/Object.h"
+#include "engine/core/realtime/ARtRing.h"
 
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <vector>
 
 namespace D2Urod
@@ -38,14 +40,18 @@ namespace D2Urod
     // every voice and the external input into its two main-output buffers and the input
     // buffers of the three send buses.
     //
-    // Threads: live notes, cuts and control events may come from any thread; each takes the
-    // voice lock. The audio thread never waits for it: its own notes, cuts and control events
-    // are kept aside when the lock is busy and applied by the next buffer that gets the lock
-    // (usually the buffer being prepared), and a buffer that finds the lock busy skips its
-    // voices (the input still plays). Levels, bend and input settings are single values read
-    // without the lock. The audio thread neither allocates nor frees here: its lists keep
-    // room reserved (and drop, counted, what would not fit), and the voices and events it is
-    // done with go to ARtReleaseQueue.
+    // Threads: the audio thread alone owns the voices and the control events waiting for
+    // the next buffer. Its own notes, cuts and control events act at once; those of every
+    // other thread (pads, MIDI, stops from the firmware) are handed to it through a bounded
+    // lock-free queue and applied, in the order they were handed over, at the top of its
+    // next cycle (ApplyWaitingOperations, which process also does first). A note keeps its
+    // start frame, so it sounds at the same frame whichever thread sent it. Nothing another
+    // thread does makes a cycle wait or skip its voices. When the queue is full the sender
+    // waits while the audio thread makes room; with no cycle taking anything for a while the
+    // operation is refused, counted (QueueRefusals) and reported on standard error. Levels,
+    // bend and input settings are single values read without a lock. The audio thread
+    // neither allocates nor frees here: its lists keep room reserved (and drop, counted,
+    // what would not fit), and the voices and events it is done with go to ARtReleaseQueue.
     class Sampler : public Object
     {
     public:
@@ -53,6 +59,8 @@ namespace D2Urod
         static const int kTrackCount = 16;
         static const int kSendBusCount = 3;
         static const int kTableSize = 128;
+        // Operations the queue to the audio thread holds; a sender beyond it waits for room.
+        static constexpr std::size_t kQueueCapacity = 1024;
 
         enum ExternalInputType
         {
@@ -79,24 +87,31 @@ namespace D2Urod
         void set_audio_output(AudioOutput* output);
         AudioOutput* get_audio_output() const { return m_pAudioOutput.load(); }
 
-        // The voice lock. Never call these while the same thread already holds it.
-        void lock(const char* locker);
-        void unlock();
+        // Writes the operation queue's memory once (ARtRing::Touch), so the audio thread takes
+        // no page fault on it; call before the audio thread starts.
+        void Prepare();
 
-        // Starts a voice; false, with nothing changed, for a note without instrument.
+        // Starts a voice; false, with nothing changed, for a note without instrument, and for
+        // one the full queue refused.
         bool note_on(const boost::shared_ptr<Note>& note);
         // Releases the voices on the note's track whose instrument has the note's instrument
-        // id. With takeLock false the caller holds the voice lock.
+        // id. The flag is the callers' habit from the days of a voice lock; it changes nothing.
         void note_off(const boost::shared_ptr<Note>& note, bool takeLock);
         // Cuts every voice of that instrument at once; a null instrument cuts every voice.
         void stop_playing_notes(const boost::shared_ptr<Instrument>& instrument);
         void stop_playing_all_notes();
         void StopPlayingNotesOnTrack(int track);
 
+        // Audio thread (or whoever stands in for it): applies what other threads handed over,
+        // oldest first. The engine's cycle calls it before its sequencer plays due notes.
+        void ApplyWaitingOperations();
+
         // Renders one buffer of `frames` (at most kMaxBufferFrames); cycleStart is a
         // currentTimeMs() reading taken when the cycle began and budget the cycle's time
-        // allowance in milliseconds.
-        void process(unsigned frames, float cycleStart, float budget, Song* song);
+        // allowance in milliseconds. Applies the waiting operations first. With `startedOnly`
+        // (a cycle whose time stands still while the sequencer is busy elsewhere) only the
+        // voices that have begun play on; the others wait for the next buffer.
+        void process(unsigned frames, float cycleStart, float budget, Song* song, bool startedOnly = false);
 
         // The dry mix of the last buffer.
         float* get_main_out_L() const { return m_pMainOut_L; }
@@ -136,9 +151,16 @@ namespace D2Urod
         static float Sqrt(float x);
         static float HalfPiSine(float x);
 
-        int NumPlayingNotes();
-        // Operations of the audio thread dropped because too many were waiting for the lock.
+        // The voices as the audio thread last left them.
+        int NumPlayingNotes() const { return m_nVoiceCount.load(std::memory_order_acquire); }
+        // Notes and control events dropped because the voice or control list was full.
         unsigned DroppedOperations() const { return m_nDroppedOperations.load(); }
+        // Operations the full queue refused (no cycle took any for a while).
+        unsigned QueueRefusals() const { return m_nQueueRefusals.load(); }
+        // Operations handed over and not yet applied (approximate while threads work).
+        bool OperationsWaiting() const;
+        // Times the waiting operations were taken up, for senders waiting for room.
+        uint32_t Applications() const { return m_nApplications.load(std::memory_order_acquire); }
 
         // Audition (nothing in the system calls these).
         void preview_instrument(const boost::shared_ptr<Instrument>& instrument);
@@ -162,37 +184,38 @@ namespace D2Urod
         struct LayerGains;
         struct LayerSetup;
 
-        // An operation of the audio thread waiting for the voice lock.
-        struct DeferredOperation
+        // What another thread hands the audio thread: one voice operation.
+        struct VoiceOperation
         {
             enum Kind
             {
+                kNone,
                 kNoteOn,
                 kNoteOff,
                 kStopInstrument,
                 kStopTrack,
                 kControlEvent
             };
-            Kind kind;
+            Kind kind = kNone;
+            int track = 0;
             boost::shared_ptr<Note> note;
             boost::shared_ptr<Instrument> instrument;
             boost::shared_ptr<AControlEvent> event;
-            int track;
         };
+        typedef ARtRing<VoiceOperation, kQueueCapacity> OperationQueue;
 
-        // Takes the voice lock, or, on the audio thread when it is busy, keeps the operation
-        // for later and answers false.
-        bool LockOrDefer(const DeferredOperation& operation);
-        void ApplyDeferredOperations();
-        void NoteOnLocked(const boost::shared_ptr<Note>& note);
-        void NoteOffLocked(const boost::shared_ptr<Note>& note);
-        void StopInstrumentLocked(const boost::shared_ptr<Instrument>& instrument);
-        void StopTrackLocked(int track);
-        // Releases the voices put aside under the lock, after it is released.
-        void ReleaseFinishedVoices();
-        // Takes a voice out of play: handed to the engine's worker on the audio thread, put
-        // aside for ReleaseFinishedVoices elsewhere.
+        // Into the queue to the audio thread; false when the full queue refused it.
+        bool Hand(VoiceOperation&& operation);
+        // Moves the note or event out of the operation into the audio thread's lists.
+        void Apply(VoiceOperation& operation);
+        void NoteOnNow(boost::shared_ptr<Note>&& note);
+        void NoteOffNow(const boost::shared_ptr<Note>& note);
+        void StopInstrumentNow(const boost::shared_ptr<Instrument>& instrument);
+        void StopTrackNow(int track);
+        void AddControlEventNow(boost::shared_ptr<AControlEvent>&& event);
+        // Takes a voice out of play: to the engine's worker on the audio thread.
         void Retire(boost::shared_ptr<Note>& voice);
+        void PublishVoiceCount();
         // Retires the voices that match and closes the gaps.
         template <typename Matches>
         void RetireVoices(Matches matches);
@@ -221,18 +244,23 @@ namespace D2Urod
         float* m_pInputSum;   // left plus right input, for that configuration
         std::atomic<float*> m_pInput_L{nullptr};
         std::atomic<float*> m_pInput_R{nullptr};
-        // The voices, oldest first (the newest is at the back).
+        // The audio thread's own: the voices, oldest first (the newest is at the back), and
+        // the control events for the next buffer.
         std::vector<boost::shared_ptr<Note>> m_playingNotes;
-        std::atomic<AudioOutput*> m_pAudioOutput{nullptr};
         std::vector<boost::shared_ptr<AControlEvent>> m_pendingControlEvents;
         std::vector<boost::shared_ptr<AControlEvent>> m_appliedControlEvents;
-        // Voices removed under the lock by other threads; released once it is free again.
-        std::vector<boost::shared_ptr<Note>> m_finishedVoices;
-        // Only the audio thread touches this.
-        std::vector<DeferredOperation> m_deferred;
+        std::atomic<AudioOutput*> m_pAudioOutput{nullptr};
+        // From the other threads to the audio thread.
+        std::unique_ptr<OperationQueue> m_operations;
+        std::atomic<int> m_nVoiceCount{0};
+        std::atomic<uint32_t> m_nApplications{0};
         std::atomic<unsigned> m_nDroppedOperations{0};
+        std::atomic<unsigned> m_nQueueRefusals{0};
+        // After a refusal, and until a cycle takes operations up again (the count it was
+        // refused at changes), senders are refused at once; it is reported once.
+        std::atomic<bool> m_bRefusing{false};
+        std::atomic<uint32_t> m_nRefusedAt{0};
         boost::shared_ptr<Instrument> m_pPreviewInstrument;
-        std::mutex m_voiceLock;
         std::atomic<float> m_fMasterVolume{1.0f};
         std::atomic<float> m_fPitchBend{0.0f};
         std::atomic<float> m_fPitchBendRange{12.0f};

@@ -4,11 +4,13 @@
 #include "engine/core/engine/AudioEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace TestSupport
 {
@@ -33,7 +35,16 @@ namespace TestSupport
         EngineLockRecorder(const EngineLockRecorder&) = delete;
         EngineLockRecorder& operator=(const EngineLockRecorder&) = delete;
 
-        void Taken(const char*) override { BusyAtTake() = fGlobals->m_nBusyCycles.load(); }
+        void Taken(const char*) override
+        {
+            BusyAtTake() = fGlobals->m_nBusyCycles.load();
+            // As a holder the scheduler took the processor from would: the hold lasts.
+            if (fStall.count() > 0)
+                std::this_thread::sleep_for(fStall);
+        }
+
+        // Every hold from now on lasts at least this long.
+        void StallHolders(std::chrono::microseconds stall) { fStall = stall; }
 
         void Released(const char* name) override
         {
@@ -73,6 +84,7 @@ namespace TestSupport
         }
 
         D2Urod::AGlobals* fGlobals;
+        std::chrono::microseconds fStall{0};
         std::mutex fMutex;
         std::map<std::string, Holder> fHolders;
     };

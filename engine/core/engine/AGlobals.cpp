@@ -393,7 +393,7 @@ void AGlobals::audioEngine_seek(unsigned long frame, bool)
     transport.m_nFrames = static_cast<uint32_t>(frame);
     transport.m_nTempoChangeFrame = 0;
     transport.m_nTempoChangeTick = 0;
-    audioEngine_clearNoteQueue(false, -1);
+    audioEngine_clearNoteQueue(-1);
 }
 
 std::unique_ptr<Song> AGlobals::audioEngine_setSong(std::unique_ptr<Song> song)
@@ -442,7 +442,7 @@ std::unique_ptr<Song> AGlobals::SetSongLocked(std::unique_ptr<Song> song, bool& 
     PostRtIntEvent(kEventSelectedPatternChanged, -1);
     PostRtIntEvent(kEventPatternChanged, -1);
     PostRtIntEvent(kEventSelectedInstrumentChanged, -1);
-    audioEngine_clearNoteQueue(true, -1);
+    audioEngine_clearNoteQueue(-1);
 
     m_song = std::move(song);
     Song* current = m_song.get();
@@ -489,7 +489,7 @@ std::unique_ptr<Song> AGlobals::audioEngine_removeSong()
     std::unique_ptr<Song> removed = std::move(m_song);
     m_pCurrentPatternList->clear();
     m_pNextPatterns->clear();
-    audioEngine_clearNoteQueue(true, -1);
+    audioEngine_clearNoteQueue(-1);
     SetState(kEngineStatePrepared, false);
     return removed;
 }
@@ -505,7 +505,9 @@ int AGlobals::audioEngine_pluginDrive(const void* input, void* output, unsigned 
     AudioEngine::AudioThreadScope audioThread;
     APluginDriver* driver = nullptr;
     const bool locked = engine->try_lock(kProcessLockName);
-    if (locked)
+    // With the engine part busy the sound part keeps the driver in place: the cycle plays on.
+    const bool sound = !locked && engine->TryLockSound();
+    if (locked || sound)
     {
         AudioOutput* current = m_pAudioOutput;
         if (current != nullptr && current->get_class_name() == "APluginDriver")
@@ -524,6 +526,8 @@ int AGlobals::audioEngine_pluginDrive(const void* input, void* output, unsigned 
     }
     if (locked)
         engine->unlock();
+    if (sound)
+        engine->UnlockSound();
     return 0;
 }
 
@@ -570,6 +574,22 @@ int AGlobals::Process(unsigned nframes)
     {
         if (offline)
             return kCycleNotRendered;
+        if (engine->TryLockSound())
+        {
+            // Only the sequencer's state is being changed elsewhere: the voices play on.
+            try
+            {
+                PlayOn(nframes, cycleStart, budget);
+            }
+            catch (...)
+            {
+                ++m_nFailedCycles;
+                SilenceOutput(m_pAudioOutput, nframes);
+            }
+            m_nHeldCycles.fetch_add(1, std::memory_order_relaxed);
+            engine->UnlockSound();
+            return 0;
+        }
         // Busy: the buffer goes out silent.
         m_nBusyCycles.fetch_add(1, std::memory_order_relaxed);
         SilenceOutput(output, nframes);
@@ -626,6 +646,10 @@ int AGlobals::ProcessLocked(unsigned nframes, float cycleStart, float budget, in
     if (output == nullptr)
         return 0;
 
+    // What other threads sent the voices acts first, as it did before this cycle began.
+    Sampler* sampler = AudioEngine::get_instance()->get_sampler();
+    sampler->ApplyWaitingOperations();
+
     audioEngine_process_transport();
     audioEngine_process_clearAudioBuffers(nframes);
 
@@ -638,28 +662,7 @@ int AGlobals::ProcessLocked(unsigned nframes, float cycleStart, float budget, in
         return kind == "DiskWriterDriver" || kind == "FakeDriver" ? 1 : 0;
     }
     audioEngine_process_playNotes(nframes);
-
-    Song* song = m_pSong;
-    Sampler* sampler = AudioEngine::get_instance()->get_sampler();
-    if (sampler != nullptr)
-    {
-        sampler->SetInputBuffers(output->getIn_L(), output->getIn_R());
-        sampler->process(nframes, cycleStart, budget, song);
-        if (m_pMainOut_L != nullptr && m_pMainOut_R != nullptr)
-        {
-            std::memcpy(m_pMainOut_L, sampler->get_main_out_L(), nframes * sizeof(float));
-            std::memcpy(m_pMainOut_R, sampler->get_main_out_R(), nframes * sizeof(float));
-        }
-    }
-
-    const int state = m_state;
-    if (IsPlayingOrReady(state))
-        RunEffectBuses(nframes);
-    KeepFinite(m_pMainOut_L, nframes);
-    KeepFinite(m_pMainOut_R, nframes);
-
-    if (elapsedTimeMs(cycleStart) < 0.98f * budget && IsPlayingOrReady(state))
-        UpdateMeters(nframes);
+    RenderSound(nframes, cycleStart, budget, false);
 
     if (m_state == kEngineStatePlaying)
     {
@@ -678,6 +681,43 @@ int AGlobals::ProcessLocked(unsigned nframes, float cycleStart, float budget, in
         transport.m_nFrames = newFrame;
     }
     return 0;
+}
+
+void AGlobals::RenderSound(unsigned nframes, float cycleStart, float budget, bool startedOnly)
+{
+    AudioOutput* output = m_pAudioOutput;
+    Sampler* sampler = AudioEngine::get_instance()->get_sampler();
+    sampler->SetInputBuffers(output->getIn_L(), output->getIn_R());
+    sampler->process(nframes, cycleStart, budget, m_pSong, startedOnly);
+    if (m_pMainOut_L != nullptr && m_pMainOut_R != nullptr)
+    {
+        std::memcpy(m_pMainOut_L, sampler->get_main_out_L(), nframes * sizeof(float));
+        std::memcpy(m_pMainOut_R, sampler->get_main_out_R(), nframes * sizeof(float));
+    }
+
+    const int state = m_state;
+    if (IsPlayingOrReady(state))
+        RunEffectBuses(nframes);
+    KeepFinite(m_pMainOut_L, nframes);
+    KeepFinite(m_pMainOut_R, nframes);
+
+    if (elapsedTimeMs(cycleStart) < 0.98f * budget && IsPlayingOrReady(state))
+        UpdateMeters(nframes);
+}
+
+void AGlobals::PlayOn(unsigned nframes, float cycleStart, float budget)
+{
+    // The sound part is held: the driver, its buffers, the buses and the instruments stay as
+    // they are. The sequencer's state is not touched: no tick, no due note, no frame counted.
+    // Time stands still for this buffer, as it did for a silent one; the voices that sound
+    // go on, and those still to begin wait for the next buffer.
+    AudioOutput* output = m_pAudioOutput;
+    if (output == nullptr)
+        return;
+    m_fCycleStartTime = cycleStart;
+    m_fMaxProcessTime = budget;
+    audioEngine_process_clearAudioBuffers(nframes);
+    RenderSound(nframes, cycleStart, budget, true);
 }
 
 void AGlobals::RunEffectBuses(unsigned nframes)
@@ -1422,22 +1462,14 @@ void AGlobals::audioEngine_process_playNotes(unsigned long nframes)
     m_dueNotes.resize(kept);
 }
 
-void AGlobals::audioEngine_clearNoteQueue(bool tryOnly, int track)
+void AGlobals::audioEngine_clearNoteQueue(int track)
 {
-    AudioEngine* engine = AudioEngine::get_instance();
-    if (tryOnly)
-    {
-        if (!engine->try_lock("audioEngine_clearNoteQueue"))
-            return;
-    }
-    else
-        engine->lock("audioEngine_clearNoteQueue");
-    Sampler* sampler = engine->get_sampler();
+    // The cut goes to the audio thread in turn with the notes sent before it; no lock.
+    Sampler* sampler = AudioEngine::get_instance()->get_sampler();
     if (track < 0)
         sampler->stop_playing_all_notes();
     else
         sampler->StopPlayingNotesOnTrack(track);
-    engine->unlock();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -56,8 +56,11 @@ namespace D2Urod
     //
     // The process cycle runs on the audio thread (the driver's callback, the plug-in
     // host's thread, or an offline writer's thread). It takes the engine lock by a single
-    // try at its start and holds it for the whole cycle; when the lock is busy the buffer
-    // goes out silent. Values read from other threads without the lock are atomic.
+    // try at its start and holds it for the whole cycle. When another thread holds only the
+    // lock's engine part (a tempo, the transport, a pattern list: AudioEngine::LockSequencer)
+    // the cycle takes the sound part and plays the voices on without the sequencer; only
+    // when the sound part is busy too does the buffer go out silent. Values read from other
+    // threads without the lock are atomic.
     //
     // On the audio thread nothing allocates, frees, waits or prints: notes come from the
     // note pool and their share counts from ARtBlockPool, the queues keep room for the
@@ -128,7 +131,8 @@ namespace D2Urod
         void ChangeTempoAtTick(float bpm, int tick);
         int audioEngine_updateNoteQueue(unsigned nframes);
         void audioEngine_process_playNotes(unsigned long nframes);
-        void audioEngine_clearNoteQueue(bool tryOnly, int track);
+        // Cuts the voices of a track (every voice for -1), in turn with the notes sent before.
+        void audioEngine_clearNoteQueue(int track);
         void audioEngine_setupLadspaFX(unsigned bufferSize, bool keepRunning);
         // Whether the driver is paced by a device; only then do time budgets apply.
         bool IsRealtimeOutput() const;
@@ -225,14 +229,20 @@ namespace D2Urod
         std::atomic<int32_t> m_nDroppedNotes{0};
         std::atomic<int32_t> m_nDroppedEvents{0};
         std::atomic<int32_t> m_nFailedCycles{0};
-        // Cycles that went out silent because another thread held the engine lock.
+        // Cycles that went out silent because another thread held the engine lock, and
+        // cycles that played the voices on while another thread held its engine part only.
         std::atomic<uint32_t> m_nBusyCycles{0};
+        std::atomic<uint32_t> m_nHeldCycles{0};
 
     private:
         std::unique_ptr<Song> m_song;
         // The rate a device driver opened at becomes the preferred rate.
         static void adoptDeviceRate(AudioOutput* driver);
         int ProcessLocked(unsigned nframes, float cycleStart, float budget, int& queueResult);
+        // A cycle beside a holder of the engine lock's engine part, under its sound part.
+        void PlayOn(unsigned nframes, float cycleStart, float budget);
+        // The sampler's voices and input, the buses and the meters into the master output.
+        void RenderSound(unsigned nframes, float cycleStart, float budget, bool startedOnly);
         // The part of audioEngine_setSong under the engine lock; sets `restartBuses` when the
         // effect buses are to start afresh after it.
         std::unique_ptr<Song> SetSongLocked(std::unique_ptr<Song> song, bool& restartBuses);

@@ -90,6 +90,7 @@ AudioEngine::AudioEngine()
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
     pthread_mutex_init(&m_engineMutex, &attributes);
+    pthread_mutex_init(&m_soundMutex, &attributes);
     pthread_mutexattr_destroy(&attributes);
 }
 
@@ -98,10 +99,20 @@ AudioEngine::~AudioEngine()
     Effects::deleteInstance();
     Sequencer::deleteInstance();
     delete m_pSampler.exchange(nullptr);
+    pthread_mutex_destroy(&m_soundMutex);
     pthread_mutex_destroy(&m_engineMutex);
 }
 
 void AudioEngine::lock(const char* name)
+{
+    LockSequencer(name);
+    // Busy only while the audio thread plays its voices beside a sequencer holder: for the
+    // rest of that one buffer.
+    if (pthread_mutex_trylock(&m_soundMutex) != 0)
+        pthread_mutex_lock(&m_soundMutex);
+}
+
+void AudioEngine::LockSequencer(const char* name)
 {
     if (pthread_mutex_trylock(&m_engineMutex) != 0)
     {
@@ -130,12 +141,34 @@ bool AudioEngine::try_lock(const char* name)
 {
     if (pthread_mutex_trylock(&m_engineMutex) != 0)
         return false;
+    if (pthread_mutex_trylock(&m_soundMutex) != 0)
+    {
+        // Another audio thread plays on the sound part alone.
+        pthread_mutex_unlock(&m_engineMutex);
+        return false;
+    }
     SetLockerName(name);
     Entered(name);
     return true;
 }
 
+bool AudioEngine::TryLockSound()
+{
+    return pthread_mutex_trylock(&m_soundMutex) == 0;
+}
+
+void AudioEngine::UnlockSound()
+{
+    pthread_mutex_unlock(&m_soundMutex);
+}
+
 void AudioEngine::unlock()
+{
+    pthread_mutex_unlock(&m_soundMutex);
+    UnlockSequencer();
+}
+
+void AudioEngine::UnlockSequencer()
 {
     if (tLockDepth > 0 && --tLockDepth == 0 && !tAudioThread)
     {

@@ -17,6 +17,15 @@ namespace D2Urod
     // Holder of the sampler and of the engine lock: a recursive mutex that also records,
     // by name, who took it last. The engine's operations that change shared engine data
     // take it; the audio thread only ever tries it.
+    //
+    // The lock has two parts. The engine part guards everything; the sound part guards what
+    // the voices and the effect buses read while they play (instruments and their layers,
+    // samples, the buses, the drivers and their buffers). lock takes both; LockSequencer
+    // takes the engine part alone, for holders that change only the sequencer's state (the
+    // tempo, the transport, the pattern lists, the queued notes and control events). The
+    // sound part is only ever held with the engine part, except by the audio thread: when it
+    // finds the engine part busy it tries the sound part alone (TryLockSound) and plays the
+    // voices that sound, without the sequencer, instead of a silent buffer.
     class AudioEngine : public Object
     {
     public:
@@ -29,13 +38,19 @@ namespace D2Urod
 
         ~AudioEngine() override;
 
-        // Blocking and recursive. When another thread holds the lock, the wait is reported
-        // on standard output (never from the audio thread).
+        // Blocking and recursive, both parts. When another thread holds the lock, the wait is
+        // reported on standard output (never from the audio thread).
         void lock(const char* name);
-        // Takes one more level when the lock is free or already held by this thread.
+        // Takes one more level of both parts when they are free or already held by this thread.
         bool try_lock(const char* name);
-        // Releases one level and forgets the holder's name.
+        // Releases one level of both parts and forgets the holder's name.
         void unlock();
+        // The engine part alone, blocking and recursive; released with UnlockSequencer.
+        void LockSequencer(const char* name);
+        void UnlockSequencer();
+        // Audio thread: the sound part alone, tried; released with UnlockSound.
+        bool TryLockSound();
+        void UnlockSound();
         // Whether the name of the last taker equals `name`.
         bool IsLockedBy(const char* name);
         // The name of the last taker; empty after unlock.
@@ -94,6 +109,7 @@ namespace D2Urod
         std::atomic<Sampler*> m_pSampler{nullptr};
         std::mutex m_samplerMutex;
         pthread_mutex_t m_engineMutex;
+        pthread_mutex_t m_soundMutex;
         std::atomic<uint32_t> m_nLockerTurn{0};
         std::atomic<char> m_sLocker[kLockerNameSize];
         AGlobals* m_pGlobals = nullptr;

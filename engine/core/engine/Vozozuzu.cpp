@@ -118,6 +118,7 @@ Vozozuzu::Vozozuzu()
         std::atexit(&StopAudioAtExit);
         ARtReleaseQueue::Prepare();
         ARtBlockPool::Prepare();
+        AudioEngine::get_instance()->get_sampler()->Prepare();
         // The drivers start last, so the audio thread only ever meets a finished engine.
         m_pGlobals->audioEngine_startAudioDrivers("default", "default");
     }
@@ -160,7 +161,7 @@ void Vozozuzu::WaitForEngineToStart()
     for (;;)
     {
         {
-            EngineLock lock("Vozozuzu::WaitForEngineToStart");
+            SequencerLock lock("Vozozuzu::WaitForEngineToStart");
             if (m_pGlobals->m_pMainOut_L != nullptr && m_pGlobals->m_pMainOut_R != nullptr)
                 return;
         }
@@ -298,7 +299,7 @@ void Vozozuzu::SetPpq(int ppq)
     Song* song = getSong();
     if (song == nullptr)
         return;
-    EngineLock lock("Vozozuzu::SetPpq");
+    SequencerLock lock("Vozozuzu::SetPpq");
     song->m_nResolution = ppq;
     if (m_pGlobals->m_fPendingBpm < 0.0f)
         setBPM(song->m_fBPM);
@@ -353,7 +354,7 @@ bool Vozozuzu::SetTickClock(AVozozuzuClock* clock)
 {
     if (clock == nullptr)
         return false;
-    EngineLock lock("Vozozuzu::SetTickClock");
+    SequencerLock lock("Vozozuzu::SetTickClock");
     AVozozuzuClock* old = m_pTickClock;
     bool allowVariableMeter = false;
     if (old != nullptr)
@@ -568,12 +569,12 @@ void Vozozuzu::ControlEvent(const boost::shared_ptr<AControlEvent>& event)
 
 void Vozozuzu::clearNoteQueue()
 {
-    m_pGlobals->audioEngine_clearNoteQueue(false, -1);
+    m_pGlobals->audioEngine_clearNoteQueue(-1);
 }
 
 void Vozozuzu::clearNoteQueueOnTrack(int track)
 {
-    m_pGlobals->audioEngine_clearNoteQueue(false, track);
+    m_pGlobals->audioEngine_clearNoteQueue(track);
 }
 
 void Vozozuzu::clearControlEventQueue()
@@ -635,7 +636,7 @@ void Vozozuzu::sequencer_play()
     Song* song = getSong();
     if (song == nullptr)
         return;
-    EngineLock lock("Vozozuzu::sequencer_play");
+    SequencerLock lock("Vozozuzu::sequencer_play");
     if (song->get_mode() == Song::PATTERN_MODE)
         setPatternPos();
     if (AudioOutput* output = getAudioOutput())
@@ -644,7 +645,7 @@ void Vozozuzu::sequencer_play()
 
 void Vozozuzu::sequencer_stop()
 {
-    EngineLock lock("Vozozuzu::sequencer_stop");
+    SequencerLock lock("Vozozuzu::sequencer_stop");
     if (AudioOutput* output = getAudioOutput())
         output->stop();
 }
@@ -677,7 +678,7 @@ void Vozozuzu::SetSeekSampleOffset(unsigned frames)
 
 void Vozozuzu::setPatternPos()
 {
-    EngineLock lock("Vozozuzu::setPatternPos");
+    SequencerLock lock("Vozozuzu::setPatternPos");
     AudioOutput* output = getAudioOutput();
     if (output == nullptr)
         return;
@@ -693,7 +694,7 @@ void Vozozuzu::setPatternPos()
 
 void Vozozuzu::sequencer_setNextPattern(int position, bool, bool)
 {
-    EngineLock lock("Vozozuzu::sequencer_setNextPattern");
+    SequencerLock lock("Vozozuzu::sequencer_setNextPattern");
     PatternList* next = m_pGlobals->m_pNextPatterns.get();
     if (next == nullptr)
         return;
@@ -713,7 +714,7 @@ void Vozozuzu::sequencer_setNextPattern(int position, bool, bool)
 void Vozozuzu::setCurrentPatternList(const PatternList& patterns)
 {
     {
-        EngineLock lock("Vozozuzu::setCurrentPatternList");
+        SequencerLock lock("Vozozuzu::setCurrentPatternList");
         if (PatternListView* current = m_pGlobals->m_pCurrentPatternList.get())
         {
             if (current != &patterns)
@@ -785,7 +786,7 @@ void Vozozuzu::setTapTempo(float interval)
 {
     if (interval <= 0.0f)
         return;
-    EngineLock lock("Vozozuzu::setTapTempo");
+    SequencerLock lock("Vozozuzu::setTapTempo");
     static float history[8] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
     const float bpm = 60000.0f / interval;
     if (std::fabs(bpm - history[7]) > 20.0f || history[7] == -1.0f)
@@ -810,7 +811,7 @@ void Vozozuzu::addRealtimeNote(int instrumentIndex, float velocity, float pan_l,
     const int resolution = preferences->getPatternEditorGridResolution();
     const int step = base * resolution > 0 ? 768 / (base * resolution) : 0;
 
-    EngineLock lock("Vozozuzu::addRealtimeNote");
+    SequencerLock lock("Vozozuzu::addRealtimeNote");
     Song* song = getSong();
     InstrumentList* instruments = song != nullptr ? song->get_instrument_list() : nullptr;
     if (instruments == nullptr || instrumentIndex < 0 || static_cast<unsigned>(instrumentIndex) >= instruments->get_size())

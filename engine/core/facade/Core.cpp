@@ -71,6 +71,18 @@ void Unlock()
         D2Urod::AudioEngine::get_instance()->unlock();
 }
 
+void LockSequencer(const char* name)
+{
+    if (!gCleanedUp)
+        D2Urod::AudioEngine::get_instance()->LockSequencer(name);
+}
+
+void UnlockSequencer()
+{
+    if (!gCleanedUp)
+        D2Urod::AudioEngine::get_instance()->UnlockSequencer();
+}
+
 D2Urod::EventQueue* GetEventQueue()
 {
     return D2Urod::EventQueue::get_instance();

@@ -25,4 +25,18 @@ namespace Core
         FacadeLock(const FacadeLock&) = delete;
         FacadeLock& operator=(const FacadeLock&) = delete;
     };
+
+    // The engine lock without its sound part (AudioEngine::LockSequencer), for calls that
+    // change only the sequencer's state; the audio thread plays its voices meanwhile.
+    void LockSequencer(const char* name);
+    void UnlockSequencer();
+
+    class FacadeSequencerLock
+    {
+    public:
+        explicit FacadeSequencerLock(const char* name) { LockSequencer(name); }
+        ~FacadeSequencerLock() { UnlockSequencer(); }
+        FacadeSequencerLock(const FacadeSequencerLock&) = delete;
+        FacadeSequencerLock& operator=(const FacadeSequencerLock&) = delete;
+    };
 }

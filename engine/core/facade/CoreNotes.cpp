@@ -130,7 +130,7 @@ void ClearPlayingNotesOnTrack(int track)
 void ClearControlEventsOnTrack(int track)
 {
     D2Urod::Vozozuzu* engine = GetEngine();
-    FacadeLock lock("ClearControlEventsOnTrack");
+    FacadeSequencerLock lock("ClearControlEventsOnTrack");
     engine->clearControlEventsOnTrack(track);
     EngineSampler()->ResetControlValuesOnTrack(track);
 }
@@ -138,7 +138,7 @@ void ClearControlEventsOnTrack(int track)
 void ResetControlValues()
 {
     D2Urod::Vozozuzu* engine = GetEngine();
-    FacadeLock lock("Reset control values");
+    FacadeSequencerLock lock("Reset control values");
     engine->clearControlEventQueue();
     EngineSampler()->ResetControlValues();
 }

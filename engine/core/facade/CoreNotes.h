@@ -16,9 +16,10 @@ namespace D2Urod
 // auditions, held-note releases, the click), sequenced notes and control events queued by
 // tick, the per-track control values and the global pitch bend (see Core.h).
 //
-// Live notes take no engine lock: the sampler's own lock keeps them apart from the audio
-// thread. QueueNote and QueueControlEvent are for the transport's beat queueing on the audio
-// thread, which holds the engine lock.
+// Live notes take no lock: from any thread but the audio thread they go to it through the
+// sampler's queue and sound at the top of its next cycle, at the frame they were made for.
+// QueueNote and QueueControlEvent are for the transport's beat queueing on the audio thread,
+// which holds the engine lock.
 namespace Core
 {
     // Builds a pooled note for the instrument (tick 0, pans 0.5, length -1) and renders it at
@@ -53,8 +54,9 @@ namespace Core
     // Stop the notes the sampler plays (all, or one track's); queued notes stay queued.
     void ClearPlayingNotes();
     void ClearPlayingNotesOnTrack(int track);
-    // Under the engine lock: drop the track's waiting control events and reset its value.
+    // Under the engine lock's engine part (the voices play on): drop the track's waiting
+    // control events and reset its value.
     void ClearControlEventsOnTrack(int track);
-    // Under the engine lock: drop every waiting control event and reset all control values.
+    // The same for every waiting control event and all control values.
     void ResetControlValues();
 }

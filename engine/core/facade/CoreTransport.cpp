@@ -82,7 +82,7 @@ void SetBpm(float bpm)
 {
     // The engine is reached before the lock is touched.
     D2Urod::Vozozuzu* engine = GetEngine();
-    FacadeLock lock("Core::SetBpm");
+    FacadeSequencerLock lock("Core::SetBpm");
     engine->setBPM(bpm);
 }
 

@@ -16,4 +16,21 @@ namespace D2Urod
     private:
         AudioEngine* fEngine;
     };
+
+    // Holds the engine lock without its sound part (AudioEngine::LockSequencer), for a holder
+    // that changes only the sequencer's state: the audio thread plays its voices meanwhile.
+    class SequencerLock
+    {
+    public:
+        explicit SequencerLock(const char* name) : fEngine(AudioEngine::get_instance())
+        {
+            fEngine->LockSequencer(name);
+        }
+        ~SequencerLock() { fEngine->UnlockSequencer(); }
+        SequencerLock(const SequencerLock&) = delete;
+        SequencerLock& operator=(const SequencerLock&) = delete;
+
+    private:
+        AudioEngine* fEngine;
+    };
 }

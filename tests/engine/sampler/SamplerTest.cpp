@@ -2,11 +2,13 @@
 
 #include "engine/core/engine/AControlEvent.h"
 #include "engine/core/engine/AudioEngine.h"
+#include "engine/core/realtime/ARtReleaseQueue.h"
 
-#include <future>
-#include <thread>
-
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <thread>
 
 using namespace SamplerTest;
 
@@ -121,6 +123,7 @@ TEST_F(SamplerVoicesTest, NoteOffReleasesTheInstrumentsVoicesOnItsTrack)
     Render(64);
 
     fSampler.note_off(MakeNote(instrument, 0.0f, 0.0f, -1, 2, 64), true);
+    Apply();
     EXPECT_EQ(a->m_envelope.state(), ADSR::kRelease);
     EXPECT_EQ(b->m_envelope.state(), ADSR::kRelease);
     EXPECT_NE(c->m_envelope.state(), ADSR::kRelease);
@@ -141,6 +144,7 @@ TEST_F(SamplerVoicesTest, NoteOffGivesGateVoicesALength)
     fSampler.note_on(voice);
     Render(1000);
     fSampler.note_off(MakeNote(instrument, 0.0f, 0.0f, -1, 1, 1000), true);
+    Apply();
     EXPECT_EQ(voice->get_lenght(), 30);   // (1000 played + 2000 release + 0 delay) ÷ 100
 }
 
@@ -154,6 +158,7 @@ TEST_F(SamplerVoicesTest, GateNoteOffBeforeAnyTempoEndsTheVoiceWithItsRelease)
     fSampler.note_on(voice);
     Render(256);
     fSampler.note_off(MakeNote(instrument, 0.0f, 0.0f, -1, 1, 256), true);
+    Apply();
     EXPECT_EQ(voice->get_lenght(), 0);
     Render(256);
     EXPECT_GT(fLeft[50], 0.0f);
@@ -172,11 +177,14 @@ TEST_F(SamplerVoicesTest, CutsRemoveExactlyTheirVoices)
         fSampler.note_on(MakeNote(drums, 1.0f, 0.0f, -1, track));
     fSampler.note_on(MakeNote(bass, 1.0f, 0.0f, -1, 4));
     fSampler.StopPlayingNotesOnTrack(4);
+    Apply();
     EXPECT_EQ(fSampler.NumPlayingNotes(), 1);
     fSampler.note_on(MakeNote(bass, 1.0f, 0.0f, -1, 6));
     fSampler.stop_playing_notes(drums);
+    Apply();
     EXPECT_EQ(fSampler.NumPlayingNotes(), 1);
     fSampler.stop_playing_all_notes();
+    Apply();
     EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
 }
 
@@ -247,34 +255,73 @@ TEST_F(SamplerVoicesTest, OverTheTimeBudgetVoicesAreDroppedAfterTheFirstSecond)
 
 TEST_F(SamplerVoicesTest, TheAudioThreadNeverWaitsForTheVoiceLock)
 {
-    auto instrument = MakeInstrument("1");
-    AddLayer(instrument, 0, MakeSample(Constant(4096, 1.0f)));
-    auto held = MakeNote(instrument, 1.0f, 0.0f, -1, 2);
-    fSampler.note_on(held);
+    // A held voice: a looped gate sample at a constant level, heard in every frame.
+    auto held = MakeInstrument("held");
+    held->set_trigger_mode(Instrument::kTriggerGate);
+    AddLayer(held, 0, MakeSample(Constant(1024, 0.25f), {}, 44100, true, 0, 1024));
+    fSampler.note_on(MakeNote(held, 1.0f, 0.0f, -1, 15));
+    const float heldLevel = 0.25f * Gain();
+    // What the other threads send: hits of 16 frames at full level, each one counted in the
+    // first frame of the buffer that plays it; and silent held voices, each cut again by its
+    // sender right after it starts: one left over would mean a cut acted before its note.
+    auto hit = MakeInstrument("hit");
+    AddLayer(hit, 0, MakeSample(Constant(16, 1.0f)));
+    constexpr int kSenders = 3;
+    constexpr int kRounds = 3000;
+    std::vector<boost::shared_ptr<Instrument>> silent;
+    for (int t = 0; t < kSenders; ++t)
+    {
+        silent.push_back(MakeInstrument("silent" + std::to_string(t)));
+        silent.back()->set_trigger_mode(Instrument::kTriggerGate);
+        AddLayer(silent.back(), 0, MakeSample(Constant(256, 0.0f), {}, 44100, true, 0, 256));
+    }
 
-    // Another thread holds the voice lock (a live note being added, say).
-    fSampler.lock("test");
-    auto audio = std::async(std::launch::async, [&] {
+    std::atomic<int> sendersDone{0};
+    long buffers = 0;
+    long buffersWithoutTheHeldVoice = 0;
+    long hitsHeard = 0;
+    std::thread audio([&] {
         AudioEngine::AudioThreadScope scope;
-        EXPECT_TRUE(fSampler.note_on(MakeNote(instrument, 1.0f, 0.0f, -1, 3)));
-        fSampler.note_off(MakeNote(instrument, 0.0f, 0.0f, -1, 2), true);
-        fSampler.AddControlEvent(Event(3, 1, 12.0f));
-        fSampler.StopPlayingNotesOnTrack(9);
-        fSampler.process(64, currentTimeMs(), 1.0e9f, nullptr);
-        return fSampler.get_main_out_L()[0];
+        // Until every sender is done and everything sent has played out.
+        for (int quiet = 0; quiet < 3;)
+        {
+            const bool done = sendersDone.load() == kSenders;
+            fSampler.process(64, currentTimeMs(), 1.0e9f, nullptr);
+            const float* left = fSampler.get_main_out_L();
+            ++buffers;
+            if (left[63] != heldLevel)
+                ++buffersWithoutTheHeldVoice;
+            hitsHeard += std::lround((left[0] - heldLevel) / Gain());
+            fOutput.m_transport.m_nFrames += 64;
+            quiet = done ? quiet + 1 : 0;
+        }
     });
-    ASSERT_EQ(audio.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    EXPECT_EQ(audio.get(), 0.0f);   // the voices skipped that buffer
-    EXPECT_NE(held->m_envelope.state(), ADSR::kRelease);
-    fSampler.unlock();
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kSenders; ++t)
+    {
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i)
+            {
+                EXPECT_TRUE(fSampler.note_on(MakeNote(silent[t], 1.0f, 0.0f, -1, t)));
+                fSampler.stop_playing_notes(silent[t]);
+                EXPECT_TRUE(fSampler.note_on(MakeNote(hit, 1.0f, 0.0f, -1, t)));
+            }
+            ++sendersDone;
+        });
+    }
+    while (sendersDone.load() < kSenders)
+    {
+        ARtReleaseQueue::Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+    audio.join();
+    ARtReleaseQueue::Drain();
 
-    // The next buffer applies what the audio thread kept aside, in order.
-    std::thread([&] {
-        AudioEngine::AudioThreadScope scope;
-        fSampler.process(64, currentTimeMs(), 1.0e9f, nullptr);
-    }).join();
-    EXPECT_EQ(held->m_envelope.state(), ADSR::kRelease);   // released, and gone with it
-    EXPECT_FLOAT_EQ(fSampler.TrackPitchOffset(3), 12.0f);
+    EXPECT_GT(buffers, 0);
+    EXPECT_EQ(buffersWithoutTheHeldVoice, 0) << "of " << buffers;
+    EXPECT_EQ(hitsHeard, kSenders * kRounds);
     EXPECT_EQ(fSampler.NumPlayingNotes(), 1);
     EXPECT_EQ(fSampler.DroppedOperations(), 0u);
 }

@@ -129,6 +129,9 @@ namespace SamplerTest
             fOutput.m_transport.m_nFrames += frames;
         }
 
+        // Applies what the test sent the voices, as the audio thread does first in a cycle.
+        void Apply() { fSampler.ApplyWaitingOperations(); }
+
         // The frames of the last buffer that are not silent.
         int Sounding() const
         {

@@ -467,7 +467,14 @@ protected:
         return Browser();
     }
 
-    int Playing() const { return D2Urod::AudioEngine::get_instance()->get_sampler()->NumPlayingNotes(); }
+    // The voices once what was sent is taken up: no cycle runs by itself here, so the test
+    // does what a cycle does first.
+    int Playing() const
+    {
+        D2Urod::Sampler* sampler = D2Urod::AudioEngine::get_instance()->get_sampler();
+        sampler->ApplyWaitingOperations();
+        return sampler->NumPlayingNotes();
+    }
 
     BrowsingSampleMode* sampleMode = nullptr;
 };

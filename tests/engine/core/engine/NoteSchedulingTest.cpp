@@ -210,8 +210,11 @@ TEST_F(NoteSchedulingTest, ClearingTheNoteQueueSilencesButKeepsWhatWaits)
                      ADeleteNote());
     sampler->note_on(sounding);
     QueuedNote(100000);
+    // No cycle runs between the steps: the test takes up what was sent, as a cycle does first.
+    sampler->ApplyWaitingOperations();
     ASSERT_EQ(1, sampler->NumPlayingNotes());
     Engine()->clearNoteQueue();
+    sampler->ApplyWaitingOperations();
     EXPECT_EQ(0, sampler->NumPlayingNotes());
     EXPECT_EQ(1u, Globals()->m_noteQueue.size());
 }
@@ -245,6 +248,8 @@ TEST_F(NoteSchedulingTest, TriggerModesDecideHowANoteReachesTheSampler)
         ASSERT_TRUE(sampler->note_on(earlier));
         NotePtr later(new Note(instrument, boost::shared_ptr<InstrumentLayer>(), 0, c.velocity, 0.5f, 0.5f, c.length, 0.0f));
         Vozozuzu::RenderNoteWithSampler(later, sampler);
+        // No cycle runs here: the test takes up what was sent, as a cycle does first.
+        sampler->ApplyWaitingOperations();
         EXPECT_EQ(c.releasesEarlier, earlier->m_envelope.state() == ADSR::kRelease)
             << "mode " << c.mode << ", velocity " << c.velocity << ", length " << c.length;
         EXPECT_EQ(c.voices, sampler->NumPlayingNotes())
@@ -254,6 +259,7 @@ TEST_F(NoteSchedulingTest, TriggerModesDecideHowANoteReachesTheSampler)
     // Nothing to render: no note, no sampler, no instrument.
     Vozozuzu::RenderNoteWithSampler(NotePtr(), sampler);
     Vozozuzu::RenderNoteWithSampler(NotePtr(new Note()), sampler);
+    sampler->ApplyWaitingOperations();
     EXPECT_EQ(0, sampler->NumPlayingNotes());
 }
 

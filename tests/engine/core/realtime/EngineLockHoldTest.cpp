@@ -1,16 +1,21 @@
-// Who holds the engine lock, and for how many audio cycles: the cycle only tries the lock and
-// goes out silent while another thread holds it. Setting a song restarts the effect buses, whose
-// plug-ins may take long to start; that work happens away from the lock, which is held only to
-// exchange what was prepared. Cycles are counted, never time.
+// Who holds the engine lock, and for how many audio cycles: the cycle only tries the lock; while
+// another thread holds it whole the cycle goes out silent, while it holds only the sequencer's
+// part the cycle plays its voices on. Setting a song restarts the effect buses, whose plug-ins
+// may take long to start; that work happens away from the lock, which is held only to exchange
+// what was prepared. Cycles are counted, never time.
 
 #include "EngineFixture.h"
 #include "EngineLockRecorder.h"
 #include "PacedAudioThread.h"
 #include "RealtimeCounter.h"
+#include "SamplerTestSupport.h"
 #include "SanitizedBuild.h"
 
 #include "engine/core/engine/AGlobals.h"
+#include "engine/core/engine/AudioEngine.h"
 #include "engine/core/engine/Vozozuzu.h"
+#include "engine/core/facade/Core.h"
+#include "engine/drivers/AudioOutput.h"
 #include "engine/effects/Effects.h"
 #include "engine/effects/LadspaFX.h"
 #include "engine/model/Song.h"
@@ -76,5 +81,80 @@ TEST_F(EngineLockHoldTest, ASongIsSetWithoutSilencingTheAudioWhileTheBusesRestar
         LadspaFX* fx = effects->getLadspaFX(bus, 0);
         ASSERT_NE(nullptr, fx) << "bus " << bus;
         EXPECT_TRUE(fx->isActive()) << "bus " << bus;
+    }
+}
+
+// A holder of the engine part only (the sequencer's state) lets the cycle play the voices on:
+// the held voice sounds, a note sent meanwhile from another thread starts, and time stands
+// still (no frame counted, as for a silent buffer). A holder of the whole lock silences the
+// cycle, which is counted.
+TEST_F(EngineLockHoldTest, BesideASequencerHolderTheVoicesPlayOnAndTimeStandsStill)
+{
+    Play();
+    boost::shared_ptr<Instrument> held(new Instrument("held", "held", new ADSR(0.0f, 0.0f, 1.0f, 0.0f)));
+    held->set_trigger_mode(Instrument::kTriggerGate);
+    held->set_layer(boost::shared_ptr<InstrumentLayer>(new InstrumentLayer(SamplerTest::MakeSample(
+                        SamplerTest::Constant(512, 0.25f), {}, 44100, true, 0, 512))),
+                    0);
+    boost::shared_ptr<Instrument> hit(new Instrument("hit", "hit", new ADSR(0.0f, 0.0f, 1.0f, 0.0f)));
+    hit->set_layer(boost::shared_ptr<InstrumentLayer>(new InstrumentLayer(SamplerTest::MakeSample(
+                       SamplerTest::Constant(64, 1.0f)))),
+                   0);
+    Core::TriggerInstrument(held, 1.0f, 0, 0.0f, 2, 0, nullptr);
+    Drive(256);
+    const float level = fLeft[255];
+    ASSERT_GT(level, 0.0f);
+
+    struct Case
+    {
+        const char* holder;
+        bool wholeLock;
+        bool sounds;
+    };
+    const Case cases[] = {{"sequencer part", false, true}, {"whole lock", true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.holder);
+        const uint32_t busy = Globals()->m_nBusyCycles.load();
+        const uint32_t played = Globals()->m_nHeldCycles.load();
+        const uint32_t frames = Output()->m_transport.m_nFrames.load();
+        std::atomic<bool> taken{false};
+        std::atomic<bool> release{false};
+        std::thread holder([&] {
+            AudioEngine* engine = AudioEngine::get_instance();
+            if (c.wholeLock)
+                engine->lock("test holder");
+            else
+                engine->LockSequencer("test holder");
+            // A pad meanwhile, from another thread.
+            Core::TriggerInstrument(hit, 1.0f, 0, 0.0f, 3, 0, nullptr);
+            taken = true;
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (c.wholeLock)
+                engine->unlock();
+            else
+                engine->UnlockSequencer();
+        });
+        while (!taken.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        for (int block = 0; block < 4; ++block)
+        {
+            Drive(256);
+            EXPECT_EQ(c.sounds ? level : 0.0f, fLeft[200]) << block;
+            // The hit's 64 frames in the first buffer only.
+            EXPECT_EQ(c.sounds && block == 0 ? level + 1.0f * SamplerTest::Gain() : c.sounds ? level : 0.0f,
+                      fLeft[10])
+                << block;
+        }
+        release = true;
+        holder.join();
+        EXPECT_EQ(frames, Output()->m_transport.m_nFrames.load());
+        EXPECT_EQ(busy + (c.sounds ? 0u : 4u), Globals()->m_nBusyCycles.load());
+        EXPECT_EQ(played + (c.sounds ? 4u : 0u), Globals()->m_nHeldCycles.load());
+        // Afterwards the cycle runs whole again, and the clock goes on.
+        Drive(256);
+        EXPECT_EQ(level, fLeft[200]);
+        EXPECT_EQ(frames + 256u, Output()->m_transport.m_nFrames.load());
     }
 }

@@ -240,7 +240,13 @@ namespace KitModeTest
             sf_close(sound);
             return file;
         }
-        static int Voices() { return TheSampler()->NumPlayingNotes(); }
+        // The voices once what was sent is taken up: the host-driven engine runs no cycle
+        // by itself, so the test does what a cycle does first.
+        static int Voices()
+        {
+            TheSampler()->ApplyWaitingOperations();
+            return TheSampler()->NumPlayingNotes();
+        }
 
         // Makes the folder refuse new files, for root too (the immutable flag where the file
         // system has one); false when that cannot be done here.

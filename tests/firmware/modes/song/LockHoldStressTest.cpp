@@ -1,21 +1,24 @@
-// The engine lock under a busy session: the audio cycle only tries the lock and goes out silent
-// when another thread holds it, so whoever takes it must hold it for moments only. Patterns and
-// a song play on an audio thread of their own while the firmware switches patterns, changes
-// the tempo, steps and edits the song, loads song entries and plays pads, and the port timer
-// does the song's deferred work. A recorder on the lock notes each holder and the cycles that
-// went silent while it held the lock; all of them together may silence at most one cycle in a
-// thousand. Cycles are counted, never time.
+// The engine lock under a busy session: the audio cycle only tries the lock. Patterns and a
+// song play on an audio thread of their own while the firmware switches patterns, changes the
+// tempo, steps and edits the song, loads song entries and plays pads, the port timer does the
+// song's deferred work, and the window's thread and the MIDI thread press pads all along. The
+// firmware's holders change the sequencer's state only: while one of them holds the lock the
+// cycle plays its voices on, so no cycle goes out silent, however long a holder is kept from
+// running (here each hold lasts a millisecond, as if the scheduler had preempted it); and the
+// notes from the other threads reach the voices without a lock. A recorder on the lock notes
+// each holder and the cycles that went silent while it held the lock. Cycles are counted,
+// never time.
 
 #include "EngineLockRecorder.h"
 #include "PacedAudioThread.h"
 #include "MidiTestSupport.h"
 #include "RealtimeCounter.h"
-#include "SanitizedBuild.h"
 #include "SongTestSupport.h"
 
 #include "engine/core/engine/AGlobals.h"
 #include "engine/core/engine/AudioEngine.h"
 #include "engine/core/facade/Core.h"
+#include "engine/sampler/Sampler.h"
 #include "engine/core/realtime/ARtReleaseQueue.h"
 #include "firmware/midi/AMidiSystem.h"
 #include "firmware/midi/ATransport.h"
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 using namespace SongTest;
 
@@ -114,13 +118,19 @@ protected:
 };
 }
 
-TEST_F(LockHoldStressTest, HoldersOfTheEngineLockSilenceAtMostOneCycleInAThousand)
+TEST_F(LockHoldStressTest, HoldersOfTheEngineLockSilenceNoCycle)
 {
     fTransport->SetMedia(&fA);
     fTransport->Start(false);
     Drive(256);
     TestSupport::EngineLockRecorder recorder(Globals());
+    // Each holder keeps the lock a millisecond, as one the scheduler preempted: a cycle or two.
+    recorder.StallHolders(std::chrono::microseconds(1000));
     const uint32_t busyBefore = Globals()->m_nBusyCycles.load();
+    const uint32_t heldBefore = Globals()->m_nHeldCycles.load();
+    D2Urod::Sampler* sampler = D2Urod::AudioEngine::get_instance()->get_sampler();
+    const unsigned refusedBefore = sampler->QueueRefusals();
+    const unsigned droppedBefore = sampler->DroppedOperations();
     TestSupport::RealtimeCounter::Reset();
     TestSupport::PacedAudioThread audio([this](unsigned frames) { Drive(frames); });
     // The port timer hands the song's deferred work over every few cycles.
@@ -132,6 +142,20 @@ TEST_F(LockHoldStressTest, HoldersOfTheEngineLockSilenceAtMostOneCycleInAThousan
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    // The window's thread and the MIDI thread press and release pads all along, as fast as a
+    // drummer never could.
+    std::atomic<bool> padsDone{false};
+    std::vector<std::thread> players;
+    for (int player = 0; player < 2; ++player)
+    {
+        players.emplace_back([&, player] {
+            for (int i = 0; !padsDone.load(); ++i)
+            {
+                Core::PatternModeNoteOn(fKit->getInstrumentList(), 36, i % 2 == 0 ? 0.8f : 0.0f, 0, player, 0, nullptr);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
     const long start = audio.Cycles();
     for (int round = 0; round < 400; ++round)
     {
@@ -139,21 +163,26 @@ TEST_F(LockHoldStressTest, HoldersOfTheEngineLockSilenceAtMostOneCycleInAThousan
         audio.Await(8);
         D2Urod::ARtReleaseQueue::Drain();
     }
+    padsDone = true;
+    for (std::thread& player : players)
+        player.join();
     fTransport->Stop(true);
     timerDone = true;
     timer.join();
     audio.Stop();
     const long cycles = audio.Cycles() - start;
     const long silent = static_cast<long>(Globals()->m_nBusyCycles.load() - busyBefore);
+    const long playedOn = static_cast<long>(Globals()->m_nHeldCycles.load() - heldBefore);
     const TestSupport::RealtimeCounts counts = TestSupport::RealtimeCounter::Counts();
 
     EXPECT_GE(cycles, 3200);
-    if (!TestSupport::kSanitizedBuild)
-    {
-        EXPECT_LE(silent * 1000, cycles) << silent << " of " << cycles << " cycles went out silent; the holders:\n"
-                                         << recorder.Report();
-    }
-    std::cout << "holders of the engine lock over " << cycles << " cycles:\n" << recorder.Report();
+    EXPECT_EQ(0, silent) << silent << " of " << cycles << " cycles went out silent; the holders:\n"
+                         << recorder.Report();
+    EXPECT_EQ(refusedBefore, sampler->QueueRefusals());
+    EXPECT_EQ(droppedBefore, sampler->DroppedOperations());
+    std::cout << "holders of the engine lock over " << cycles << " cycles (" << playedOn
+              << " played on beside a holder):\n"
+              << recorder.Report();
     EXPECT_EQ(0u, counts.allocations);
     EXPECT_EQ(0u, counts.frees);
     EXPECT_EQ(0u, counts.lockWaits);

@@ -117,11 +117,18 @@ TEST(KitModeStartup, TheProgramStartsInKitModeWithAFactoryKitAndAPadSoundsAtOnce
     ASSERT_EQ(1u, playing.size());
     EXPECT_EQ(0, playing[0].fNote);
     EXPECT_EQ(std::vector<ADrumkit*>({kit}), playing[0].fKits);
-    // The engine took the note: a voice plays it or the output level has already moved.
+    // The engine took the note: a voice plays it or the output level has already moved. A
+    // host-driven engine (plug-in mode) renders when its host asks: the test asks, as a host
+    // would; a device's engine renders by itself.
     bool sounded = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    float left[256] = {};
+    float right[256] = {};
+    float* outputs[2] = {left, right};
     while (!sounded && std::chrono::steady_clock::now() < deadline)
     {
+        if (Core::IsPluginMode())
+            Core::PluginDrive(nullptr, outputs, 256);
         sounded = D2Urod::AudioEngine::get_instance()->get_sampler()->NumPlayingNotes() > 0 ||
                   Core::GetPeakValueL() > 0.0f || Core::GetPeakValueR() > 0.0f;
         if (!sounded)
