@@ -7,6 +7,7 @@
 #include "firmware/midi/ATempoCalculator.h"
 #include "firmware/midi/ATransport.h"
 #include "firmware/modes/model/notes/ANoteHolder.h"
+#include "firmware/modes/model/notes/ANotePlayer.h"
 #include "firmware/modes/model/notes/ARollingNoteHandler.h"
 #include "firmware/modes/model/pattern/commands/ACommandSequence.h"
 #include "firmware/modes/model/pattern/commands/ARecordControlDataCommand.h"
@@ -253,6 +254,7 @@ public:
     void HandleBankChange(bool up);
     bool NoteIsPlaying(int note) const { return note >= 0 && note < 128 && fPlayingNotes.test(static_cast<size_t>(note)); }
     const ANoteHolder& NoteHolder() const { return fNoteHolder; }
+    const ANotePlayer& NotePlayer() const { return fNotePlayer; }
 
     // ---- Transport and tempo (APatternModeTransport.cpp) ----
     bool HandlePlay();
@@ -370,6 +372,8 @@ private:
     std::set<NoteDeletionMarker> fNoteDeletionMarkers;
     int fTrackLedBlinkInterval = 1000;
     ANoteHolder fNoteHolder;
+    // The pads', keys' and MIDI notes' one road to the sampler.
+    ANotePlayer fNotePlayer;
     std::bitset<128> fPlayingNotes;
     ATransport fTransport;
     // LED timers waiting to fire, and fired ones waiting to be deleted on the firmware thread.

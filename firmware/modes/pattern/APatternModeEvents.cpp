@@ -183,7 +183,7 @@ bool APatternModeController::HandleEventImpl(const AFirmwareEvent& event)
         case HoldBegin:
             if (fNoteHolder.ToggleHold())
             {
-                fNoteHolder.FlushNotes();
+                fNoteHolder.FlushNotes(&fNotePlayer);
                 UpdatePadMuteSoloState();
             }
             return true;

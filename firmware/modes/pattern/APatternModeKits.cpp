@@ -107,7 +107,7 @@ void APatternModeController::LoadCurrentKit()
 
 void APatternModeController::AssignKit(ADrumkit* kit)
 {
-    fNoteHolder.FlushNotes();
+    fNoteHolder.FlushNotes(&fNotePlayer);
     EndPlayingNotes();
     ADrumkit* previous = nullptr;
     {

@@ -343,22 +343,24 @@ void APatternModeController::TriggerNote(unsigned long note, float velocity, int
     {
         return;
     }
+    ANotePlayer::Target target;
+    target.track = track;
     if (kit != nullptr && !pattern->TrackIsExternal(track))
     {
         if (velocity > 0.0f && !kit->samplesLoadedForNote(static_cast<unsigned>(note)))
             PostLoad(fLoadPosted);
         const Core::MixxParameters strip = MixxParametersOf(mixx);
-        try
-        {
-            Core::PatternModeNoteOn(kit->getInstrumentList(), note, velocity, sequencerTick, track, frameOffset, &strip);
-        }
-        catch (const std::exception& error)
-        {
-            std::cerr << "exception with note on: " << error.what() << "\n";
-        }
+        target.instruments = kit->getInstrumentList();
+        target.strip = &strip;
+        target.tick = sequencerTick;
+        target.frameOffset = frameOffset;
+        fNotePlayer.NoteOn(note, velocity, target);
     }
     else if (AMidiOutput* output = AMidiOutput::Installed())
     {
+        // What the note struck while the track still played its kit is let go too.
+        if (velocity == 0.0f)
+            fNotePlayer.NoteOff(note, target);
         const uint32_t channel = static_cast<uint32_t>(fExternalTrackActive ? TrackIndex() : track) & 0x0F;
         if (velocity > 0.0f)
             output->SendNoteOnEvent(static_cast<uint32_t>(note), static_cast<uint32_t>(velocity * 127.0f), channel,

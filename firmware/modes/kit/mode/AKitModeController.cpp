@@ -140,8 +140,8 @@ AKitModeController::~AKitModeController()
     // released, and the kits they held are let go.
     try
     {
-        fNoteHolder.FlushNotes();
-        ReleasePlayingNotes();
+        fNoteHolder.FlushNotes(&fNotePlayer);
+        fNotePlayer.AllNotesOff();
     }
     catch (const std::exception&)
     {
@@ -167,24 +167,6 @@ ADrumkit* AKitModeController::Kit() const
 {
     const juce::ScopedLock lock(fKitLock);
     return fKit;
-}
-
-std::vector<AKitModeController::APlayingNote> AKitModeController::PlayingNotes() const
-{
-    const juce::ScopedLock lock(fKitLock);
-    return fPlayingNotes;
-}
-
-void AKitModeController::ReleasePlayingNotes()
-{
-    std::vector<int> notes;
-    {
-        const juce::ScopedLock lock(fKitLock);
-        for (const APlayingNote& playing : fPlayingNotes)
-            notes.push_back(playing.fNote);
-    }
-    for (int note : notes)
-        TriggerNote(note, 0.0f);
 }
 
 // ---- Activation and leaving ----

@@ -9,6 +9,7 @@
 #include "firmware/modes/model/kit/AKitEditor.h"
 #include "firmware/modes/model/kit/KitBanks.h"
 #include "firmware/modes/model/notes/ANoteHolder.h"
+#include "firmware/modes/model/notes/ANotePlayer.h"
 #include "firmware/modes/model/notes/ARollingNoteHandler.h"
 #include "firmware/modes/model/sample/AutochopData.h"
 #include "firmware/storage/AFileList.h"
@@ -75,17 +76,6 @@ public:
     static constexpr const char* kPersistentSettingsNode = "KitMode";
     static constexpr int kRollPeriodMs = 125;
 
-    // One auditioned note still sounding, with the kits it was struck on (one counted reference
-    // per entry, released with the note).
-    struct APlayingNote
-    {
-        APlayingNote(int note, ADrumkit* kit) : fNote(note), fKits(1, kit) {}
-        bool operator==(int note) const { return fNote == note; }
-
-        int fNote;
-        std::vector<ADrumkit*> fKits;
-    };
-
     // What the question before a pattern child starts carries: the child asked for and the kit
     // (one counted reference).
     struct StartChildModeCallbackData
@@ -149,7 +139,8 @@ public:
     bool HandleRealtimePadReleaseEvent(const AFirmwareEvent& event);
     void HandleNoteOn(const AFirmwareEvent& event);
     void HandleNoteOff(const AFirmwareEvent& event);
-    // Strikes (velocity 0..1) or releases (0) the current kit's instrument of the note.
+    // Strikes (velocity 0..1) the current kit's instrument of the note, or releases (0) what
+    // the note struck, on whatever kit it struck it (the note player).
     bool TriggerNote(int note, float velocity);
     bool HandlePadPress(const AFirmwareEvent& event);
     bool HandlePadRelease(const AFirmwareEvent& event);
@@ -285,8 +276,9 @@ public:
     AFileList::AContext* KitPaths() const { return fKitPaths.get(); }
     AFileList::AContext* SamplePaths() const { return fSamplePaths.get(); }
     const AutochopData* CurrentAutochopData() const { return fAutochopData.get(); }
-    // The auditioned notes still sounding, and the kits each holds.
-    std::vector<APlayingNote> PlayingNotes() const;
+    // The auditioned notes still sounding: the pads', keys' and MIDI notes' one road to the
+    // sampler.
+    const ANotePlayer& NotePlayer() const { return fNotePlayer; }
     // The factory store's blank kit and blank instrument.
     static AHardwareFile DefaultKit();
     static AHardwareFile DefaultInstrument();
@@ -321,8 +313,6 @@ private:
     // reason of the last failed write ("No space left on the device") after a failure.
     void ShowSaveResult(bool saved) const;
     static void ShowNotice(const std::string& text);
-    // Releases every auditioned note still sounding (on the kits they were struck on).
-    void ReleasePlayingNotes();
     // Unlinks and deletes a child that was linked but never started.
     void DropUnstartedChild(AModeController* child);
     // Whether the handler keeps its value itself (keyspan notes, chop indices).
@@ -350,6 +340,7 @@ private:
     std::string fSaveError;            // why the last kit write failed
     NameCallback fNameClashCallback;   // the name dialog to reopen after a name clash
     ANoteHolder fNoteHolder;
+    ANotePlayer fNotePlayer;
     ADrumkit* fKit;                   // guarded by fKitLock
     juce::CriticalSection fKitLock;
     std::unique_ptr<AFileList::AContext> fKitPaths;
@@ -370,7 +361,6 @@ private:
     KitLayout fKeyspanLayout;
     KitLayout fAutochopLayout;
     const KitLayout* fLayouts[4];
-    std::vector<APlayingNote> fPlayingNotes; // guarded by fKitLock
     int fMultiEditMode;
     boost::shared_ptr<D2Urod::Instrument> fCopiedInstrument;
     AHardwareFile fLockedKitFile;

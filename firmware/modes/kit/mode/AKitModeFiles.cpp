@@ -234,7 +234,7 @@ void AKitModeController::DoSaveCurrentBeforeLoadingNew(bool ok, void* controller
 
 bool AKitModeController::LoadKitAndUpdatePage(const AHardwareFile& file)
 {
-    fNoteHolder.FlushNotes();
+    fNoteHolder.FlushNotes(&fNotePlayer);
     Core::ClearPlayingNotes();
     AWaitScreen::Wait("Loading samples...", KitDataLoadComplete);
     ADrumkit* kit = nullptr;

@@ -165,43 +165,25 @@ void AKitModeController::HandleNoteOff(const AFirmwareEvent& event)
 
 bool AKitModeController::TriggerNote(int note, float velocity)
 {
-    std::vector<ADrumkit*> released;
-    bool result = true;
+    if (note < 0)
+        return false;
+    const unsigned long key = static_cast<unsigned long>(note);
+    if (velocity != 0.0f || std::isnan(velocity))
     {
+        // The kit's instrument list stays while the note is handed over.
         const juce::ScopedLock lock(fKitLock);
-        std::vector<APlayingNote>::iterator playing = std::find(fPlayingNotes.begin(), fPlayingNotes.end(), note);
-        if (velocity != 0.0f || std::isnan(velocity))
-        {
-            if (fKit == nullptr)
-                return false;
-            result = Core::KitModeNoteOn(fKit->getInstrumentList(), static_cast<unsigned long>(note), velocity);
-            // Every strike records its kit, also on another kit than the note's earlier
-            // strikes, so each one is released on the kit it sounds on.
-            fKit->AddRef();
-            if (playing == fPlayingNotes.end())
-                fPlayingNotes.push_back(APlayingNote(note, fKit));
-            else
-                playing->fKits.push_back(fKit);
-        }
-        else
-        {
-            // Released on every kit the note was struck on, also when there is no current kit
-            // any more.
-            if (playing == fPlayingNotes.end())
-                return fKit != nullptr;
-            for (std::vector<ADrumkit*>::reverse_iterator kit = playing->fKits.rbegin(); kit != playing->fKits.rend();
-                 ++kit)
-            {
-                result = Core::KitModeNoteOn((*kit)->getInstrumentList(), static_cast<unsigned long>(note), 0.0f);
-                released.push_back(*kit);
-            }
-            fPlayingNotes.erase(playing);
-        }
+        if (fKit == nullptr)
+            return false;
+        ANotePlayer::Target target;
+        target.instruments = fKit->getInstrumentList();
+        return fNotePlayer.NoteOn(key, velocity, target);
     }
-    // A kit whose last note this was is destroyed outside the lock.
-    for (ADrumkit* kit : released)
-        Release(kit);
-    return result;
+    // Released on every kit the note was struck on (the player keeps their instruments), also
+    // when there is no current kit any more.
+    if (fNotePlayer.ReleaseStrikes(key))
+        return true;
+    const juce::ScopedLock lock(fKitLock);
+    return fKit != nullptr;
 }
 
 bool AKitModeController::HandlePadPress(const AFirmwareEvent& event)
@@ -272,7 +254,7 @@ void AKitModeController::UpdateLedsForNoteOff(const AFirmwareEvent& event)
 
 void AKitModeController::FlushHeldNotes()
 {
-    fNoteHolder.FlushNotes();
+    fNoteHolder.FlushNotes(&fNotePlayer);
     for (int pad = 0; pad < kPadCount; ++pad)
         Utility::LightPad(pad, false, -1);
     if (fCurrentPad >= 0)

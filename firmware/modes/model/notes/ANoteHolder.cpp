@@ -1,6 +1,7 @@
 #include "firmware/modes/model/notes/ANoteHolder.h"
 
 #include "firmware/leds/ALedManager.h"
+#include "firmware/modes/model/notes/ANotePlayer.h"
 #include "engine/core/facade/Core.h"
 #include "engine/model/Instrument.h"
 
@@ -92,18 +93,19 @@ bool ANoteHolder::ToggleHold()
     return ended;
 }
 
-void ANoteHolder::FlushNotes()
+void ANoteHolder::FlushNotes(ANotePlayer* player)
 {
-    std::vector<InstrumentRef> released;
+    NoteMap released;
     {
         std::lock_guard<std::recursive_mutex> lock(fLock);
-        for (const NoteMap::value_type& entry : fHeldNotes)
-            released.push_back(entry.second);
-        fHeldNotes.clear();
+        released.swap(fHeldNotes);
         fHolding = false;
     }
-    for (const InstrumentRef& instrument : released)
+    for (const NoteMap::value_type& entry : released)
     {
+        if (player != nullptr && player->ReleaseStrikes(entry.first))
+            continue;
+        const InstrumentRef& instrument = entry.second;
         // Without an engine nothing sounds, so nothing is left to release.
         try
         {

@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+class ANotePlayer;
+
 namespace D2Urod
 {
     class Instrument;
@@ -18,7 +20,7 @@ namespace D2Urod
 //
 // Threads: pads and MIDI notes reach it on the thread that delivers them, HOLD, Stop and kit
 // changes on the firmware thread; every operation takes the holder's own lock, which is never
-// held while the owner runs (FlushNotes calls only the engine facade under it).
+// held while the owner runs or the notes are released.
 class ANoteHolder
 {
 public:
@@ -42,9 +44,10 @@ public:
     // The HOLD key: latches the notes that are down (HOLD comes on); with none down while
     // HOLD is on, HOLD goes off and the answer is true: the caller then calls FlushNotes.
     bool ToggleHold();
-    // Releases every latched note on its instrument (velocity 0), in rising note order; HOLD
-    // goes off. Notes that are down stay down.
-    void FlushNotes();
+    // Releases every latched note (velocity 0), in rising note order; HOLD goes off. Notes
+    // that are down stay down. A note the player struck is released through it, on the
+    // instruments and tracks it sounded on; any other on its instrument, on no track.
+    void FlushNotes(ANotePlayer* player = nullptr);
 
     bool Holding() const;
     // No note is latched.

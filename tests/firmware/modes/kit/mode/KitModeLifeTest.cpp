@@ -65,7 +65,7 @@ TEST_F(KitModeLife, InstrumentModeWorksOnTheInstrumentsFolder)
     EXPECT_LT(settings.find("<LastInstrument>", kitMode), settings.find("<LastKit>", kitMode));
 }
 
-TEST_F(KitModeLife, LeavingReleasesTheKitsOfSoundingAndLatchedNotes)
+TEST_F(KitModeLife, LeavingReleasesSoundingAndLatchedNotesAndTheirKits)
 {
     AKitModeController* mode = StartKitMode();
     ASSERT_NE(nullptr, mode);
@@ -76,10 +76,17 @@ TEST_F(KitModeLife, LeavingReleasesTheKitsOfSoundingAndLatchedNotes)
     Post(HoldBegin); // latched
     Pad(0, 0);
     Firmware().HandleRealtimeEvent(AFirmwareEvent(PadPress, new PadInfo{1, 90}, 0, nullptr, kNoModifiers)); // sounding
-    EXPECT_EQ(2u, mode->PlayingNotes().size());
-    EXPECT_GE(kit->RefCount(), 4);
+    EXPECT_EQ(2u, mode->NotePlayer().SoundingNotes().size());
     CloseEverything();
     EXPECT_EQ(1, kit->RefCount()); // only the test's own reference is left
+    // The latched gate voice was released too: every voice runs out.
+    float left[512];
+    float right[512];
+    float* outputs[2] = {left, right};
+    for (int block = 0; block < 400 && Voices() > 0; ++block)
+        Core::PluginDrive(nullptr, outputs, 512);
+    EXPECT_EQ(0, Voices());
+    kit->InstrumentForNote(0, false)->set_trigger_mode(0);
     kit->ReleaseRef();
 }
 

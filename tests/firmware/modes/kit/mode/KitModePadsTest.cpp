@@ -55,12 +55,10 @@ TEST_F(KitModePads, APadStrikesTheNoteOfItsBankAndItsReleaseLetsItGo)
         const int before = Voices();
         Pad(c.pad, 100);
         EXPECT_GT(Voices(), before); // the engine plays it at once
-        const std::vector<AKitModeController::APlayingNote> playing = mode->PlayingNotes();
-        ASSERT_EQ(1u, playing.size());
-        EXPECT_EQ(c.note, playing[0].fNote);
+        EXPECT_EQ(std::vector<unsigned long>{static_cast<unsigned long>(c.note)}, mode->NotePlayer().SoundingNotes());
         EXPECT_EQ(c.pad, mode->CurrentPad());
         Pad(c.pad, 0);
-        EXPECT_TRUE(mode->PlayingNotes().empty());
+        EXPECT_TRUE(mode->NotePlayer().SoundingNotes().empty());
     }
 }
 
@@ -85,18 +83,28 @@ TEST_F(KitModePads, AReStrikeOnAnotherKitIsReleasedOnBothKits)
     ASSERT_NE(nullptr, mode);
     ADrumkit* first = mode->Kit();
     first->AddRef();
+    // Gate instruments: each voice sounds until its own instrument is released.
+    first->InstrumentForNote(0, false)->set_trigger_mode(2);
     Firmware().HandleRealtimeEvent(AFirmwareEvent(PadPress, new PadInfo{0, 90}, 0, nullptr, kNoModifiers));
-    // Another kit becomes current while the note sounds; the note is struck again on it.
+    // Another kit becomes current while the note sounds, with another instrument for the
+    // note; the note is struck again on it.
     ADrumkit* second = new ADrumkit(*first);
+    second->InstrumentForNote(0, false)->set_id("another");
     mode->AssignCurrentKit(second);
     Firmware().HandleRealtimeEvent(AFirmwareEvent(PadPress, new PadInfo{0, 90}, 0, nullptr, kNoModifiers));
-    std::vector<AKitModeController::APlayingNote> playing = mode->PlayingNotes();
-    ASSERT_EQ(1u, playing.size());
-    EXPECT_EQ(std::vector<ADrumkit*>({first, second}), playing[0].fKits);
-    EXPECT_EQ(2, first->RefCount()); // this test and the note; the controller let it go
+    EXPECT_EQ(2, mode->NotePlayer().Strikes(0));
+    EXPECT_EQ(2, Voices());
+    EXPECT_EQ(1, first->RefCount()); // the player keeps the instruments, not the kits
     Firmware().HandleRealtimeEvent(AFirmwareEvent(PadRelease, new PadInfo{0, 0}, 0, nullptr, kNoModifiers));
-    EXPECT_TRUE(mode->PlayingNotes().empty());
-    EXPECT_EQ(1, first->RefCount());
+    EXPECT_TRUE(mode->NotePlayer().SoundingNotes().empty());
+    // Both voices were released and run out.
+    float left[512];
+    float right[512];
+    float* outputs[2] = {left, right};
+    for (int block = 0; block < 400 && Voices() > 0; ++block)
+        Core::PluginDrive(nullptr, outputs, 512);
+    EXPECT_EQ(0, Voices());
+    first->InstrumentForNote(0, false)->set_trigger_mode(0);
     first->ReleaseRef();
 }
 
@@ -114,7 +122,7 @@ TEST_F(KitModePads, HoldKeepsGateNotesSoundingUntilPressedAgainWithNoPadDown)
     EXPECT_TRUE(mode->NoteHolder().Holding());
     Pad(0, 0);
     EXPECT_TRUE(mode->NoteHolder().NoteIsHeld(0));
-    EXPECT_EQ(1u, mode->PlayingNotes().size()); // still sounding
+    EXPECT_EQ(1, mode->NotePlayer().Strikes(0)); // still sounding
 
     Post(HoldBegin); // no pad down: HOLD off, the latched note is released
     EXPECT_FALSE(mode->NoteHolder().Holding());
@@ -149,9 +157,9 @@ TEST_F(KitModePads, StopReleasesEverySoundingNoteAndClearsTheEngine)
     ASSERT_NE(nullptr, mode);
     Firmware().HandleRealtimeEvent(AFirmwareEvent(PadPress, new PadInfo{1, 80}, 0, nullptr, kNoModifiers));
     Firmware().HandleRealtimeEvent(AFirmwareEvent(PadPress, new PadInfo{2, 80}, 0, nullptr, kNoModifiers));
-    EXPECT_EQ(2u, mode->PlayingNotes().size());
+    EXPECT_EQ(2u, mode->NotePlayer().SoundingNotes().size());
     Post(Stop);
-    EXPECT_TRUE(mode->PlayingNotes().empty());
+    EXPECT_TRUE(mode->NotePlayer().SoundingNotes().empty());
     EXPECT_EQ(0, Voices());
 }
 
@@ -187,7 +195,7 @@ TEST_F(KitModePads, OnTheKeyspanScreenPadsChooseTheRangeInsteadOfSounding)
     const int before = Voices();
     Pad(7, 100);
     EXPECT_EQ(before, Voices());
-    EXPECT_TRUE(mode->PlayingNotes().empty());
+    EXPECT_TRUE(mode->NotePlayer().SoundingNotes().empty());
     EXPECT_EQ("G0", mode->KeyspanScreen()->FButton(AScreen::kFButton2)->ValueText().Text());
     Pad(7, 0);
 }

@@ -113,10 +113,8 @@ TEST(KitModeStartup, TheProgramStartsInKitModeWithAFactoryKitAndAPadSoundsAtOnce
 
     // A panel pad: offered on the caller's thread first, then queued, as the panel does.
     Firmware().HandleRealtimeEvent(AFirmwareEvent(PadPress, new PadInfo{0, 127}, 0, nullptr, kNoModifiers));
-    const std::vector<AKitModeController::APlayingNote> playing = kitMode->PlayingNotes();
-    ASSERT_EQ(1u, playing.size());
-    EXPECT_EQ(0, playing[0].fNote);
-    EXPECT_EQ(std::vector<ADrumkit*>({kit}), playing[0].fKits);
+    EXPECT_EQ(std::vector<unsigned long>{0}, kitMode->NotePlayer().SoundingNotes());
+    EXPECT_EQ(1, kitMode->NotePlayer().Strikes(0));
     // The engine took the note: a voice plays it or the output level has already moved. A
     // host-driven engine (plug-in mode) renders when its host asks: the test asks, as a host
     // would; a device's engine renders by itself.
@@ -139,7 +137,7 @@ TEST(KitModeStartup, TheProgramStartsInKitModeWithAFactoryKitAndAPadSoundsAtOnce
     Firmware().HandleRealtimeEvent(AFirmwareEvent(PadRelease, new PadInfo{0, 0}, 0, nullptr, kNoModifiers));
     Firmware().AddEvent(AFirmwareEvent(PadRelease, new PadInfo{0, 0}, 0, nullptr, kNoModifiers));
     ASSERT_TRUE(Settle());
-    EXPECT_TRUE(kitMode->PlayingNotes().empty());
+    EXPECT_TRUE(kitMode->NotePlayer().SoundingNotes().empty());
 
     ASSERT_TRUE(Quit());
     EXPECT_EQ(nullptr, Firmware().FirstHandler());

@@ -443,6 +443,34 @@ TEST_F(PatternMode, APadSoundsTheTracksKitAndAModifiedPadDoesNot)
     EXPECT_TRUE(mode->Pattern()->NoteOnTrackMuted(0, 0));
 }
 
+// A gate note HOLD latched sounds on the current track; HOLD let go releases it there, and the
+// voice ends, as in kit mode.
+TEST_F(PatternMode, HoldLetGoReleasesALatchedGateNoteOnItsTrack)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_NE(nullptr, mode->CurrentKit());
+    const boost::shared_ptr<D2Urod::Instrument> gate = mode->CurrentKit()->InstrumentForNote(0, false);
+    ASSERT_TRUE(gate);
+    gate->set_trigger_mode(D2Urod::Instrument::kTriggerGate);
+    TheSampler()->stop_playing_all_notes();
+    Pad(0, 127);
+    Post(HoldBegin);
+    Pad(0, 0);
+    ASSERT_TRUE(mode->NoteHolder().NoteIsHeld(0));
+    EXPECT_EQ(1, Voices());
+    Post(HoldBegin); // no pad down: HOLD goes off and lets the note go
+    EXPECT_FALSE(mode->NoteHolder().Holding());
+    // The released voice runs out within a few buffers; a held gate voice would start again.
+    float left[512];
+    float right[512];
+    float* outputs[2] = {left, right};
+    for (int block = 0; block < 200 && Voices() > 0; ++block)
+        Core::PluginDrive(nullptr, outputs, 512);
+    EXPECT_EQ(0, Voices());
+    gate->set_trigger_mode(D2Urod::Instrument::kTriggerRetrigger);
+}
+
 TEST_F(PatternMode, EndingPlayingNotesCoversTheHighestPad)
 {
     APatternModeController* mode = StartOnOneBar();
