@@ -1,7 +1,7 @@
 // The audio thread's real-time rule, measured: steady playback of patterns through the
 // host-driven driver, with notes starting and ending, engine events posted, tempo changes,
-// control events and voices finishing, may not allocate, free or wait for a lock on the
-// audio thread; nor may a busy session: all five effect buses on, the metronome's click, a
+// control events, voices finishing and live notes pushed from other threads all along, may
+// not allocate, free or wait for a lock on the audio thread; nor may a busy session: all five effect buses on, the metronome's click, a
 // realtime export, a bus's plug-in swapped, layers edited and cleared while they sound, the
 // transport's beat hook, and the engine lock held elsewhere.
 
@@ -219,6 +219,20 @@ TEST_P(RealtimeTest, SteadyPlaybackNeitherAllocatesNorFreesNorWaits)
     }
     ASSERT_EQ(kEngineStatePlaying, Engine()->getState());
 
+    // Pads from the window's thread and notes from the MIDI thread, struck and released.
+    std::atomic<bool> liveDone{false};
+    std::vector<std::thread> live;
+    for (int player = 0; player < 2; ++player)
+    {
+        live.emplace_back([&, player] {
+            for (int i = 0; !liveDone.load(); ++i)
+            {
+                Core::TriggerInstrument(fInstruments[static_cast<size_t>(i + player) % 3], i % 2 == 0 ? 0.9f : 0.0f, 0,
+                                        0.0f, 8 + player, 0, nullptr);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
     RealtimeCounter::Reset();
     const uint32_t overflowsBefore = ARtReleaseQueue::Overflows();
     const uint32_t refusedBefore = ARtBlockPool::Refused();
@@ -230,6 +244,9 @@ TEST_P(RealtimeTest, SteadyPlaybackNeitherAllocatesNorFreesNorWaits)
         Drive(256);
     }
     const RealtimeCounts counts = RealtimeCounter::Counts();
+    liveDone = true;
+    for (std::thread& player : live)
+        player.join();
     EXPECT_EQ(0u, counts.allocations);
     EXPECT_EQ(0u, counts.frees);
     EXPECT_EQ(0u, counts.lockWaits);
@@ -248,6 +265,9 @@ TEST_P(RealtimeTest, SteadyPlaybackNeitherAllocatesNorFreesNorWaits)
     EXPECT_EQ(refusedBefore, ARtBlockPool::Refused());
     EXPECT_EQ(droppedBefore, Globals()->m_nDroppedNotes.load());
     EXPECT_LT(AudioEngine::get_instance()->get_sampler()->NumPlayingNotes(), 64);
+    // The live notes all reached the voices.
+    EXPECT_EQ(0u, AudioEngine::get_instance()->get_sampler()->QueueRefusals());
+    EXPECT_EQ(0u, AudioEngine::get_instance()->get_sampler()->DroppedOperations());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RealtimeTest,

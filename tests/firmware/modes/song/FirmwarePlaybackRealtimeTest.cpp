@@ -1,7 +1,8 @@
 // The audio thread's real-time rule for the firmware's own playback: a sixteen-track pattern
 // on the factory kits and a song whose entries have long names play through the real transport
 // and engine, with the MIDI output open, while the firmware thread edits (bar lengths, the
-// signature, the tempo, mute and solo, swing, Mixx) and changes the song's entries. Counted on
+// signature, the tempo, mute and solo, swing, Mixx) and changes the song's entries, and the
+// window's thread and the MIDI thread play pads all along through the note player. Counted on
 // the audio thread: no allocation, free, lock wait or file-system call.
 
 #include "MidiTestSupport.h"
@@ -9,21 +10,27 @@
 #include "SongTestSupport.h"
 #include "TempHome.h"
 
+#include "engine/core/engine/AudioEngine.h"
 #include "engine/core/facade/Core.h"
 #include "engine/core/realtime/ARtReleaseQueue.h"
+#include "engine/sampler/Sampler.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/ATransport.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
+#include "firmware/modes/model/notes/ANotePlayer.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/PlatformPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace SongTest;
@@ -94,10 +101,54 @@ protected:
         return pattern;
     }
 
+    // The window's thread (panel pads on the current track) and the MIDI thread (notes on
+    // their channels' tracks) strike and release notes through a note player, from
+    // construction to destruction, as fast as a drummer never could.
+    class LivePlayers
+    {
+    public:
+        explicit LivePlayers(const std::vector<ADrumkit*>& kits)
+        {
+            for (int player = 0; player < 2; ++player)
+            {
+                fThreads.emplace_back([this, &kits, player] {
+                    ANotePlayer notes;
+                    for (int i = 0; !fDone.load(); ++i)
+                    {
+                        ANotePlayer::Target target;
+                        target.instruments = kits[static_cast<size_t>(i + player) % kits.size()]->getInstrumentList();
+                        target.track = player == 0 ? 0 : 1 + i % 7;
+                        target.strip = &fStrip;
+                        const unsigned long note = 36 + static_cast<unsigned long>(i % 12);
+                        notes.NoteOn(note, 0.9f, target);
+                        std::this_thread::sleep_for(std::chrono::microseconds(300));
+                        notes.NoteOff(note, target);
+                    }
+                    notes.AllNotesOff();
+                });
+            }
+        }
+        ~LivePlayers()
+        {
+            fDone = true;
+            for (std::thread& thread : fThreads)
+                thread.join();
+        }
+        LivePlayers(const LivePlayers&) = delete;
+        LivePlayers& operator=(const LivePlayers&) = delete;
+
+    private:
+        Core::MixxParameters fStrip;
+        std::atomic<bool> fDone{false};
+        std::vector<std::thread> fThreads;
+    };
+
     // Plays `rounds` rounds of eight host blocks each, counting on the audio thread only;
-    // between rounds the firmware thread does `edit(round)` and the port timer ticks.
+    // between rounds the firmware thread does `edit(round)` and the port timer ticks, and
+    // pads and MIDI notes come from their own threads all along.
     RealtimeCounts Play(int rounds, const std::function<void(int)>& edit)
     {
+        const LivePlayers live(fKits);
         RealtimeCounter::Reset();
         for (int round = 0; round < rounds; ++round)
         {
@@ -142,6 +193,8 @@ protected:
         EXPECT_EQ(0u, counts.frees);
         EXPECT_EQ(0u, counts.lockWaits);
         EXPECT_EQ(0u, counts.fileCalls);
+        // Every live note reached the voices.
+        EXPECT_EQ(0u, D2Urod::AudioEngine::get_instance()->get_sampler()->QueueRefusals());
     }
 
     TestSupport::TempFolder fFolder;
