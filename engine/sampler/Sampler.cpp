@@ -251,11 +251,6 @@ namespace D2Urod
         return false;
     }
 
-    bool Sampler::OperationsWaiting() const
-    {
-        return !m_operations->LooksEmpty();
-    }
-
     void Sampler::ApplyWaitingOperations()
     {
         // At most one queue's worth: a sender in a loop cannot keep the cycle here.

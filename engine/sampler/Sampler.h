@@ -157,10 +157,6 @@ namespace D2Urod
         unsigned DroppedOperations() const { return m_nDroppedOperations.load(); }
         // Operations the full queue refused (no cycle took any for a while).
         unsigned QueueRefusals() const { return m_nQueueRefusals.load(); }
-        // Operations handed over and not yet applied (approximate while threads work).
-        bool OperationsWaiting() const;
-        // Times the waiting operations were taken up, for senders waiting for room.
-        uint32_t Applications() const { return m_nApplications.load(std::memory_order_acquire); }
 
         // Audition (nothing in the system calls these).
         void preview_instrument(const boost::shared_ptr<Instrument>& instrument);
@@ -206,6 +202,8 @@ namespace D2Urod
 
         // Into the queue to the audio thread; false when the full queue refused it.
         bool Hand(VoiceOperation&& operation);
+        // Times the waiting operations were taken up, for senders waiting for room.
+        uint32_t Applications() const { return m_nApplications.load(std::memory_order_acquire); }
         // Moves the note or event out of the operation into the audio thread's lists.
         void Apply(VoiceOperation& operation);
         void NoteOnNow(boost::shared_ptr<Note>&& note);

@@ -326,6 +326,29 @@ TEST_F(SamplerVoicesTest, TheAudioThreadNeverWaitsForTheVoiceLock)
     EXPECT_EQ(fSampler.DroppedOperations(), 0u);
 }
 
+TEST_F(SamplerVoicesTest, AFullQueueWithNoCycleTakingAnythingRefusesAndCounts)
+{
+    auto instrument = MakeInstrument("1");
+    AddLayer(instrument, 0, MakeSample(Constant(4096, 0.5f)));
+    testing::internal::CaptureStderr();
+    for (std::size_t i = 0; i < Sampler::kQueueCapacity; ++i)
+        ASSERT_TRUE(fSampler.note_on(MakeNote(instrument))) << i;
+    // No audio runs: the next sender waits a while, then its note is refused, counted and
+    // reported; the senders after it are refused at once until a cycle takes something.
+    EXPECT_FALSE(fSampler.note_on(MakeNote(instrument)));
+    fSampler.StopPlayingNotesOnTrack(3);
+    EXPECT_EQ(fSampler.QueueRefusals(), 2u);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("a note or stop was lost"), std::string::npos);
+    // What the queue holds is all played.
+    Render(64);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), static_cast<int>(Sampler::kQueueCapacity));
+    EXPECT_EQ(fSampler.DroppedOperations(), 0u);
+    EXPECT_TRUE(fSampler.note_on(MakeNote(instrument)));
+    fSampler.stop_playing_all_notes();
+    Render(64);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
+}
+
 TEST_F(SamplerVoicesTest, LiveNotesFromOtherThreadsMeetTheAudioThreadSafely)
 {
     auto instrument = MakeInstrument("1");
