@@ -95,7 +95,7 @@ namespace D2Urod
         // one the full queue refused.
         bool note_on(const boost::shared_ptr<Note>& note);
         // Releases the voices on the note's track whose instrument has the note's instrument
-        // id. The flag is the callers' habit from the days of a voice lock; it changes nothing.
+        // id. The flag is ignored: no lock is taken either way.
         void note_off(const boost::shared_ptr<Note>& note, bool takeLock);
         // Cuts every voice of that instrument at once; a null instrument cuts every voice.
         void stop_playing_notes(const boost::shared_ptr<Instrument>& instrument);
