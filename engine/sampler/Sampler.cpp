@@ -40,7 +40,7 @@ namespace D2Urod
         // Room for a whole queue's worth of new notes beside the sounding voices.
         const size_t kReservedVoices = 2 * Sampler::kQueueCapacity;
         // How long a sender waits for room in the full queue while no cycle takes anything.
-        const int kRefusalPatienceMs = 1000;
+        const int kRefusalPatienceMs = 2000;
         const double kSemitoneBase = 1.0594630943593;
 
         inline bool IsTrack(int track)
@@ -257,6 +257,8 @@ namespace D2Urod
         VoiceOperation operation;
         for (std::size_t taken = 0; taken < kQueueCapacity && m_operations->TryPop(operation); ++taken)
         {
+            // Each one taken is room for a waiting sender.
+            m_nApplications.fetch_add(1, std::memory_order_release);
             Apply(operation);
             ARtReleaseQueue::Release(operation.note);
             ARtReleaseQueue::Release(operation.instrument);

@@ -202,7 +202,7 @@ namespace D2Urod
 
         // Into the queue to the audio thread; false when the full queue refused it.
         bool Hand(VoiceOperation&& operation);
-        // Times the waiting operations were taken up, for senders waiting for room.
+        // Operations and cycles taken up so far, for senders waiting for room.
         uint32_t Applications() const { return m_nApplications.load(std::memory_order_acquire); }
         // Moves the note or event out of the operation into the audio thread's lists.
         void Apply(VoiceOperation& operation);

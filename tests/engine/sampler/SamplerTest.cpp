@@ -261,6 +261,10 @@ TEST_F(SamplerVoicesTest, TheAudioThreadNeverWaitsForTheVoiceLock)
     AddLayer(held, 0, MakeSample(Constant(1024, 0.25f), {}, 44100, true, 0, 1024));
     fSampler.note_on(MakeNote(held, 1.0f, 0.0f, -1, 15));
     const float heldLevel = 0.25f * Gain();
+    // The first buffer builds what the sampler reads once (the effect buses): the audio runs
+    // already when the senders begin.
+    Render(64);
+    ASSERT_EQ(fLeft[63], heldLevel);
     // What the other threads send: hits of 16 frames at full level, each one counted in the
     // first frame of the buffer that plays it; and silent held voices, each cut again by its
     // sender right after it starts: one left over would mean a cut acted before its note.
