@@ -349,18 +349,22 @@ class ProgramRun:
         self.focus()
         began = time.monotonic()
         run(["xdotool", "key", "ctrl+q"], self.env, 5)
+        self.wait_for_exit(timeout, "of Ctrl+Q")
+        return time.monotonic() - began
+
+    def wait_for_exit(self, timeout, after):
+        """The program must end with exit code 0 within `timeout` seconds (`after` says of what,
+        for the failure) and leave no temporary file beside the settings document."""
         try:
             code = self.program.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise Failure("the program did not end within %.0f s of Ctrl+Q" % timeout)
-        took = time.monotonic() - began
+            raise Failure("the program did not end within %.0f s %s" % (timeout, after))
         if code != 0:
             self.failures.append("the program ended with exit code %d" % code)
         name = os.path.basename(self.settings_path)
         leftovers = [f for f in os.listdir(self.config) if f.startswith(name) and f != name]
         if leftovers:
             self.failures.append("files left beside the settings document: %s" % ", ".join(leftovers))
-        return took
 
 
 def run_on_virtual_display(args, total_time):

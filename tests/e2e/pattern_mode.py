@@ -6,9 +6,11 @@ name and reopened, and a first start that opens pattern mode on the template.
    named as the last pattern. Space plays it; the recording of two passes holds one onset per
    beat within 512 frames of the beat's time (once the first is aligned), the loop lasts one
    bar within 0.5 %, and after Space again the output falls silent.
-2. Ctrl+2 opens pattern mode; SAVE asks for a name: BackSpace clears the suggested name and the
-   name typed then becomes ~/Documents/Tandor/patterns/<name>.tnpt, exactly as typed, with root
-   "Pattern"; after Ctrl+Q the settings name it as "PatternMode/LastPattern" and the next start
+2. Ctrl+2 opens pattern mode; SAVE asks for a name and Escape leaves that screen. SAVE again:
+   BackSpace clears the suggested name and the name typed then becomes
+   ~/Documents/Tandor/patterns/<name>.tnpt, exactly as typed, with root "Pattern". Ctrl+Q on the
+   name screen types nothing and its quit waits for the screen: F1 saves, and the program then
+   ends by itself; the settings name the pattern as "PatternMode/LastPattern" and the next start
    opens it.
 3. A fresh home (no settings document) opens pattern mode on the template, and a pad key
    sounds track 1's factory kit.
@@ -128,12 +130,22 @@ def save_and_reopen(test):
     test.key("ctrl+s")
     test.wait_for_lcd_change(before, timeout=10, what="the save-name screen")
     time.sleep(0.3)
+    test.key("Escape")
+    try:
+        wait_until(lambda: test.lcd_changes(before) < 0.002, 10, "pattern mode's screen", 0.1)
+    except Failure:
+        test.save_lcd("pattern-after-escape.png")
+        raise Failure("Escape did not leave the save-name screen")
+    test.key("ctrl+s")
+    test.wait_for_lcd_change(before, timeout=10, what="the save-name screen")
+    time.sleep(0.3)
     test.key("BackSpace")
     test.type_text(SAVED_NAME)
     time.sleep(0.3)
+    test.key("ctrl+q")  # waits for the name: nothing is typed
+    time.sleep(0.5)
     test.save_lcd("pattern-save.png")
     test.click_lcd(*SOFT_KEY_F1)  # the user store
-    time.sleep(1.5)
     path = os.path.join(test.user_store, "patterns", SAVED_NAME + ".tnpt")
     try:
         wait_until(lambda: os.path.isfile(path), 10, "the saved pattern %s" % path, 0.2)
@@ -144,7 +156,7 @@ def save_and_reopen(test):
     root = ElementTree.parse(path).getroot()
     if root.tag != "Pattern":
         test.failures.append("the saved pattern's root is %s, not Pattern" % root.tag)
-    test.quit()
+    test.wait_for_exit(10, "of the save that Ctrl+Q waited for")
     root = test.settings_root()
     named = root.findtext("PatternMode/LastPattern/FilePath")
     log("PatternMode/LastPattern after quitting: %s" % named)
