@@ -520,9 +520,11 @@ void ASongModeController::SetTempo(float bpm)
     ASong* song = Song();
     if (song == nullptr)
         return;
+    // The current entry alone takes the tempo: a pattern it shares is copied first.
+    const std::lock_guard<std::recursive_mutex> lock(song->EntryLock());
     ASong::APatternEntry* current = song->GetCurrentPattern();
     if (current != nullptr && current->IsLoaded())
-        current->GetPattern().SetTempo(bpm, true);
+        current->EditPattern().SetTempo(bpm, true);
 }
 
 // ---- Broadcasts ----

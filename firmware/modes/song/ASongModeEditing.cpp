@@ -427,7 +427,11 @@ void ASongModeController::SetPatternForCurrentSlot(APattern* pattern)
     ASong* song = Song();
     if (song == nullptr || song->GetCurrentPattern() == nullptr || pattern == nullptr)
         return;
-    song->GetCurrentPattern()->SetPattern(pattern);
+    {
+        // The entry's old pattern may go here: never while the audio thread reads it.
+        const std::lock_guard<std::recursive_mutex> lock(song->EntryLock());
+        song->GetCurrentPattern()->SetPattern(pattern);
+    }
     song->AddEndPattern();
     song->SetDirty();
     UpdatePatternInfo();
