@@ -392,8 +392,8 @@ namespace
     }
 
     // The entries of one pattern file share it; an external clock's tempo goes to the current
-    // entry alone. The saved mode state brings back each entry's own pattern, and the entries
-    // saved alike share one again.
+    // entry alone and the song file stays as it was. The saved mode state brings back each
+    // entry's own pattern, and the entries saved alike share one again.
     TEST_F(SongModeTest, EntriesSharingAPatternKeepTheirOwnThroughTempoAndTheModeState)
     {
         const AHardwareFile one = UserPattern("One", {0, 192});
@@ -414,6 +414,9 @@ namespace
         EXPECT_TRUE(shares(0, 2));
         EXPECT_TRUE(shares(0, 3));
         EXPECT_FALSE(shares(0, 1));
+        const std::string songPath = UserPath() + "/songs/Shared.tnsn";
+        ASSERT_TRUE(song->Save(true));
+        const std::string written = ReadFile(songPath);
 
         song->SetPatternByIndex(2);
         mode->SetTempo(90.0f);
@@ -421,6 +424,9 @@ namespace
         EXPECT_TRUE(shares(0, 3));
         EXPECT_FALSE(shares(0, 2));
         EXPECT_EQ(5 * SongTest::kBarTicks, song->LengthInTicks(false));
+        // The song file names the entries' files as before.
+        ASSERT_TRUE(song->Save(true));
+        EXPECT_EQ(written, ReadFile(songPath));
 
         TiXmlElement state("State");
         mode->WriteState(state);
