@@ -427,10 +427,12 @@ void ASongModeController::SetPatternForCurrentSlot(APattern* pattern)
     ASong* song = Song();
     if (song == nullptr || song->GetCurrentPattern() == nullptr || pattern == nullptr)
         return;
+    // Copied before and dropped after the entry lock, which the audio thread only tries: it
+    // holds just the swap, so playback skips no stretch for the copy.
+    std::shared_ptr<APattern> replaced = ASong::APatternEntry::CopyOf(*pattern);
     {
-        // The entry's old pattern may go here: never while the audio thread reads it.
         const std::lock_guard<std::recursive_mutex> lock(song->EntryLock());
-        song->GetCurrentPattern()->SetPattern(pattern);
+        replaced = song->GetCurrentPattern()->SetPattern(std::move(replaced));
     }
     song->AddEndPattern();
     song->SetDirty();

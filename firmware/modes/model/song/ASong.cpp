@@ -57,18 +57,30 @@ ASong::APatternEntry::~APatternEntry() = default;
 
 APattern& ASong::APatternEntry::EditPattern()
 {
-    if (fPattern.use_count() > 1)
-    {
-        // A copy starts dirty and writable, with no track muted or soloed: this one is the
-        // shared pattern as it stands until the edit (the solos an export set included).
-        auto own = std::make_shared<APattern>(*fPattern);
-        own->SetWritable(fPattern->Writable());
-        own->Dirty(fPattern->IsDirty());
-        if (fPattern->AnyMutedTracks() || fPattern->AnySoloedTracks())
-            own->ApplyMuteSoloStateFrom(*fPattern);
+    if (auto own = OwnCopy())
         fPattern = std::move(own);
-    }
     return *fPattern;
+}
+
+std::shared_ptr<APattern> ASong::APatternEntry::OwnCopy() const
+{
+    if (fPattern.use_count() <= 1)
+        return nullptr;
+    // A copy starts dirty and writable, with no track muted or soloed: this one is the shared
+    // pattern as it stands until the edit (the solos an export set included).
+    auto own = std::make_shared<APattern>(*fPattern);
+    own->SetWritable(fPattern->Writable());
+    own->Dirty(fPattern->IsDirty());
+    if (fPattern->AnyMutedTracks() || fPattern->AnySoloedTracks())
+        own->ApplyMuteSoloStateFrom(*fPattern);
+    return own;
+}
+
+std::shared_ptr<APattern> ASong::APatternEntry::CopyOf(const APattern& pattern)
+{
+    auto copy = std::make_shared<APattern>(pattern);
+    copy->SetLive(false);
+    return copy;
 }
 
 void ASong::APatternEntry::SetPatternFile(const AHardwareFile& file)
@@ -80,22 +92,19 @@ void ASong::APatternEntry::SetPatternFile(const AHardwareFile& file)
 
 void ASong::APatternEntry::SetPattern(const APattern* pattern)
 {
-    if (pattern == nullptr)
-        return;
-    auto copy = std::make_shared<APattern>(*pattern);
-    // The entry's copy never speaks to the engine itself, as a pattern loaded from its file.
-    copy->SetLive(false);
-    SetPattern(std::move(copy));
+    if (pattern != nullptr)
+        SetPattern(CopyOf(*pattern));
 }
 
-void ASong::APatternEntry::SetPattern(std::shared_ptr<APattern> pattern)
+std::shared_ptr<APattern> ASong::APatternEntry::SetPattern(std::shared_ptr<APattern> pattern)
 {
     if (!pattern)
-        return;
+        return nullptr;
     fPatternFile = pattern->Name();
     fEnd = fPatternFile.GetFileBaseName().empty();
-    fPattern = std::move(pattern);
+    fPattern.swap(pattern);
     fLoaded = true;
+    return pattern;
 }
 
 void ASong::APatternEntry::SetLoadedPattern(std::shared_ptr<APattern> pattern)

@@ -52,9 +52,10 @@ public:
     // the program's one blank pattern.
     //
     // Threads: whoever replaces an entry's pattern (SetPattern, SetLoadedPattern, EditPattern,
-    // assignment) holds the song's entry lock while the song may play, and drops the pattern
-    // it replaced there; the audio thread only reads the pattern under that lock and never
-    // holds a reference of its own, so a pattern is never freed on it.
+    // assignment) holds the song's entry lock while the song may play; copies are made before
+    // it and a pattern replaced is dropped after it, so the lock holds only the swap. The
+    // audio thread only reads the pattern under that lock and never holds a reference of its
+    // own, so a pattern is never freed on it.
     class APatternEntry
     {
     public:
@@ -68,8 +69,15 @@ public:
         // them all.
         APattern& GetPattern() { return *fPattern; }
         const APattern& GetPattern() const { return *fPattern; }
-        // The pattern for an edit of this entry alone: one the entry shares is copied first.
+        // The pattern for an edit of this entry alone: one the entry shares is copied first,
+        // where the caller stands. On a song that may play, make the copy beforehand with
+        // OwnCopy and put it in place under the entry lock, which then holds only the swap.
         APattern& EditPattern();
+        // A copy for this entry alone of the pattern it shares, as EditPattern makes it; null
+        // when no other entry holds it.
+        std::shared_ptr<APattern> OwnCopy() const;
+        // A copy of a pattern as an entry holds it: it never speaks to the engine itself.
+        static std::shared_ptr<APattern> CopyOf(const APattern& pattern);
         // Whether the entry plays the very pattern object the other one plays.
         bool SharesPatternWith(const APatternEntry& other) const { return fPattern == other.fPattern; }
         const AHardwareFile& GetPatternFile() const { return fPatternFile; }
@@ -78,8 +86,9 @@ public:
         // A copy of the pattern, whose file becomes the entry's; the entry counts as loaded.
         void SetPattern(const APattern* pattern);
         // The pattern itself, shared, not copied (null: nothing changes); its file becomes the
-        // entry's and the entry counts as loaded.
-        void SetPattern(std::shared_ptr<APattern> pattern);
+        // entry's and the entry counts as loaded. Returns the pattern it replaced, for the
+        // caller to drop once it has left the entry lock.
+        std::shared_ptr<APattern> SetPattern(std::shared_ptr<APattern> pattern);
         // A pattern read from the entry's own file, shared as it was read (clean, not live)
         // with the other entries of that file (null: nothing changes); the entry counts as
         // loaded.

@@ -278,7 +278,9 @@ TEST_F(SongModelTest, OneEntryTakingAnotherPatternLeavesTheOthers)
         EXPECT_EQ(c.loaded, changed.IsLoaded()) << c.how;
         EXPECT_EQ(c.name, changed.GetPatternFile().GetFileBaseName()) << c.how;
         if (c.loaded)
+        {
             EXPECT_EQ(1u, changed.GetPattern().Track(0).NoteEventCount()) << c.how;
+        }
         // Whatever the entry still holds, an edit through it is its own.
         changed.EditPattern().SetTempo(80.0f, false);
         const ASong::APatternEntry& other = *song.GetPatternByIndex(1);
