@@ -390,4 +390,60 @@ namespace
         Draw();
         EXPECT_EQ(kDisplayColorRed, Top<AAuditionSongScreen>()->PatternTable().CellAt(2, 1)->TextColor());
     }
+
+    // The entries of one pattern file share it; an external clock's tempo goes to the current
+    // entry alone and the song file stays as it was. The saved mode state brings back each
+    // entry's own pattern, and the entries saved alike share one again.
+    TEST_F(SongModeTest, EntriesSharingAPatternKeepTheirOwnThroughTempoAndTheModeState)
+    {
+        const AHardwareFile one = UserPattern("One", {0, 192});
+        const AHardwareFile two = UserPattern("Two", {96});
+        UserSong("Shared", {SongTest::FileEntry(one, 1), SongTest::FileEntry(two, 1), SongTest::FileEntry(one, 2),
+                            SongTest::FileEntry(one, 1)});
+        ASongModeController* mode = Start();
+        ASong* song = mode->Song();
+        auto shares = [&song](int a, int b) {
+            return song->GetPatternByIndex(a)->SharesPatternWith(*song->GetPatternByIndex(b));
+        };
+        auto tempos = [&song] {
+            std::vector<float> tempos;
+            for (int i = 0; i < 4; ++i)
+                tempos.push_back(song->GetPatternByIndex(i)->GetPattern().Tempo());
+            return tempos;
+        };
+        EXPECT_TRUE(shares(0, 2));
+        EXPECT_TRUE(shares(0, 3));
+        EXPECT_FALSE(shares(0, 1));
+        const std::string songPath = UserPath() + "/songs/Shared.tnsn";
+        ASSERT_TRUE(song->Save(true));
+        const std::string written = ReadFile(songPath);
+
+        song->SetPatternByIndex(2);
+        mode->SetTempo(90.0f);
+        EXPECT_EQ((std::vector<float>{120.0f, 120.0f, 90.0f, 120.0f}), tempos());
+        EXPECT_TRUE(shares(0, 3));
+        EXPECT_FALSE(shares(0, 2));
+        EXPECT_EQ(5 * SongTest::kBarTicks, song->LengthInTicks(false));
+        // The song file names the entries' files as before.
+        ASSERT_TRUE(song->Save(true));
+        EXPECT_EQ(written, ReadFile(songPath));
+
+        TiXmlElement state("State");
+        mode->WriteState(state);
+        Leave();
+        mode = Start();
+        const TiXmlElement* modeElement = state.FirstChildElement("Mode");
+        ASSERT_NE(nullptr, modeElement);
+        ASSERT_TRUE(mode->ApplyModeState(*modeElement));
+        song = mode->Song();
+        EXPECT_EQ("Onex1,Twox1,Onex2,Onex1,x1", SongTest::Names(*song));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(song->GetPatternByIndex(i)->IsLoaded()) << i;
+        EXPECT_EQ((std::vector<float>{120.0f, 120.0f, 90.0f, 120.0f}), tempos());
+        EXPECT_TRUE(shares(0, 3));
+        EXPECT_FALSE(shares(0, 2));
+        EXPECT_FALSE(shares(0, 1));
+        EXPECT_EQ(1u, song->GetPatternByIndex(1)->GetPattern().Track(0).NoteEventCount());
+        EXPECT_EQ(2u, song->GetPatternByIndex(3)->GetPattern().Track(0).NoteEventCount());
+    }
 }

@@ -19,7 +19,10 @@
 #include <mutex>
 #include <thread>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace SongTest;
 
@@ -150,6 +153,60 @@ TEST_F(SongPlaybackTest, TwoPassesOfAThenBThenOneStop)
     // Nothing more is asked for once the work was done.
     fSong->RunDeferredWork();
     EXPECT_EQ(0, StopEvents());
+}
+
+// Entries that share a pattern play it pass by pass, each pass on the song's grid, as entries
+// holding copies of their own did.
+TEST_F(SongPlaybackTest, EntriesSharingAPatternPlayEachPassOnItsGrid)
+{
+    // A plays a note a beat, B on beats 1 and 3; an arrangement lists each entry's pattern and
+    // its passes.
+    const std::map<char, std::vector<long>> notes = {{'A', {0, 96, 192, 288}}, {'B', {0, 192}}};
+    const std::vector<std::vector<std::pair<char, int>>> arrangements = {
+        {{'A', 1}, {'A', 1}, {'B', 1}, {'A', 1}},
+        {{'A', 2}, {'B', 1}, {'A', 1}},
+        {{'B', 1}, {'A', 1}, {'B', 2}},
+    };
+    for (const auto& arrangement : arrangements)
+    {
+        ASong::APatternEntry a;
+        a.SetPattern(&fA);
+        ASong::APatternEntry b;
+        b.SetPattern(&fB);
+        fSong = std::make_unique<ASong>(AHardwareFile("songs/S.tnsn", ""));
+        fSong->AddEndPattern();
+        fSong->GoToEndPattern();
+        std::vector<long> ticks;
+        std::string what;
+        long bar = 0;
+        for (const auto& [name, passes] : arrangement)
+        {
+            ASong::APatternEntry entry = name == 'A' ? a : b;
+            entry.SetRepeatCount(passes);
+            fSong->InsertPatternBeforeOffset(0, entry);
+            fSong->StepCurrentPattern(1);
+            for (int pass = 0; pass < passes; ++pass, ++bar)
+                for (long tick : notes.at(name))
+                    ticks.push_back(bar * kBarTicks + tick);
+            what += std::string(1, name) + "x" + std::to_string(passes) + " ";
+        }
+        fSong->ResetCurrentPattern();
+        SCOPED_TRACE(what);
+        for (int i = 0; i + 1 < fSong->GetPatternCount(); ++i)
+            EXPECT_TRUE(fSong->GetPatternByIndex(i)->SharesPatternWith(arrangement[i].first == 'A' ? a : b)) << i;
+
+        Start(*fSong);
+        const std::vector<long> onsets = Onsets(static_cast<int>(bar) * 172 + 60);
+        fSong->RunDeferredWork();
+        ASSERT_EQ(ticks.size(), onsets.size());
+        for (size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(std::lround(ticks[i] * kFramesPerTick), onsets[i] - onsets[0], 2) << "tick " << ticks[i];
+        EXPECT_EQ(1, StopEvents());
+        EXPECT_TRUE(fSong->MediaHasLooped());
+        EXPECT_EQ(bar * kBarTicks, fSong->LengthInTicks(false));
+        fTransport->Stop(true);
+        fTransport.reset();
+    }
 }
 
 TEST_F(SongPlaybackTest, AnExportEndsWithoutAStopEvent)
