@@ -111,22 +111,25 @@ def output_to_jack(run):
     run.wait_for_mode("pattern", 30)
     if run.program_ports():
         raise Failure("the program plays on JACK although ALSA's default device comes first")
-    window = run.open_settings()
     time.sleep(0.5)
     before = run.lcd()
+    window = run.open_settings()
+    time.sleep(0.5)
     choose_in_list(run, window, AUDIO_OUTPUT_BOX, 1)  # "default", "system", "none"
     wait_until(lambda: len(run.program_ports()) >= 2, 20, "the program's output on JACK", 0.2)
     try:
         wait_until(lambda: run.input_ports(), 10, "the program's input on JACK", 0.2)
     except Failure:
         run.failures.append("the input stopped when the output moved to JACK: %s" % " ".join(run.jack_ports()))
-    try:
-        run.wait_for_lcd_change(before, 5, "the LCD to show what happened to the input", 0.05)
-    except Failure as failure:
-        run.failures.append(str(failure))
+    time.sleep(0.5)
     run.save_lcd("device-boxes.png")  # the window over the LCD: its lists show what runs
     run.escape_in(window)
     wait_until(lambda: not run.settings_windows(), 10, "the settings window to close", 0.2)
+    try:
+        # The note's box covers most of the LCD.
+        run.wait_for_lcd_change(before, 5, "the LCD to show what happened to the input", 0.3)
+    except Failure as failure:
+        run.failures.append(str(failure))
     run.save_lcd("device-note.png")
     node = run.settings_root().find("SystemSettings")
     saved = {key: node.findtext(key) if node is not None else None for key in ("AudioInputDevice", "AudioOutputDevice")}
