@@ -176,8 +176,15 @@ namespace D2Urod
         void addRealtimeNote(int instrument, float velocity, float pan_l, float pan_r, float, bool forcePlay);
 
         // Drivers and devices. Device names travel input first, output second.
+        // The devices the next engine built opens first (instead of the default ones); an
+        // engine that exists already keeps its devices.
+        static void SetFirstDevices(std::string input, std::string output);
         int restartDrivers(std::string input, std::string output);
         int restartDrivers();
+        // The drivers on these devices: the result of the start that opened them when they
+        // run on them already (with the driver the preferences choose), otherwise that of a
+        // restart on them.
+        int openDrivers(std::string input, std::string output);
         std::vector<std::string> GetInputDeviceList() const;
         std::vector<std::string> GetOutputDeviceList() const;
         std::vector<uint32_t> GetSupportedSampleRates() const;
@@ -222,6 +229,10 @@ namespace D2Urod
         std::atomic<bool> m_bNrtExportRunning{false};
         std::string m_sInputDeviceName;
         std::string m_sOutputDeviceName;
+        // The driver choice the drivers were started with on the two names above (empty when
+        // they were not), and the result of that start.
+        std::string m_sStartedDriver;
+        int m_nDriverStartResult = 0;
         float m_fSavedMasterVolume = 1.0f;
         AZozorMetronome m_internalClock;
         std::atomic<AVozozuzuClock*> m_pTickClock{nullptr};
