@@ -183,14 +183,18 @@ std::string AEffectPresetFile::XmlNameOf(const std::string& propertyName)
     return Utility::ReplaceChars(propertyName, kBadXmlNameChars, kReplacementChar);
 }
 
-bool AEffectPresetFile::LoadFromFile(AEffectPreset* preset, const AHardwareFile& file)
+bool AEffectPresetFile::LoadFromFile(AEffectPreset* preset, const AHardwareFile& file, std::string* error)
 {
     if (preset == nullptr)
         return false;
     TiXmlDocument document;
-    std::string error;
-    if (!XmlFile::Load(file.GetAbsolutePathWithoutCreating(), document, error))
+    std::string why;
+    if (!XmlFile::Load(file.GetAbsolutePathWithoutCreating(), document, why))
+    {
+        if (error != nullptr)
+            *error = why;
         return false;
+    }
     if (const TiXmlElement* root = document.RootElement())
     {
         if (root->ValueStr() == kRootNodeName)
@@ -198,6 +202,11 @@ bool AEffectPresetFile::LoadFromFile(AEffectPreset* preset, const AHardwareFile&
     }
     preset->SetPath(file);
     return true;
+}
+
+std::string AEffectPresetFile::UnreadableMessage(const AHardwareFile& file)
+{
+    return "The effect preset " + file.GetFileBaseName() + " could not be loaded.";
 }
 
 bool AEffectPresetFile::LoadFromXml(AEffectPreset* preset, const TiXmlElement& element)
