@@ -18,8 +18,10 @@ bool AFirmware::HandleModeEvents(const AFirmwareEvent& event)
     if (mode == AModeController::NoMode)
         return false;
     // While a prompt or another dialog waits for its answer no mode changes: its callback may
-    // still use the mode that a change would delete. The dialog gets the key.
-    if (DialogOnTop())
+    // still use the mode that a change would delete. The dialog gets the key. With no mode yet
+    // (a note shown while the program started) nothing can be deleted: the first mode starts
+    // under the note, which stays on top.
+    if (DialogOnTop() && TopmostModeController() != nullptr)
         return false;
     bool asChild = event.HasModifier(kEditButtonPressed);
     if (mode == AModeController::Sample)
