@@ -34,7 +34,10 @@
 namespace
 {
     const char* const kInvalidNameMessage = "Please enter a valid name.";
+    const char* const kDamagedKitMessage =
+        "\nThis file is damaged: only the\npads before the damage were read.\n\nIt opens read-only. Save it\nunder a new name to keep them.";
 
+    // The file is there to be read (a store that cannot be asked says no).
     bool IsThere(const AHardwareFile& file)
     {
         try
@@ -46,8 +49,6 @@ namespace
             return false;
         }
     }
-    const char* const kDamagedKitMessage =
-        "\nThis file is damaged: only the\npads before the damage were read.\n\nIt opens read-only. Save it\nunder a new name to keep them.";
 }
 
 // ---- Dialogs and messages ----
