@@ -7,6 +7,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -102,16 +103,18 @@ namespace XmlFile
         //    TinyXML-2 only, "<:a" too, "<\x7F" for TinyXML only);
         //  - a start tag other than a name, quoted attribute values and an optional "/", or an
         //    end tag other than a name and white space;
-        //  - in text and attribute values, a byte that may begin a UTF-8 sequence with '<' or
-        //    a quote among the bytes the longest such sequence would take (TinyXML steps over
-        //    the whole sequence), and a character reference "&#" not made of digits up to its
-        //    ';' (TinyXML looks for the ';' across any markup).
+        //  - in text and attribute values, once TinyXML may read UTF-8 (after a byte order mark
+        //    or a declaration), a byte that may begin a UTF-8 sequence with '<' or a quote among
+        //    the bytes the longest such sequence would take (TinyXML steps over the whole
+        //    sequence); and a character reference "&#" not made of digits up to its ';'
+        //    (TinyXML looks for the ';' across any markup).
         // Comments, CDATA sections and other "<!" markup hide the same text from both parsers.
         class ADepthScan
         {
         public:
             ADepthScan(const char* data, size_t size)
-                : fBegin(data), fEnd(data + Length(data, size)), fP(data)
+                : fBegin(data), fEnd(data + Length(data, size)), fP(data),
+                  fUtf8(fEnd - fBegin >= 3 && std::memcmp(fBegin, "\xEF\xBB\xBF", 3) == 0)
             {
             }
 
@@ -223,7 +226,7 @@ namespace XmlFile
                         ++q;
                     return q > digits && q < fEnd && *q == ';';
                 }
-                if (c >= 0xC0)
+                if (c >= 0xC0 && fUtf8)
                 {
                     // Past the end lies the padding, which stops TinyXML.
                     const size_t following = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
@@ -323,8 +326,15 @@ namespace XmlFile
                     return true;
                 if (!IsAsciiLetter(*fP) && *fP != '_')
                     return false;
+                const char* name = fP;
                 while (fP < fEnd && (IsAsciiLetter(*fP) || IsDigit(*fP) || std::strchr("_.:-", *fP) != nullptr))
                     ++fP;
+                // TinyXML reads "<?xml..." in any case as a declaration, which may switch it to
+                // UTF-8 for the rest of the text (taken here whatever the declaration names).
+                if (fP - name >= 3 && std::tolower(static_cast<unsigned char>(name[0])) == 'x' &&
+                    std::tolower(static_cast<unsigned char>(name[1])) == 'm' &&
+                    std::tolower(static_cast<unsigned char>(name[2])) == 'l')
+                    fUtf8 = true;
                 for (;;)
                 {
                     const char* beforeSpace = fP;
@@ -365,6 +375,9 @@ namespace XmlFile
             const char* const fBegin;
             const char* const fEnd;
             const char* fP;
+            // TinyXML steps over UTF-8 sequences: after a byte order mark at the start, and after
+            // a declaration.
+            bool fUtf8;
             size_t fDepth = 0;
             size_t fDeepest = 0;
         };

@@ -32,8 +32,8 @@ namespace XmlFile
     // instruction inside an element or of another shape than "<?name a='v' b=\"v\"?>", '<'
     // before anything but a name, '/', '!' or '?', a tag that is not a name with quoted
     // attribute values, a byte that may begin a UTF-8 sequence with '<' or a quote in that
-    // sequence, or a "&#" reference that is not digits up to its ';', in text or attribute
-    // values. The program writes none of these.
+    // sequence (after a byte order mark or a declaration), or a "&#" reference that is not
+    // digits up to its ';', in text or attribute values. The program writes none of these.
     constexpr size_t kUnsafeMarkup = static_cast<size_t>(-1);
 
     // How deep the elements of the text (up to its first NUL) nest, as both parsers would see

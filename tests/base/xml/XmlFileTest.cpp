@@ -182,6 +182,8 @@ TEST(XmlFile, CountsOnlyTheLevelsTheParsersOpen)
         {"<a x=\"<b><b>\" y='<c>'><d/></a>", 2},
         {"<a>caf\xC3\xA9 &#x41;&#65;&amp;<b n='\xE2\x82\xAC'/></a>", 2},
         {"</a></a></a><b><c/></b>", 2},
+        // Without a declaration or byte order mark TinyXML reads byte by byte: Latin-1 is safe.
+        {"<a n='caf\xE9'>caf\xE9</a>", 1},
         {Nested(30), 30},
     };
     for (const auto& item : cases)
@@ -289,7 +291,8 @@ TEST(XmlFile, RefusesMarkupThatCouldHideLevels)
         "<a>&#x41</a>",
         "<a>&#xG;</a>",
         "<a b='&#12'></a>",
-        "<a>\xC3<b/></a>",
+        "<?xml version='1.0'?><a>\xC3<b/></a>",
+        "\xEF\xBB\xBF<a b='\xE0'></a>",
     };
     for (const char* text : refused)
         EXPECT_EQ(XmlFile::NestingDepth(text, std::strlen(text)), XmlFile::kUnsafeMarkup) << text;
