@@ -351,6 +351,28 @@ namespace
         EXPECT_EQ("NewSong", mode->Song()->File().GetFileBaseName());
     }
 
+    // 5,000 blocks of 60 open elements, each followed by a declaration whose quoted value holds
+    // their 60 end tags: a parser that takes it in nests 300,000 deep. Refused like any damage.
+    TEST_F(SongModeTest, ASongThatWouldNestTooDeeplyIsRefusedWithAMessage)
+    {
+        std::string hostile = "<?xml version=\"1.0\"?>\n<SongData><PatternArray/><PresetMap/>";
+        for (int block = 0; block < 5000; ++block)
+        {
+            for (int i = 0; i < 60; ++i)
+                hostile += "<a>";
+            hostile += "<?xml version='>";
+            for (int i = 0; i < 60; ++i)
+                hostile += "</a>";
+            hostile += "'?>";
+        }
+        hostile += "</SongData>\n";
+        StoreTest::Touch(UserPath() + "/songs/Hostile.tnsn", hostile);
+        ASongModeController* mode = Start();
+        EXPECT_NE(std::string::npos, TopMessage().find("This song could not be read."));
+        ASSERT_NE(nullptr, mode->Song());
+        EXPECT_EQ("NewSong", mode->Song()->File().GetFileBaseName());
+    }
+
     TEST_F(SongModeTest, FileKeysAreHandledOnceSongModeActed)
     {
         ASongModeController* mode = Start();
