@@ -8,12 +8,20 @@
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/AMidiSystem.h"
 #include "firmware/midi/ATransportMedia.h"
 #include "firmware/modes/system/ASystemSettings.h"
+
+#include <cmath>
 
 namespace
 {
     constexpr int kFlashMs = 250;
+    // A block whose MIDI time lies further than this from the reckoning starts it anew (a
+    // start, a stall); nearer ones move it by a part of the difference, so that the jitter of
+    // the audio callbacks does not reach the notes.
+    constexpr double kMidiResyncMs = 20.0;
+    constexpr double kMidiSmoothing = 8.0;
 
     void LightLed(const char* name, bool on, int ms)
     {
@@ -97,6 +105,7 @@ void ATransport::Start(bool variableMeter)
     }
     fStarted = playable;
     fLastBeatTick = -1;
+    fMidiResync = true;
     Core::Start(variableMeter);
     UpdateTransportLeds();
 }
@@ -305,6 +314,7 @@ void ATransport::BeatQueueing(int engineTick)
     if (Core::Stopped())
         return;
     fQueueingTick = engineTick;
+    FollowMidiClock();
     // The offset into the beat counts from the engine's last beat: after a bar of another
     // meter (a song's 7/8 entry) the beats no longer fall on multiples of the beat's length.
     if (fBeatAnnounced)
@@ -350,6 +360,45 @@ void ATransport::PlayBeatOfMedia(int offset)
     if (remaining > 0)
         fMissedStretch = false;
     fNextQueueTick += static_cast<int32_t>(remaining);
+}
+
+void ATransport::FollowMidiClock()
+{
+    D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any();
+    const int rate = engine != nullptr ? engine->getSampleRate() : 0;
+    if (rate <= 0)
+        return;
+    const uint64_t frame = engine->getTotalFrames();
+    const bool resync = fMidiResync.exchange(false);
+    if (fMidiValid && !resync && frame == fMidiFrame)
+        return;
+    const double measured =
+        static_cast<double>(AMidiSystem::Get().Time()) - static_cast<double>(frame) * 1000.0 / rate;
+    if (!fMidiValid || resync || std::fabs(measured - fMidiOffset) > kMidiResyncMs)
+        fMidiOffset = measured;
+    else
+        fMidiOffset += (measured - fMidiOffset) / kMidiSmoothing;
+    fMidiFrame = frame;
+    fMidiValid = true;
+}
+
+int32_t ATransport::MidiTimeOfTick(long tick, long from, int32_t ppq)
+{
+    const ATransport* transport = sCurrent.load();
+    D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any();
+    const int rate = engine != nullptr ? engine->getSampleRate() : 0;
+    if (transport != nullptr && transport->fMidiValid && rate > 0 && tick >= 0)
+    {
+        const double frame = engine->getSampleForTick(static_cast<unsigned>(tick));
+        return static_cast<int32_t>(std::lround(transport->fMidiOffset + frame * 1000.0 / rate));
+    }
+    const int32_t now = AMidiSystem::Get().Time();
+    const float bpm = engine != nullptr ? engine->GetBpm() : 0.0f;
+    if (!(bpm > 0.0f) || ppq <= 0)
+        return now;
+    // A tick is a quarter note / PPQ, whatever the meter's beat.
+    const double ms = static_cast<double>(tick - from) * 60000.0 / (static_cast<double>(bpm) * ppq);
+    return now + static_cast<int32_t>(ms);
 }
 
 bool ATransport::TryHoldMedia()

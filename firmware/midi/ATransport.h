@@ -93,6 +93,11 @@ public:
     // nothing, when either is busy. Never waits.
     bool TryHoldMedia();
     void ReleaseMedia();
+    // Audio thread, while a stretch is queued: the MIDI time (PortTime ms) at which engine tick
+    // `tick` sounds by the engine's tempo map, reckoned from the block being rendered. Without
+    // that reckoning (no current transport, or none queueing yet) the time now plus the ticks
+    // from `from` at the engine's tempo, `ppq` ticks to the quarter note.
+    static int32_t MidiTimeOfTick(long tick, long from, int32_t ppq);
 
     void ListenerMessage(const MessageInfo& info) override;
 
@@ -121,4 +126,13 @@ private:
     // tick being handled announced one.
     std::atomic<int32_t> fLastBeatTick{-1};
     bool fBeatAnnounced = false;
+
+    // Audio thread: takes the MIDI clock's time for the block being rendered.
+    void FollowMidiClock();
+    // The MIDI time of engine frame 0 (ms; a frame f sounds at this + f / rate), smoothed over
+    // the blocks; set anew at a start (audio thread only, but for the request).
+    double fMidiOffset = 0.0;
+    uint64_t fMidiFrame = 0;
+    bool fMidiValid = false;
+    std::atomic<bool> fMidiResync{true};
 };

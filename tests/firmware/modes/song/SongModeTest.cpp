@@ -55,7 +55,7 @@ namespace
         // The status bytes sent so far.
         std::vector<int> Statuses()
         {
-            fOutput->QueueRender(1000000);
+            SendAllQueued();
             std::vector<int> statuses;
             for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
                 statuses.push_back(static_cast<int>(message.message & 0xFF));
