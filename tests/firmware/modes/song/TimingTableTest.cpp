@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -412,4 +413,75 @@ TEST_F(TimingTableTest, EveryMidiMessageLeavesAtTheTimeOfItsTick)
                     }
                 }
             }
+}
+
+// A port opened while a pattern with an external track plays: nothing that fell due before it
+// opened bursts out, every message leaves at or after the moment it opened, and every note-on
+// that leaves is followed by its note-off (at the latest when playback stops).
+TEST_F(TimingTableTest, APortOpenedWhilePlayingSendsNothingStale)
+{
+    constexpr int kExternal = 8;
+    const int port = fMidi.AddDevice("Synth", false, true);
+    GiveSong(kPpq, 120.0f);
+    fPatterns.push_back(Build({TS::kFourFour, 120.0f, 0, {{1, kOff, {0}}}}, 0));
+    APattern& pattern = *fPatterns.front();
+    ATrack& track = pattern.Track(kExternal);
+    pattern.SetBarLength(kExternal, 1, false);
+    pattern.SetQuantization(kExternal, kOff, false);
+    // Sixteenths, each held a quarter note, and one note held over the loop.
+    for (int32_t tick = 0; tick < 384; tick += 24)
+    {
+        ANoteEvent on(40 + tick / 24, 1.0f, tick, -1, 0, ANoteEvent::kNoDuration);
+        ANoteEvent off(40 + tick / 24, 0.0f, (tick + 96) % 384, -1, 0, ANoteEvent::kNoDuration);
+        track.AddNoteEvent(on, false);
+        track.AddNoteEvent(off, false);
+    }
+    pattern.LengthInTicks(false);
+    fTransport = std::make_unique<ATransport>();
+    ATransport::SetCurrent(fTransport.get());
+    pattern.BroadcastTimeSignature();
+    fTransport->SetMedia(&pattern);
+    fTransport->Start(false);
+
+    // Plays 2.5 s (a bar and a quarter) with no port open, then opens it and plays 2 s more.
+    int32_t opened = -1;
+    for (long frame = 0; frame < 45L * 44100 / 10; frame += kBlock)
+    {
+        const int32_t now = static_cast<int32_t>(std::lround(MidiTimeOf(1000, static_cast<double>(frame))));
+        fMidi.SetTime(now);
+        if (opened < 0 && frame >= 25L * 44100 / 10)
+        {
+            ASSERT_EQ(0, fOutput->Open("Synth"));
+            opened = now;
+        }
+        Drive(kBlock);
+        fTimer.NotifyClients(0);
+    }
+    ASSERT_GE(opened, 0);
+    const size_t whilePlaying = fMidi.SentMessages().size();
+    fTransport->Stop(false);
+    fOutput->QueueCancel();
+
+    std::map<uint32_t, int> sounding;
+    size_t notes = 0;
+    for (const InMemoryMidiSystem::Sent& sent : fMidi.SentMessages())
+    {
+        ASSERT_EQ(port, sent.device);
+        EXPECT_GE(sent.timestamp, opened) << std::hex << sent.message;
+        const uint32_t status = sent.message & 0xF0;
+        const uint32_t note = (sent.message >> 8) & 0xFF;
+        if (status == 0x90)
+        {
+            ++notes;
+            EXPECT_EQ(0, sounding[note]++) << "note " << note << " on twice";
+        }
+        else if (status == 0x80)
+            EXPECT_EQ(1, sounding[note]--) << "note " << note << " off without its on";
+    }
+    for (const auto& [note, count] : sounding)
+        EXPECT_EQ(0, count) << "note " << note << " left hanging";
+    // A bar of sixteenths after the port opened: about 16 notes, not the backlog.
+    EXPECT_GE(notes, 14u);
+    EXPECT_LE(notes, 18u);
+    EXPECT_LT(whilePlaying, 40u);
 }
