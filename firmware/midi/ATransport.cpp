@@ -8,10 +8,12 @@
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/AMidiSystem.h"
 #include "firmware/midi/ATransportMedia.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -64,6 +66,7 @@ ATransport::~ATransport()
 
 void ATransport::Start(bool variableMeter)
 {
+    ApplyPendingMeterNow();
     ATransportMedia* media = fMedia.load();
     const bool playable = media != nullptr && media->LengthInBars(false) != 0;
     if (playable)
@@ -119,7 +122,12 @@ void ATransport::Stop(bool wait)
             Core::WaitUntilStopped();
         StopMedia();
         fStarted = false;
+        // What playback queued for outside gear and has not sounded is taken back; the notes it
+        // left sounding end now.
+        if (AMidiOutput* output = AMidiOutput::Installed())
+            output->QueueCancel();
     }
+    ApplyPendingMeterNow();
     LightLed("Stop", true, kFlashMs);
     UpdateTransportLeds();
 }
@@ -231,6 +239,60 @@ bool ATransport::SetMedia(ATransportMedia* media)
     return true;
 }
 
+void ATransport::ChangeMeterAtNextBar(int beatsPerBar, int beatNote)
+{
+    fPendingMeter = (std::max(1, std::min(beatsPerBar, 0xFFFF)) << 8) | (beatNote & 0xFF);
+    if (!fStarted.load())
+        ApplyPendingMeterNow();
+}
+
+void ATransport::ApplyPendingMeterNow()
+{
+    const int32_t pending = fPendingMeter.exchange(kNoMeter);
+    if (pending == kNoMeter)
+        return;
+    const int32_t beats = pending >> 8;
+    const int32_t note = pending & 0xFF;
+    ABeatClock::SetMeasureLength(static_cast<unsigned long>(beats));
+    ABeatClock::SetBeatNote(note);
+    if (ATransportMedia* media = fMedia.load())
+        media->ApplyPendingMeter();
+    fMetronome.SetMeasureLength(beats);
+    fMetronome.SetBeatNote(note);
+    // A beat the shorter bar no longer has: the position moves on to the next bar line.
+    const ABeatClock::Time time = fBeatClock->CurrentTime();
+    if (time.beat > beats)
+    {
+        fBeatClock->Set(time.bar == -1 ? 1 : time.bar + 1, 1);
+        fMetronome.SetPosition(fBeatClock->CurrentTimeAsTicks());
+    }
+}
+
+void ATransport::StartBarInPendingMeter(ATransportMedia& media)
+{
+    const int32_t pending = fPendingMeter.exchange(kNoMeter);
+    if (pending == kNoMeter)
+        return;
+    const int32_t beats = pending >> 8;
+    const int32_t note = pending & 0xFF;
+    // Where the old meter's bar line lies in the media; the new bars are measured from the
+    // media's start, so the first of their bar lines not before it is where playback goes on:
+    // nothing already played comes again.
+    const long reached = fBeatClock->CurrentTimeAsTicks();
+    ABeatClock::SetMeasureLength(static_cast<unsigned long>(beats));
+    ABeatClock::SetBeatNote(note);
+    media.ApplyPendingMeter();
+    const long bar = std::max(1L, fBeatClock->TicksFromBars(1));
+    long tick = (reached + bar - 1) / bar * bar;
+    if (tick >= media.CurrentPatternLengthInTicks(true))
+    {
+        media.SetPatternHasLooped(true);
+        tick = 0;
+    }
+    fBeatClock->Set(tick);
+    fMetronome.StartBar(beats, note, tick);
+}
+
 void ATransport::SetPlayRate(float rate)
 {
     if (rate == 0.0f)
@@ -297,6 +359,8 @@ void ATransport::BeatClockTick(int beatCode)
     fBeatClock->Beat(beatCode, true);
     if (beatCode > 0)
         fBeatAnnounced = true;
+    if (beatCode == 1 && !fBeatClock->InPreroll())
+        StartBarInPendingMeter(*media);
     if (fBeatClock->CurrentTimeAsTicks() < media->CurrentPatternLengthInTicks(true))
         return;
     if (media->GetTerminateExportOnLoop())

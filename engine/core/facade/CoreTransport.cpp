@@ -121,6 +121,12 @@ void SetBeatNote(long beatNote)
     GetEngine()->SetMeterDenominator(static_cast<int>(beatNote));
 }
 
+void StartBarInMeter(long beats, long beatNote, long tick)
+{
+    if (D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp())
+        engine->StartBarInMeter(static_cast<int>(beats), static_cast<int>(beatNote), static_cast<int>(tick));
+}
+
 void SetMetronomePreRoll(int bars)
 {
     GetEngine()->SetMetronomePreRoll(bars);

@@ -7,6 +7,8 @@
 #include "MidiTestSupport.h"
 #include "SongTestSupport.h"
 
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AIntMessage.h"
 #include "engine/core/facade/Core.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/ATimeSignature.h"
@@ -484,4 +486,56 @@ TEST_F(TimingTableTest, APortOpenedWhilePlayingSendsNothingStale)
     EXPECT_GE(notes, 14u);
     EXPECT_LE(notes, 18u);
     EXPECT_LT(whilePlaying, 40u);
+}
+
+// An export ends at the pattern's end, where the transport stops on the beat broadcast: the
+// external notes still sounding then (one held over the loop) end with it, and nothing queued
+// goes out afterwards.
+TEST_F(TimingTableTest, AnExportsEndEndsTheExternalNotesItLeavesSounding)
+{
+    constexpr int kExternal = 8;
+    fMidi.AddDevice("Synth", false, true);
+    ASSERT_EQ(0, fOutput->Open("Synth"));
+    GiveSong(kPpq, 120.0f);
+    fPatterns.push_back(Build({TS::kFourFour, 120.0f, 0, {{1, kOff, {0}}}}, 0));
+    APattern& pattern = *fPatterns.front();
+    pattern.SetBarLength(kExternal, 1, false);
+    pattern.SetQuantization(kExternal, kOff, false);
+    ANoteEvent on(50, 1.0f, 288, -1, 0, ANoteEvent::kNoDuration);
+    ANoteEvent off(50, 0.0f, 96, -1, 0, ANoteEvent::kNoDuration);
+    pattern.Track(kExternal).AddNoteEvent(on, false);
+    pattern.Track(kExternal).AddNoteEvent(off, false);
+    pattern.LengthInTicks(false);
+    fTransport = std::make_unique<ATransport>();
+    ATransport::SetCurrent(fTransport.get());
+    pattern.BroadcastTimeSignature();
+    fTransport->SetMedia(&pattern);
+    pattern.SetTerminateExportOnLoop(true);
+    fTransport->Start(false);
+    long frame = 0;
+    auto play = [&](long until) {
+        for (; frame < until; frame += kBlock)
+        {
+            fMidi.SetTime(static_cast<PmTimestamp>(std::lround(MidiTimeOf(1000, static_cast<double>(frame)))));
+            Drive(kBlock);
+            fTimer.NotifyClients(0);
+        }
+    };
+    // To just past the bar's end (2 s), where the engine stopped: the note started on beat 4.
+    play(44100 * 21 / 10);
+    std::vector<uint32_t> notes;
+    for (const InMemoryMidiSystem::Sent& sent : fMidi.SentMessages())
+        notes.push_back(sent.message & 0xFFFF);
+    EXPECT_EQ((std::vector<uint32_t>{0x3298}), notes);
+    fMidi.ClearSent();
+    // The beat broadcast of the end beat ends the export.
+    ABroadcaster::BroadcastMessage(kMsgBeat, AEnvelope(new AIntMessage(1)));
+    EXPECT_FALSE(fTransport->Started());
+    notes.clear();
+    for (const InMemoryMidiSystem::Sent& sent : fMidi.SentMessages())
+        notes.push_back(sent.message & 0xFFFF);
+    EXPECT_EQ((std::vector<uint32_t>{0x3288}), notes);
+    fMidi.ClearSent();
+    play(44100 * 4);
+    EXPECT_TRUE(fMidi.SentMessages().empty());
 }
