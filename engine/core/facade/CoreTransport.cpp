@@ -123,7 +123,8 @@ void SetBeatNote(long beatNote)
 
 void StartBarInMeter(long beats, long beatNote, long tick)
 {
-    if (D2Urod::Vozozuzu* engine = EngineUnlessCleanedUp())
+    // The audio thread never makes the engine.
+    if (D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any())
         engine->StartBarInMeter(static_cast<int>(beats), static_cast<int>(beatNote), static_cast<int>(tick));
 }
 
