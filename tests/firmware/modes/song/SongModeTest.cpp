@@ -89,7 +89,8 @@ namespace
             std::vector<std::pair<int, int>> notes;
             for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
                 if ((message.message & 0xE0) == 0x80)
-                    notes.emplace_back(static_cast<int>(message.message & 0xFF), static_cast<int>((message.message >> 8) & 0xFF));
+                    notes.emplace_back(static_cast<int>(message.message & 0xFF),
+                                       static_cast<int>((message.message >> 8) & 0xFF));
             fMidi.ClearSent();
             return notes;
         }

@@ -373,8 +373,9 @@ TEST_F(PatternTransport, ASignatureChangeWhilePlayingComesInAtTheNextBarLine)
         ASSERT_GE(fBeats.size(), beats.size());
         EXPECT_EQ(beats, std::vector<int>(fBeats.begin(), fBeats.begin() + static_cast<long>(beats.size())));
         const std::vector<int> measures = {4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3};
-        EXPECT_EQ(measures,
-                  std::vector<int>(fBeatClockMeasures.begin(), fBeatClockMeasures.begin() + static_cast<long>(measures.size())));
+        ASSERT_GE(fBeatClockMeasures.size(), measures.size());
+        EXPECT_EQ(measures, std::vector<int>(fBeatClockMeasures.begin(),
+                                             fBeatClockMeasures.begin() + static_cast<long>(measures.size())));
         WhileHostRenders([this] { Post(Stop); });
         TurnSignature(*mode, 1);
         Notes();
