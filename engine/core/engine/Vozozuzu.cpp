@@ -330,6 +330,11 @@ void Vozozuzu::SetMeterDenominator(int denominator)
     m_pTickClock.load()->SetMeterDenominator(denominator);
 }
 
+void Vozozuzu::StartBarInMeter(int beats, int denominator, int tick)
+{
+    m_pTickClock.load()->StartBarInMeter(beats, denominator, tick);
+}
+
 void Vozozuzu::StartMetronome(bool allowVariableMeter)
 {
     m_pTickClock.load()->Start(allowVariableMeter);

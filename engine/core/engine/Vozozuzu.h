@@ -93,6 +93,8 @@ namespace D2Urod
         int GetTicksPerBeat();
         void SetBeatsPerMeasure(int beats);
         void SetMeterDenominator(int denominator);
+        // Audio thread, right after the tick clock reported a downbeat (AVozozuzuClock).
+        void StartBarInMeter(int beats, int denominator, int tick);
         void StartMetronome(bool allowVariableMeter);
         void StopMetronome();
         void Seek(int tick);

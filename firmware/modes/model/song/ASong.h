@@ -276,10 +276,10 @@ private:
     // Audio thread, entry lock held: counts the pass that ended, moves to the next entry when
     // its passes are done. False when the song has played its last entry.
     bool EndPass();
-    // Audio thread, entry lock held: queues the stretches missed while an edit held the list,
-    // from the first missed one up to `tick` of the current pass, from `queueTick` on; the
-    // ticks they cover. Misses more than four quarter notes behind are dropped.
-    long CatchUp(long tick, long queueTick);
+    // Audio thread, entry lock held: queues the stretches of the current pass missed while an
+    // edit held the list, from pass tick `from` up to `to` (the last may reach past it), from
+    // engine tick `queueTick` on; the ticks they cover.
+    long CatchUp(long from, long to, long queueTick);
 
     Entries fEntries;
     AHardwareFile fFile;

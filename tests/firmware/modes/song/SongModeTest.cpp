@@ -22,8 +22,13 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -52,10 +57,47 @@ namespace
             for (long done = 0; done < frames; done += 512)
                 Drive(512);
         }
+        // Plays `blocks` blocks of 10 ms, the MIDI clock and its port timer following.
+        void Play(int blocks)
+        {
+            for (int block = 0; block < blocks; ++block)
+            {
+                fMidi.SetTime(fMidi.Time() + 10);
+                Drive(441);
+                fTimer.NotifyClients(0);
+            }
+        }
+        // Runs `action` while another thread renders, for what waits for the engine to stop.
+        template <class Action>
+        void WhileRendering(Action action)
+        {
+            std::atomic<bool> done{false};
+            std::thread host([this, &done] {
+                while (!done)
+                {
+                    Drive(128);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+            action();
+            done = true;
+            host.join();
+        }
+        // The notes (status 0x80 to 0x9F) sent so far, as status and note.
+        std::vector<std::pair<int, int>> Notes()
+        {
+            std::vector<std::pair<int, int>> notes;
+            for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
+                if ((message.message & 0xE0) == 0x80)
+                    notes.emplace_back(static_cast<int>(message.message & 0xFF),
+                                       static_cast<int>((message.message >> 8) & 0xFF));
+            fMidi.ClearSent();
+            return notes;
+        }
         // The status bytes sent so far.
         std::vector<int> Statuses()
         {
-            fOutput->QueueRender(1000000);
+            SendAllQueued();
             std::vector<int> statuses;
             for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
                 statuses.push_back(static_cast<int>(message.message & 0xFF));
@@ -231,6 +273,36 @@ namespace
         EXPECT_FALSE(mode->Transport().Started());
         EXPECT_EQ((std::vector<int>{0xFC}), fHarness.Statuses());
         EXPECT_EQ("", AuditionCell(1, 3));
+    }
+
+    // A stop leaves no outside note sounding: the note-offs of the external notes it cut short
+    // go out with it, and nothing queued before it goes out after.
+    TEST_F(SongModeTest, StopEndsTheExternalNotesItLeavesSounding)
+    {
+        APattern held = SongTest::OneBar("Held", {0});
+        for (const auto& [note, on, off] : {std::tuple<int, int32_t, int32_t>{50, 0, 300}, {52, 48, 360}})
+        {
+            ANoteEvent start(note, 1.0f, on, -1, 0, ANoteEvent::kNoDuration);
+            ANoteEvent end(note, 0.0f, off, -1, 0, ANoteEvent::kNoDuration);
+            held.Track(8).AddNoteEvent(start, false);
+            held.Track(8).AddNoteEvent(end, false);
+        }
+        const AHardwareFile file("patterns/Held.tnpt", User());
+        ASSERT_TRUE(APatternFile::SaveToFile(&held, file));
+        UserSong("Held", {SongTest::FileEntry(file, 2)});
+        ASongModeController* mode = Start();
+        Post(Play);
+        ASSERT_TRUE(mode->Transport().Started());
+        // A quarter note and a half in: both notes sound.
+        fHarness.Play(40);
+        EXPECT_EQ((std::vector<std::pair<int, int>>{{0x98, 50}, {0x98, 52}}), fHarness.Notes());
+        fHarness.WhileRendering([this] { Post(Stop); });
+        EXPECT_FALSE(mode->Transport().Started());
+        auto ended = fHarness.Notes();
+        std::sort(ended.begin(), ended.end());
+        EXPECT_EQ((std::vector<std::pair<int, int>>{{0x88, 50}, {0x88, 52}}), ended);
+        fHarness.Play(300);
+        EXPECT_TRUE(fHarness.Notes().empty());
     }
 
     TEST_F(SongModeTest, SeeksFindTheEntryAndRepeatInTicksAndFrames)
