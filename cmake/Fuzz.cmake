@@ -30,6 +30,7 @@ function(tandor_fuzz_links name)
 endfunction()
 
 tandor_fuzz_links(XmlFileFuzz)
+tandor_fuzz_links(XmlNestingFuzz)
 tandor_fuzz_links(XmlValueFuzz)
 tandor_fuzz_links(EnginePreferencesFuzz engine/prefs)
 # The engine's object, model, sampler and drivers call each other: a sample or a song needs

@@ -220,7 +220,7 @@ namespace Platform
         return WriteFileAtomically(path, [data, size](int fd) { return WriteAll(fd, data, size); }, error);
     }
 
-    int RemoveStaleTemporaries(const std::string& path)
+    int RemoveStaleTemporaries(const std::string& path, long minimumAge)
     {
         const std::string folder = FolderOf(path);
         const std::string::size_type slash = path.rfind('/');
@@ -235,7 +235,7 @@ namespace Platform
         ::closedir(directory);
         int removed = 0;
         for (const std::string& file : stale)
-            if (RemoveIfStale(file, 0))
+            if (RemoveIfStale(file, minimumAge))
                 ++removed;
         return removed;
     }

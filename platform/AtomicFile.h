@@ -24,10 +24,14 @@ namespace Platform
 
     // The suffix of the temporary files above, before its six varying characters.
     extern const char* const kSavingSuffix;
+    // A temporary file that has not changed for this long (seconds) is left over from a save
+    // that was cut short; a younger one may belong to a save of another running copy of the
+    // program.
+    constexpr long kStaleTemporaryAge = 60;
     // Removes the temporary files a save of `path` left behind when the program was stopped
-    // half-way ("<path>.saving-XXXXXX", regular files only; never one a save of this process
-    // is writing). Returns how many went.
-    int RemoveStaleTemporaries(const std::string& path);
+    // half-way ("<path>.saving-XXXXXX", regular files only, unchanged for `minimumAge`
+    // seconds; never one a save of this process is writing). Returns how many went.
+    int RemoveStaleTemporaries(const std::string& path, long minimumAge);
     // True when the path names such a temporary file; `target` then gets the file it was
     // saving ("a/b.tnpt" for "a/b.tnpt.saving-Q3x9Zk").
     bool IsSavingTemporary(const std::string& path, std::string& target);

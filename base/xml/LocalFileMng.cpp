@@ -1,11 +1,11 @@
 #include "base/xml/LocalFileMng.h"
 
+#include "base/xml/XmlUtil.h"
+
 #include <tinyxml.h>
 #include <tinyxml2.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
 
 namespace D2Urod
 {
@@ -47,37 +47,36 @@ namespace
         return FindValue(node, name, text) ? text : defaultValue;
     }
 
-    // As atoi reads it (leading blanks, a sign, digits; 0 without digits), but a number
-    // beyond the int range gives the nearest end of the range instead of undefined behaviour.
-    int ParseInt(const std::string& text)
-    {
-        const long value = std::strtol(text.c_str(), nullptr, 10);
-        if (value > std::numeric_limits<int>::max())
-            return std::numeric_limits<int>::max();
-        if (value < std::numeric_limits<int>::min())
-            return std::numeric_limits<int>::min();
-        return static_cast<int>(value);
-    }
-
+    // A number or flag as every reader reads one (XmlUtil::ParseInt and the others): text that
+    // does not parse gives the default.
     template <typename Node>
     int ReadInt(const Node* node, const std::string& name, int defaultValue)
     {
         std::string text;
-        return FindValue(node, name, text) ? ParseInt(text) : defaultValue;
+        int value = defaultValue;
+        if (FindValue(node, name, text))
+            XmlUtil::ParseInt(text.c_str(), value);
+        return value;
     }
 
     template <typename Node>
     float ReadFloat(const Node* node, const std::string& name, float defaultValue)
     {
         std::string text;
-        return FindValue(node, name, text) ? static_cast<float>(std::atof(text.c_str())) : defaultValue;
+        float value = defaultValue;
+        if (FindValue(node, name, text))
+            XmlUtil::ParseFloat(text.c_str(), value);
+        return value;
     }
 
     template <typename Node>
     bool ReadBool(const Node* node, const std::string& name, bool defaultValue)
     {
         std::string text;
-        return FindValue(node, name, text) ? text == "true" : defaultValue;
+        bool value = defaultValue;
+        if (FindValue(node, name, text))
+            XmlUtil::ParseBool(text.c_str(), value);
+        return value;
     }
 }
 

@@ -11,12 +11,13 @@ namespace tinyxml2
 namespace D2Urod
 {
     // Typed single values kept as child elements of an XML node: <name>text</name>.
-    // Readers give the caller's default when the node is null, the child is missing or the
-    // child has no content; text that does not convert gives 0, 0.0 or false. An integer
-    // beyond the int range reads as the nearest end of the range; a float may be infinite or
-    // not a number, so callers check the values they use as frames, sizes or indexes. Readers exist
-    // for TinyXML and TinyXML-2 nodes; writers for TinyXML nodes only. The trailing bool
-    // parameters are accepted and ignored.
+    // Readers give the caller's default when the node is null, the child is missing, the
+    // child has no content or, for a number, its text holds none (XmlUtil::ParseInt and
+    // ParseFloat: "loud" reads as the default, not as 0); a flag is true for "true" only. An
+    // integer beyond the int range reads as the nearest end of the range; a float may be
+    // infinite or not a number, so callers check the values they use as frames, sizes or
+    // indexes. Readers exist for TinyXML and TinyXML-2 nodes; writers for TinyXML nodes only.
+    // The trailing bool parameters are accepted and ignored.
     class LocalFileMng
     {
     public:

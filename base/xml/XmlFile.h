@@ -17,7 +17,8 @@ namespace tinyxml2
 // libraries' own file loaders do. Files above kMaxFileSize are refused, and so are documents
 // whose elements nest deeper than kMaxDepth: both parsers recurse once per level, and no file
 // the program writes comes near that depth. The depth is found by a scan of the text before
-// either parser sees it.
+// either parser sees it; markup that the two parsers could read otherwise than the scan (such
+// as a declaration inside an element) is refused with it.
 //
 // Writing goes through a temporary file beside the target, renamed over it only when the
 // whole document is on disk (Platform::WriteFileAtomically).
@@ -26,9 +27,19 @@ namespace XmlFile
     constexpr size_t kMaxFileSize = 64u * 1024u * 1024u;
     constexpr size_t kMaxDepth = 64;
 
-    // How deep the elements of the text nest, as either parser would see them (counted up to
-    // `limit` + 1, where the scan stops). Comments, CDATA, declarations and quoted attribute
-    // values hide what they hold; an end tag closes one level.
+    // What NestingDepth answers for text holding markup that either parser could read
+    // otherwise than the scan, and so nest deeper than it counts: a declaration or processing
+    // instruction inside an element or of another shape than "<?name a='v' b=\"v\"?>", '<'
+    // before anything but a name, '/', '!' or '?', a tag that is not a name with quoted
+    // attribute values, a byte that may begin a UTF-8 sequence with '<' or a quote in that
+    // sequence (after a byte order mark or a declaration), or a "&#" reference that is not
+    // digits up to its ';', in text or attribute values. The program writes none of these.
+    constexpr size_t kUnsafeMarkup = static_cast<size_t>(-1);
+
+    // How deep the elements of the text (up to its first NUL) nest, as both parsers would see
+    // them (counted up to `limit` + 1, where the scan stops), or kUnsafeMarkup. Comments,
+    // CDATA, other "<!" markup and quoted attribute values hide what they hold; an end tag
+    // closes one level.
     size_t NestingDepth(const char* data, size_t size, size_t limit = kMaxDepth);
 
     // Reads `path` into `data` (without padding); false with `error` set when it cannot, or when

@@ -22,6 +22,18 @@ namespace XmlUtil
         constexpr const char* kPairSecondTag = "PairSecondItem";
     }
 
+    // The one reading of a number or flag from a file's text, shared by every reader: an
+    // integer is decimal as atoi reads it (leading white space, a sign, digits; what follows
+    // the digits is ignored) and held to the int range; a float is decimal as atof reads it,
+    // in the C locale (a sign, digits, a fraction, an exponent, or "inf" and "nan": callers
+    // hold what they use to their ranges). Text that holds no number ("loud", "", "-") answers
+    // false and leaves `value` as it was: a field that does not parse keeps its default, as
+    // one out of range is held to its range by its reader. A flag is true for the text "true"
+    // and false for any other; only a null text leaves it.
+    bool ParseInt(const char* text, int& value);
+    bool ParseFloat(const char* text, float& value);
+    bool ParseBool(const char* text, bool& value);
+
     // Sets "path" to the file's path relative to its store and "filesystem" to the store's name.
     void SetFileAttributes(TiXmlElement& element, const AHardwareFile& file);
 

@@ -98,18 +98,26 @@ void ASystemSettingsView::ShowValues()
     ASystemSettings* settings = ASettingsControls::Settings();
     if (settings == nullptr)
         return;
-    // A saved choice the lists do not hold ("default", a device gone) shows the device in use.
-    ASettingsControls::FillList(*fAudioInputSelector, Core::GetInputDeviceList(), settings->AudioInputDevice(), false);
-    ASettingsControls::SelectIfNone(*fAudioInputSelector, juce::String(Core::AudioInputDeviceInUse()));
-    ASettingsControls::FillList(*fAudioOutputSelector, Core::GetOutputDeviceList(), settings->AudioOutputDevice(),
-                                false);
-    ASettingsControls::SelectIfNone(*fAudioOutputSelector, juce::String(Core::AudioOutputDeviceInUse()));
+    ShowAudioDevices();
     ASettingsControls::FillBufferSizes(*fBufferSizeSelector, settings->BufferSize());
     RefillMidiLists();
     fMultiTimbralToggle->setToggleState(settings->MultiTimbral(), juce::dontSendNotification);
     fSendMidiClockToggle->setToggleState(settings->ShouldSendClock(), juce::dontSendNotification);
     fSlaveToMidiClockToggle->setToggleState(settings->ShouldSlaveToExternalTempo(), juce::dontSendNotification);
     fRows.ShowValues(*settings);
+}
+
+void ASystemSettingsView::ShowAudioDevices()
+{
+    ASystemSettings* settings = ASettingsControls::Settings();
+    if (settings == nullptr)
+        return;
+    // A saved choice the lists do not hold ("default", a device gone) shows the device in use.
+    ASettingsControls::FillList(*fAudioInputSelector, Core::GetInputDeviceList(), settings->AudioInputDevice(), false);
+    ASettingsControls::SelectIfNone(*fAudioInputSelector, juce::String(Core::AudioInputDeviceInUse()));
+    ASettingsControls::FillList(*fAudioOutputSelector, Core::GetOutputDeviceList(), settings->AudioOutputDevice(),
+                                false);
+    ASettingsControls::SelectIfNone(*fAudioOutputSelector, juce::String(Core::AudioOutputDeviceInUse()));
 }
 
 void ASystemSettingsView::paint(juce::Graphics& g)
@@ -192,15 +200,18 @@ void ASystemSettingsView::comboBoxChanged(juce::ComboBox* box)
         return;
     const juce::String text = box->getText();
     // A device list shows nothing only while it has no selection: nothing to write then.
+    // The other side may have moved with a device change: both lists show what runs.
     if (box == fAudioInputSelector.get())
     {
         if (text.isNotEmpty())
             settings->SetAudioInputDevice(text.toStdString());
+        ShowAudioDevices();
     }
     else if (box == fAudioOutputSelector.get())
     {
         if (text.isNotEmpty())
             settings->SetAudioOutputDevice(text.toStdString());
+        ShowAudioDevices();
     }
     else if (box == fBufferSizeSelector.get())
     {

@@ -41,6 +41,8 @@ public:
 
 private:
     void ShowValues();
+    // Both audio lists from the devices present now, the devices that run selected.
+    void ShowAudioDevices();
 
     // Whether the view still lives, for refills posted from other threads.
     struct Alive

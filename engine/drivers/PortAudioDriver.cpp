@@ -7,15 +7,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace D2Urod
 {
 namespace
 {
     const PaSampleFormat kSampleFormat = paFloat32 | paNonInterleaved;
+
+    // How long a refused start waits before its second try.
+    const std::chrono::milliseconds kRetryPause(1000);
 
     // The stop handshake waits this long for the callback at most.
     const int kStopPolls = 200;
@@ -100,6 +107,17 @@ namespace
         }
     }
 
+    // Whether a JACK server runs under the name a client of ours asks for: its request
+    // socket lies in JACK's folder.
+    bool JackServerRunning()
+    {
+        const char* name = std::getenv("JACK_DEFAULT_SERVER");
+        const std::string server = name != nullptr && *name != '\0' ? name : "default";
+        const std::string path = "/dev/shm/jack_" + server + "_" + std::to_string(getuid()) + "_0";
+        struct stat info;
+        return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+    }
+
     std::vector<std::string> DeviceNames(bool output)
     {
         std::vector<std::string> names;
@@ -149,11 +167,38 @@ int PortAudioDriver::connect()
 
 int PortAudioDriver::connect(std::string input, std::string output)
 {
+    int result = ConnectOnce(input, output);
+    // A sound server that refuses a client (it may still be dropping one that was killed)
+    // leaves its devices out of PortAudio's lists: once more, after a pause, before the
+    // failure is reported.
+    if (result != 0 && ServerRefused())
+    {
+        Log("The audio devices did not open as asked; trying once more.");
+        PauseBeforeRetry();
+        result = ConnectOnce(input, output);
+    }
+    return result;
+}
+
+bool PortAudioDriver::ServerRefused() const
+{
+    return m_bServerRefused;
+}
+
+void PortAudioDriver::PauseBeforeRetry()
+{
+    std::this_thread::sleep_for(kRetryPause);
+}
+
+int PortAudioDriver::ConnectOnce(const std::string& input, const std::string& output)
+{
     Reset();
     if (m_pStream != nullptr)
         disconnect();
+    m_bServerRefused = false;
     if (Pa_Initialize() != paNoError)
         return 1;
+    m_bServerRefused = Pa_HostApiTypeIdToHostApiIndex(paJACK) < 0 && JackServerRunning();
 
     int warning = 0;
     int outputDevice = -1;
@@ -210,52 +255,63 @@ int PortAudioDriver::connect(std::string input, std::string output)
             m_outputParameters.suggestedLatency = info->defaultLowOutputLatency;
         }
         if (inputWanted && inputDevice >= 0)
-        {
-            const PaDeviceInfo* info = Pa_GetDeviceInfo(inputDevice);
-            m_nInputChannels = info->maxInputChannels;
-            m_inputParameters.device = inputDevice;
-            m_inputParameters.channelCount = m_nInputChannels == 1 ? 1 : 2;
-            m_inputParameters.sampleFormat = kSampleFormat;
-            m_inputParameters.suggestedLatency = info->defaultLowInputLatency;
-        }
+            UseInput(inputDevice);
 
         const bool hasInput = m_inputParameters.device != paNoDevice;
         const bool hasOutput = m_outputParameters.device != paNoDevice;
         if (hasInput || hasOutput)
         {
             // A device that refuses the rate asked for (a sound server runs at its own rate)
-            // is opened at its own; the input may live on another host API than the output,
-            // or refuse the format: play without it rather than not at all.
+            // is opened at its own. The input may live on another host API than the output, or
+            // refuse the format: then the default input of the output's host API records, or
+            // the stream plays without input rather than not at all.
             const unsigned asked = m_nSampleRate;
             const unsigned own = DeviceRate(hasOutput ? m_outputParameters.device : m_inputParameters.device);
             std::vector<unsigned> rates{asked};
             if (own != 0 && own != asked)
                 rates.push_back(own);
-            bool withInput = hasInput;
-            for (int attempt = 0; attempt < 2 && result != paNoError; ++attempt)
+            std::vector<int> inputs{hasInput ? inputDevice : paNoDevice};
+            if (hasInput && hasOutput)
             {
-                if (attempt == 1)
+                const PaDeviceInfo* info = Pa_GetDeviceInfo(outputDevice);
+                const int beside = info != nullptr ? GetDefaultInputDevice(info->hostApi) : -1;
+                if (beside >= 0 && beside != inputDevice)
+                    inputs.push_back(beside);
+                inputs.push_back(paNoDevice);
+            }
+            int opened = paNoDevice;
+            for (int candidate : inputs)
+            {
+                if (candidate == paNoDevice)
                 {
-                    if (!(hasInput && hasOutput))
-                        break;
-                    withInput = false;
+                    ClearParameters(m_inputParameters);
+                    m_nInputChannels = 0;
                 }
+                else
+                    UseInput(candidate);
                 for (unsigned rate : rates)
                 {
-                    result = OpenAt(rate, withInput);
+                    result = OpenAt(rate, candidate != paNoDevice);
                     if (result == paNoError)
                     {
                         m_nSampleRate = rate;
                         break;
                     }
                 }
+                if (result == paNoError)
+                {
+                    opened = candidate;
+                    break;
+                }
             }
-            if (result == paNoError && hasInput && !withInput)
+            if (result == paNoError && hasInput && opened != inputDevice)
             {
-                ClearParameters(m_inputParameters);
-                m_nInputChannels = 0;
                 warning = warning == 3 || warning == 4 ? 4 : 2;
-                Log("Audio input device \"" + input + "\" could not be opened; playing without input.");
+                if (opened == paNoDevice)
+                    Log("Audio input device \"" + input + "\" could not be opened; playing without input.");
+                else
+                    Log("Audio input device \"" + input + "\" could not be opened with the output; recording from \""
+                        + DeviceName(m_inputParameters) + "\" instead.");
             }
             if (result == paNoError && m_nSampleRate != asked)
             {
@@ -319,6 +375,16 @@ int PortAudioDriver::Reopen(unsigned& field, unsigned value)
         return result;
     }
     return 0;
+}
+
+void PortAudioDriver::UseInput(int device)
+{
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    m_nInputChannels = info->maxInputChannels;
+    m_inputParameters.device = device;
+    m_inputParameters.channelCount = m_nInputChannels == 1 ? 1 : 2;
+    m_inputParameters.sampleFormat = kSampleFormat;
+    m_inputParameters.suggestedLatency = info->defaultLowInputLatency;
 }
 
 PaError PortAudioDriver::OpenAt(unsigned rate, bool withInput)

@@ -17,10 +17,12 @@ namespace D2Urod
     //
     // Results of connect(input, output): 0 the stream runs on the requested devices (or
     // both names were "none"); 1 PortAudio failed to initialise or the stream failed to
-    // start; 2 the input device was not found or could not be opened; 3 the output device
-    // was not found and the default output plays; 4 both; 5 no stream could be opened.
-    // A device that refuses the sample rate asked for is opened at its own rate, which
-    // getSampleRate() then gives.
+    // start; 2 the input device was not found or could not be opened (the default input, or
+    // that of the output's host API, or none records instead); 3 the output device was not
+    // found and the default output plays; 4 both; 5 no stream could be opened. A result
+    // other than 0 while a JACK server runs but PortAudio lists none of its devices (the
+    // server refused the client) is tried once more after a pause. A device that refuses the
+    // sample rate asked for is opened at its own rate, which getSampleRate() then gives.
     class PortAudioDriver : public AudioOutput
     {
     public:
@@ -78,6 +80,13 @@ namespace D2Urod
         bool HasStream() const { return m_pStream != nullptr; }
         bool IsRunning() const { return m_bRunning; }
 
+    protected:
+        // One try of connect(input, output), with its result.
+        virtual int ConnectOnce(const std::string& input, const std::string& output);
+        // Whether, at the last try, a JACK server ran but PortAudio listed none of its devices.
+        virtual bool ServerRefused() const;
+        virtual void PauseBeforeRetry();
+
     private:
         static int Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                             PaStreamCallbackFlags, void* userData);
@@ -86,6 +95,8 @@ namespace D2Urod
         // The name of the device in a stored parameter record, or "none".
         static std::string DeviceName(const PaStreamParameters& parameters);
         int Reopen(unsigned& field, unsigned value);
+        // The input parameters for that device, with its channels.
+        void UseInput(int device);
         // Opens the stream on the stored parameters (the input only `withInput`) at `rate`.
         PaError OpenAt(unsigned rate, bool withInput);
         // A device's own (default) rate when the engine can run at it, else 0.
@@ -101,6 +112,7 @@ namespace D2Urod
         std::atomic<bool> m_bStopRequested{false};
         std::atomic<bool> m_bStopAcknowledged{false};
         int m_nInputChannels = 0;
+        bool m_bServerRefused = false;
         PaStreamParameters m_inputParameters;
         PaStreamParameters m_outputParameters;
         unsigned m_nSampleRate;

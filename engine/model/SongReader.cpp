@@ -304,7 +304,7 @@ Song* SongReader::parseSong(const char* data, std::size_t size, const std::strin
         const float randomPitchFactor = Xml::readXmlFloat(node, "randomPitchFactor", 0.0f);
         const float filterCutoff = Xml::readXmlFloat(node, "filterCutoff", 1.0f);
         const float filterResonance = Xml::readXmlFloat(node, "filterResonance", 0.0f);
-        const std::string muteGroup = Xml::readXmlString(node, "muteGroup", "-1");
+        const int muteGroup = Xml::readXmlInt(node, "muteGroup", -1);
         const int triggerMode = Xml::readXmlInt(node, "trigger_mode", 0);
 
         boost::shared_ptr<Instrument> instrument(new Instrument(
@@ -317,7 +317,7 @@ Song* SongReader::parseSong(const char* data, std::size_t size, const std::strin
             instrument->set_fx_level(1.0f, send);
         instrument->set_random_pitch_factor(randomPitchFactor);
         instrument->set_gain(gain);
-        instrument->set_mute_group(std::atoi(muteGroup.c_str()));
+        instrument->set_mute_group(muteGroup);
         instrument->set_trigger_mode(triggerMode);
 
         if (node->FirstChild("filename") != nullptr)

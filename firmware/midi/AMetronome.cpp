@@ -46,6 +46,11 @@ void AMetronome::SetBeatNote(long note)
     Core::SetBeatNote(note);
 }
 
+void AMetronome::StartBar(long beats, long note, long tick)
+{
+    Core::StartBarInMeter(beats, note, tick);
+}
+
 void AMetronome::ListenerMessage(const MessageInfo& info)
 {
     AIntMessage message;

@@ -24,6 +24,9 @@ public:
     void SetMeasureLength(long beats);
     // The beat's note value as an exponent (2 quarter, 3 eighth).
     void SetBeatNote(long note);
+    // Audio thread, at a downbeat: the bar it starts is counted in the meter given, from tick
+    // `tick` of the media.
+    void StartBar(long beats, long note, long tick);
 
     void ListenerMessage(const MessageInfo& info) override;
 };

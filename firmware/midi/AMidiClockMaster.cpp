@@ -2,7 +2,6 @@
 
 #include "engine/core/facade/Core.h"
 #include "firmware/midi/AMidiSystem.h"
-#include "firmware/midi/ATempoCalculator.h"
 #include "firmware/midi/Midi.h"
 
 #include <algorithm>
@@ -53,8 +52,14 @@ void AMidiClockMaster::Stop()
 
 float AMidiClockMaster::CalculateClockFrequency()
 {
-    const unsigned factor = static_cast<unsigned>(Core::GetPpq()) / 24u;
-    return ATempoCalculator::BpmToTickLengthInMilleseconds(Core::Bpm()) * static_cast<float>(factor);
+    // Twenty-four clocks to the engine's quarter note, whatever the meter's beat: the tempo
+    // counts quarter notes, and so does every machine that follows the clock.
+    const int ppq = Core::GetPpq();
+    const float bpm = Core::Bpm();
+    if (ppq <= 0 || !(bpm > 0.0f))
+        return 60000.0f / (24.0f * 120.0f);
+    const unsigned factor = std::max(1u, static_cast<unsigned>(ppq) / 24u);
+    return 60000.0f / (static_cast<float>(ppq) * bpm) * static_cast<float>(factor);
 }
 
 double AMidiClockMaster::MillisecondCounter()

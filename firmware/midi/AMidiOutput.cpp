@@ -5,6 +5,7 @@
 #include "firmware/core/events/APortTimer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iostream>
 
 namespace
@@ -83,6 +84,7 @@ int AMidiOutput::OpenStream(int slot, PmDeviceID device)
             fStreams[slot] = stream;
             fModes[slot] = kStreamModeOut;
         }
+        UpdateSendingLocked();
     }
     UpdateSender();
     return slot;
@@ -93,6 +95,7 @@ void AMidiOutput::Close(int slot)
     {
         const std::lock_guard<std::mutex> lock(fLock);
         CloseLocked(slot);
+        UpdateSendingLocked();
     }
     UpdateSender();
 }
@@ -113,6 +116,7 @@ void AMidiOutput::Close()
         const std::lock_guard<std::mutex> lock(fLock);
         for (int slot = 0; slot < kStreamCount; ++slot)
             CloseLocked(slot);
+        UpdateSendingLocked();
     }
     UpdateSender();
 }
@@ -174,10 +178,12 @@ bool AMidiOutput::SetMode(int slot, StreamMode mode)
         if (mode != kStreamModeOff)
         {
             fModes[slot] = mode;
+            UpdateSendingLocked();
             return true;
         }
         CloseLocked(slot);
         fModes[slot] = mode;
+        UpdateSendingLocked();
     }
     UpdateSender();
     return true;
@@ -197,10 +203,21 @@ bool AMidiOutput::SendLocked(int slot, uint32_t status, uint32_t data1, uint32_t
         return false;
     const uint32_t kind = status & 0xF0u;
     if (kind == 0x90u)
+    {
         fSoundingNotes[slot].set(NoteIndex(data1, status));
+        fLastNoteOn[slot] = fNoteOnWritten[slot] ? std::max(fLastNoteOn[slot], timestamp) : timestamp;
+        fNoteOnWritten[slot] = true;
+    }
     else if (kind == 0x80u)
         fSoundingNotes[slot].reset(NoteIndex(data1, status));
     return true;
+}
+
+int32_t AMidiOutput::EndTimeLocked(int slot, int32_t now) const
+{
+    // A stream takes its messages in time order: an end stamped before a note-on written
+    // for later would come first and leave the note hanging.
+    return fNoteOnWritten[slot] ? std::max(now, fLastNoteOn[slot]) : now;
 }
 
 void AMidiOutput::SendSimpleEvent(uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp)
@@ -229,25 +246,35 @@ void AMidiOutput::SendAllNotesOff(uint32_t channel)
 {
     const std::lock_guard<std::mutex> lock(fLock);
     const int32_t now = AMidiSystem::Get().Time();
-    if (channel != 0)
+    for (int slot = 0; slot < kStreamCount; ++slot)
     {
-        SendAllLocked(0xB0u | channel, 123, 0, now);
-        return;
+        const int32_t time = EndTimeLocked(slot, now);
+        if (channel != 0)
+            SendLocked(slot, 0xB0u | channel, 123, 0, time);
+        else
+            for (uint32_t each = 0; each < 16; ++each)
+                SendLocked(slot, 0xB0u | each, 123, 0, time);
     }
-    for (uint32_t each = 0; each < 16; ++each)
-        SendAllLocked(0xB0u | each, 123, 0, now);
 }
 
-void AMidiOutput::QueueAdd(const ASimpleEvent& event)
+void AMidiOutput::QueueAdd(const ASimpleEvent* events, uint32_t count)
 {
+    // Nothing waits for a stream that is not there: it would only burst out when one opens.
+    if (!fSending.load(std::memory_order_acquire))
+        return;
     const uint32_t head = fRingHead.load(std::memory_order_relaxed);
-    if (head - fRingTail.load(std::memory_order_acquire) >= static_cast<uint32_t>(kQueueCapacity))
+    // The tail first: the queue's size was stored before the tail moved, so the two together
+    // never count less than the ring and the queue hold.
+    const uint32_t tail = fRingTail.load(std::memory_order_acquire);
+    const uint32_t queued = fQueueSize.load(std::memory_order_acquire);
+    if (head - tail + queued + count > static_cast<uint32_t>(kQueueCapacity))
     {
-        ++fDroppedQueueEvents;
+        fDroppedQueueEvents += static_cast<int32_t>(count);
         return;
     }
-    fRing[head % kQueueCapacity] = event;
-    fRingHead.store(head + 1, std::memory_order_release);
+    for (uint32_t i = 0; i < count; ++i)
+        fRing[(head + i) % kQueueCapacity] = events[i];
+    fRingHead.store(head + count, std::memory_order_release);
     APortTimer::Wake();
 }
 
@@ -262,28 +289,77 @@ void AMidiOutput::DrainRingLocked()
     uint32_t tail = fRingTail.load(std::memory_order_relaxed);
     for (; tail != head; ++tail)
     {
-        if (fQueue.size() < static_cast<size_t>(kQueueCapacity))
-            fQueue.push_back(fRing[tail % kQueueCapacity]);
-        else
+        const ASimpleEvent& event = fRing[tail % kQueueCapacity];
+        if (fQueue.size() >= static_cast<size_t>(kQueueCapacity))
+        {
             ++fDroppedQueueEvents;
+            continue;
+        }
+        // After every message of its time: equal times leave in the order they came.
+        fQueue.insert(std::upper_bound(fQueue.begin(), fQueue.end(), event), event);
     }
     fQueueEmpty = fQueue.empty();
+    fQueueSize.store(static_cast<uint32_t>(fQueue.size()), std::memory_order_release);
     fRingTail.store(tail, std::memory_order_release);
+}
+
+void AMidiOutput::EraseFrontLocked(size_t end)
+{
+    fQueue.erase(fQueue.begin(), fQueue.begin() + static_cast<std::ptrdiff_t>(end));
+    fQueueEmpty = fQueue.empty();
+    fQueueSize.store(static_cast<uint32_t>(fQueue.size()), std::memory_order_release);
+}
+
+void AMidiOutput::UpdateSendingLocked()
+{
+    for (int slot = 0; slot < kStreamCount; ++slot)
+    {
+        if (fStreams[slot] != nullptr && fModes[slot] == kStreamModeOut)
+        {
+            fSending = true;
+            return;
+        }
+    }
+    fSending = false;
+    DrainRingLocked();
+    EraseFrontLocked(fQueue.size());
+    fRenderLimit = kNoRender;
+}
+
+bool AMidiOutput::SoundingLocked(const ASimpleEvent& noteOff) const
+{
+    for (int slot = 0; slot < kStreamCount; ++slot)
+    {
+        if (fStreams[slot] != nullptr && fModes[slot] == kStreamModeOut &&
+            fSoundingNotes[slot].test(NoteIndex(noteOff.data1, noteOff.status)))
+            return true;
+    }
+    return false;
 }
 
 void AMidiOutput::QueueAddNoteOnEvent(uint32_t note, uint32_t velocity, uint32_t channel, int32_t timestamp)
 {
-    QueueAdd(ASimpleEvent(0x90u | channel, note, velocity, timestamp));
+    const ASimpleEvent event(0x90u | channel, note, velocity, timestamp);
+    QueueAdd(&event, 1);
 }
 
 void AMidiOutput::QueueAddNoteOffEvent(uint32_t note, uint32_t velocity, uint32_t channel, int32_t timestamp)
 {
-    QueueAdd(ASimpleEvent(0x80u | channel, note, velocity, timestamp));
+    const ASimpleEvent event(0x80u | channel, note, velocity, timestamp);
+    QueueAdd(&event, 1);
+}
+
+void AMidiOutput::QueueAddNote(uint32_t note, uint32_t velocity, uint32_t channel, int32_t onTime, int32_t offTime)
+{
+    const ASimpleEvent events[2] = {ASimpleEvent(0x90u | channel, note, velocity, onTime),
+                                    ASimpleEvent(0x80u | channel, note, 64, offTime)};
+    QueueAdd(events, 2);
 }
 
 void AMidiOutput::QueueAddSimpleEvent(uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp)
 {
-    QueueAdd(ASimpleEvent(status, data1, data2, timestamp));
+    const ASimpleEvent event(status, data1, data2, timestamp);
+    QueueAdd(&event, 1);
 }
 
 void AMidiOutput::QueueRender(int32_t lookAhead)
@@ -305,25 +381,81 @@ void AMidiOutput::SendDue()
     DrainRingLocked();
     if (limit == kNoRender || fQueue.empty())
         return;
-    std::sort(fQueue.begin(), fQueue.end());
-    const APlayableEventTest playable(limit);
-    for (const ASimpleEvent& event : fQueue)
+    const int64_t now = AMidiSystem::Get().Time();
+    const int64_t until = std::min<int64_t>(limit, now + kWriteAheadMs);
+    const int64_t late = now - kLateMs;
+    size_t end = 0;
+    for (; end < fQueue.size() && fQueue[end].timestamp < until; ++end)
     {
-        if (playable(event))
+        ASimpleEvent& event = fQueue[end];
+        const uint32_t kind = event.status & 0xF0u;
+        if (event.status == 0 || event.timestamp >= late)
+        {
+            if (event.status != 0)
+                SendAllLocked(event.status, event.data1, event.data2, event.timestamp);
+            continue;
+        }
+        // Too late to be played in time (the timer was held up): a note-on is dropped with its
+        // note-off, a note-off goes when its note sounds, of a controller only the last value.
+        if (kind == 0x90u)
+        {
+            for (size_t later = end + 1; later < fQueue.size(); ++later)
+            {
+                ASimpleEvent& off = fQueue[later];
+                if ((off.status & 0xF0u) == 0x80u && (off.status & 0x0Fu) == (event.status & 0x0Fu) &&
+                    off.data1 == event.data1)
+                {
+                    off.status = 0;
+                    break;
+                }
+            }
+            continue;
+        }
+        if (kind == 0x80u)
+        {
+            if (SoundingLocked(event))
+                SendAllLocked(event.status, event.data1, event.data2, event.timestamp);
+            continue;
+        }
+        bool superseded = false;
+        for (size_t later = end + 1; later < fQueue.size() && fQueue[later].timestamp < late && !superseded; ++later)
+            superseded = fQueue[later].status == event.status &&
+                         (kind != 0xB0u || fQueue[later].data1 == event.data1);
+        if (!superseded)
             SendAllLocked(event.status, event.data1, event.data2, event.timestamp);
     }
-    fQueue.erase(std::remove_if(fQueue.begin(), fQueue.end(), playable), fQueue.end());
-    fQueueEmpty = fQueue.empty();
+    EraseFrontLocked(end);
+}
+
+void AMidiOutput::CancelLocked()
+{
+    DrainRingLocked();
+    const int32_t now = AMidiSystem::Get().Time();
+    for (const ASimpleEvent& event : fQueue)
+    {
+        if ((event.status & 0xF0u) != 0x80u)
+            continue;
+        for (int slot = 0; slot < kStreamCount; ++slot)
+        {
+            if (fSoundingNotes[slot].test(NoteIndex(event.data1, event.status)))
+                SendLocked(slot, event.status, event.data1, event.data2, EndTimeLocked(slot, now));
+        }
+    }
+    EraseFrontLocked(fQueue.size());
+    fRenderLimit = kNoRender;
+}
+
+void AMidiOutput::QueueCancel()
+{
+    const std::lock_guard<std::mutex> lock(fLock);
+    CancelLocked();
 }
 
 void AMidiOutput::QueueClear()
 {
     {
         const std::lock_guard<std::mutex> lock(fLock);
-        DrainRingLocked();
-        fQueue.clear();
-        fQueueEmpty = true;
-        fRenderLimit = kNoRender;
+        CancelLocked();
     }
     SendAllNotesOff(0);
 }
@@ -338,12 +470,12 @@ void AMidiOutput::FlushLocked(int slot)
 {
     if (!ValidSlot(slot) || fSoundingNotes[slot].none())
         return;
-    const int32_t now = AMidiSystem::Get().Time();
+    const int32_t time = EndTimeLocked(slot, AMidiSystem::Get().Time());
     const NoteSet sounding = fSoundingNotes[slot];
     for (size_t index = 0; index < sounding.size(); ++index)
     {
         if (sounding.test(index))
-            SendLocked(slot, 0x80u | static_cast<uint32_t>(index % 16), static_cast<uint32_t>(index / 16), 0, now);
+            SendLocked(slot, 0x80u | static_cast<uint32_t>(index % 16), static_cast<uint32_t>(index / 16), 0, time);
     }
 }
 

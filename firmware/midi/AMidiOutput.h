@@ -26,6 +26,13 @@
 // port timer calls SendDue every millisecond on its own thread: it moves the ring into the
 // queue and writes what falls due. Nothing here allocates after construction except the
 // device list.
+//
+// The queue. Messages of one time leave in the order they were queued. Nothing is queued
+// while no stream is open in mode out. A message goes to the streams at most kWriteAheadMs
+// before its time, so that a stop can still take back what has not sounded; a note-on more
+// than kLateMs late is dropped with its note-off (never sent late in a burst), while a
+// note-off of a sounding note always goes. A note's on and off enter the queue together or
+// not at all.
 class AMidiOutput : public AInstalled<AMidiOutput>
 {
 public:
@@ -60,8 +67,13 @@ public:
     };
 
     static constexpr int kStreamCount = 4;
-    // Notes the queue holds at most; a note added to a full queue is dropped.
+    // Messages the queue holds at most (the ring's and the queue's together); a message, or a
+    // note's pair, that finds no room is dropped.
     static constexpr int kQueueCapacity = 4096;
+    // How long before its time a queued message is written to a stream.
+    static constexpr int32_t kWriteAheadMs = 10;
+    // How late a queued message may still go out.
+    static constexpr int32_t kLateMs = 10;
 
     AMidiOutput();
     ~AMidiOutput();
@@ -99,6 +111,8 @@ public:
 
     void QueueAddNoteOnEvent(uint32_t note, uint32_t velocity, uint32_t channel, int32_t timestamp);
     void QueueAddNoteOffEvent(uint32_t note, uint32_t velocity, uint32_t channel, int32_t timestamp);
+    // A note's on and off (velocity 64) together: both are queued or neither.
+    void QueueAddNote(uint32_t note, uint32_t velocity, uint32_t channel, int32_t onTime, int32_t offTime);
     // Any short message (a controller, the pitch wheel), queued like the notes.
     void QueueAddSimpleEvent(uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp);
     // Asks for every queued message due before now + lookAhead ms to be sent, in time order,
@@ -107,8 +121,13 @@ public:
     // Sends and drops the queued messages due before the furthest limit asked for so far (the
     // port timer's thread; not the audio thread).
     void SendDue();
-    // Empties the queue, then all notes off on every channel.
+    // Empties the queue; the queued note-offs of notes that sound go out now. What playback
+    // left sounding ends, nothing more (a stop).
+    void QueueCancel();
+    // QueueCancel, then all notes off on every channel.
     void QueueClear();
+    // Whether a stream is open in mode out (what the queue is for).
+    bool Sending() const { return fSending.load(); }
     // Note-off for every note still sounding through the slot.
     void Flush(int slot);
     void Flush();
@@ -125,9 +144,22 @@ private:
     bool SendLocked(int slot, uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp);
     void SendAllLocked(uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp);
     void FlushLocked(int slot);
-    void QueueAdd(const ASimpleEvent& event);
-    // Moves what the ring holds into the queue.
+    // The earliest a note-off may be stamped on the slot: not before a note-on written there.
+    int32_t EndTimeLocked(int slot, int32_t now) const;
+    // Queues the events (one, or a note's two) together, or none when there is no room.
+    void QueueAdd(const ASimpleEvent* events, uint32_t count);
+    // Moves what the ring holds into the queue, each after those of its time.
     void DrainRingLocked();
+    // Drops the queue's front up to `end`, keeping the size word current.
+    void EraseFrontLocked(size_t end);
+    // After a stream or mode changed: whether any stream is in mode out; without one the
+    // queue is emptied.
+    void UpdateSendingLocked();
+    // Sends the note-offs queued for notes that sound now, stamped no earlier than their
+    // note-ons, and drops the rest of the queue.
+    void CancelLocked();
+    // Whether the note-off's note sounds on a stream in mode out.
+    bool SoundingLocked(const ASimpleEvent& noteOff) const;
     // The port timer calls SendDue while a stream is open (not under fLock).
     void UpdateSender();
 
@@ -155,8 +187,13 @@ private:
     std::array<PortMidiStream*, kStreamCount> fStreams{};
     std::array<StreamMode, kStreamCount> fModes{};
     std::array<NoteSet, kStreamCount> fSoundingNotes;
-    std::vector<ASimpleEvent> fQueue; // guarded by fLock; room for kQueueCapacity
+    // The latest time a note-on was written with, per stream.
+    std::array<int32_t, kStreamCount> fLastNoteOn{};
+    std::array<bool, kStreamCount> fNoteOnWritten{};
+    std::vector<ASimpleEvent> fQueue; // guarded by fLock; room for kQueueCapacity; in time order
     std::atomic<bool> fQueueEmpty{true}; // fQueue.empty(), as of the last change under fLock
+    std::atomic<uint32_t> fQueueSize{0}; // fQueue.size(), stored before the ring's tail moves
+    std::atomic<bool> fSending{false};
 
     // Filled by the queueing thread, emptied under fLock.
     std::array<ASimpleEvent, kQueueCapacity> fRing;

@@ -8,12 +8,22 @@
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/AMidiOutput.h"
+#include "firmware/midi/AMidiSystem.h"
 #include "firmware/midi/ATransportMedia.h"
 #include "firmware/modes/system/ASystemSettings.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
     constexpr int kFlashMs = 250;
+    // A block whose MIDI time lies further than this from the reckoning starts it anew (a
+    // start, a stall); nearer ones move it by a part of the difference, so that the jitter of
+    // the audio callbacks does not reach the notes.
+    constexpr double kMidiResyncMs = 20.0;
+    constexpr double kMidiSmoothing = 8.0;
 
     void LightLed(const char* name, bool on, int ms)
     {
@@ -56,6 +66,7 @@ ATransport::~ATransport()
 
 void ATransport::Start(bool variableMeter)
 {
+    ApplyPendingMeterNow();
     ATransportMedia* media = fMedia.load();
     const bool playable = media != nullptr && media->LengthInBars(false) != 0;
     if (playable)
@@ -97,6 +108,7 @@ void ATransport::Start(bool variableMeter)
     }
     fStarted = playable;
     fLastBeatTick = -1;
+    fMidiResync = true;
     Core::Start(variableMeter);
     UpdateTransportLeds();
 }
@@ -110,7 +122,12 @@ void ATransport::Stop(bool wait)
             Core::WaitUntilStopped();
         StopMedia();
         fStarted = false;
+        // What playback queued for outside gear and has not sounded is taken back; the notes it
+        // left sounding end now.
+        if (AMidiOutput* output = AMidiOutput::Installed())
+            output->QueueCancel();
     }
+    ApplyPendingMeterNow();
     LightLed("Stop", true, kFlashMs);
     UpdateTransportLeds();
 }
@@ -222,6 +239,60 @@ bool ATransport::SetMedia(ATransportMedia* media)
     return true;
 }
 
+void ATransport::ChangeMeterAtNextBar(int beatsPerBar, int beatNote)
+{
+    fPendingMeter = (std::max(1, std::min(beatsPerBar, 0xFFFF)) << 8) | (beatNote & 0xFF);
+    if (!fStarted.load())
+        ApplyPendingMeterNow();
+}
+
+void ATransport::ApplyPendingMeterNow()
+{
+    const int32_t pending = fPendingMeter.exchange(kNoMeter);
+    if (pending == kNoMeter)
+        return;
+    const int32_t beats = pending >> 8;
+    const int32_t note = pending & 0xFF;
+    ABeatClock::SetMeasureLength(static_cast<unsigned long>(beats));
+    ABeatClock::SetBeatNote(note);
+    if (ATransportMedia* media = fMedia.load())
+        media->ApplyPendingMeter();
+    fMetronome.SetMeasureLength(beats);
+    fMetronome.SetBeatNote(note);
+    // A beat the shorter bar no longer has: the position moves on to the next bar line.
+    const ABeatClock::Time time = fBeatClock->CurrentTime();
+    if (time.beat > beats)
+    {
+        fBeatClock->Set(time.bar == -1 ? 1 : time.bar + 1, 1);
+        fMetronome.SetPosition(fBeatClock->CurrentTimeAsTicks());
+    }
+}
+
+void ATransport::StartBarInPendingMeter(ATransportMedia& media)
+{
+    const int32_t pending = fPendingMeter.exchange(kNoMeter);
+    if (pending == kNoMeter)
+        return;
+    const int32_t beats = pending >> 8;
+    const int32_t note = pending & 0xFF;
+    // Where the old meter's bar line lies in the media; the new bars are measured from the
+    // media's start, so the first of their bar lines not before it is where playback goes on:
+    // nothing already played comes again.
+    const long reached = fBeatClock->CurrentTimeAsTicks();
+    ABeatClock::SetMeasureLength(static_cast<unsigned long>(beats));
+    ABeatClock::SetBeatNote(note);
+    media.ApplyPendingMeter();
+    const long bar = std::max(1L, fBeatClock->TicksFromBars(1));
+    long tick = (reached + bar - 1) / bar * bar;
+    if (tick >= media.CurrentPatternLengthInTicks(true))
+    {
+        media.SetPatternHasLooped(true);
+        tick = 0;
+    }
+    fBeatClock->Set(tick);
+    fMetronome.StartBar(beats, note, tick);
+}
+
 void ATransport::SetPlayRate(float rate)
 {
     if (rate == 0.0f)
@@ -288,6 +359,8 @@ void ATransport::BeatClockTick(int beatCode)
     fBeatClock->Beat(beatCode, true);
     if (beatCode > 0)
         fBeatAnnounced = true;
+    if (beatCode == 1 && !fBeatClock->InPreroll())
+        StartBarInPendingMeter(*media);
     if (fBeatClock->CurrentTimeAsTicks() < media->CurrentPatternLengthInTicks(true))
         return;
     if (media->GetTerminateExportOnLoop())
@@ -305,6 +378,7 @@ void ATransport::BeatQueueing(int engineTick)
     if (Core::Stopped())
         return;
     fQueueingTick = engineTick;
+    FollowMidiClock();
     // The offset into the beat counts from the engine's last beat: after a bar of another
     // meter (a song's 7/8 entry) the beats no longer fall on multiples of the beat's length.
     if (fBeatAnnounced)
@@ -350,6 +424,45 @@ void ATransport::PlayBeatOfMedia(int offset)
     if (remaining > 0)
         fMissedStretch = false;
     fNextQueueTick += static_cast<int32_t>(remaining);
+}
+
+void ATransport::FollowMidiClock()
+{
+    D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any();
+    const int rate = engine != nullptr ? engine->getSampleRate() : 0;
+    if (rate <= 0)
+        return;
+    const uint64_t frame = engine->getTotalFrames();
+    const bool resync = fMidiResync.exchange(false);
+    if (fMidiValid && !resync && frame == fMidiFrame)
+        return;
+    const double measured =
+        static_cast<double>(AMidiSystem::Get().Time()) - static_cast<double>(frame) * 1000.0 / rate;
+    if (!fMidiValid || resync || std::fabs(measured - fMidiOffset) > kMidiResyncMs)
+        fMidiOffset = measured;
+    else
+        fMidiOffset += (measured - fMidiOffset) / kMidiSmoothing;
+    fMidiFrame = frame;
+    fMidiValid = true;
+}
+
+int32_t ATransport::MidiTimeOfTick(long tick, long from, int32_t ppq)
+{
+    const ATransport* transport = sCurrent.load();
+    D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any();
+    const int rate = engine != nullptr ? engine->getSampleRate() : 0;
+    if (transport != nullptr && transport->fMidiValid && rate > 0 && tick >= 0)
+    {
+        const double frame = engine->getSampleForTick(static_cast<unsigned>(tick));
+        return static_cast<int32_t>(std::lround(transport->fMidiOffset + frame * 1000.0 / rate));
+    }
+    const int32_t now = AMidiSystem::Get().Time();
+    const float bpm = engine != nullptr ? engine->GetBpm() : 0.0f;
+    if (!(bpm > 0.0f) || ppq <= 0)
+        return now;
+    // A tick is a quarter note / PPQ, whatever the meter's beat.
+    const double ms = static_cast<double>(tick - from) * 60000.0 / (static_cast<double>(bpm) * ppq);
+    return now + static_cast<int32_t>(ms);
 }
 
 bool ATransport::TryHoldMedia()

@@ -44,7 +44,8 @@ public:
     // queueing position rounded up to the media's grid); a media of 0 bars leaves the
     // transport stopped but starts the engine clock.
     void Start(bool variableMeter);
-    // Stops playback; with wait, returns once the engine has stopped.
+    // Stops playback; with wait, returns once the engine has stopped. The MIDI output's queue is
+    // cancelled: the notes playback left sounding end.
     void Stop(bool wait);
     void Record(bool on);
     void ToggleRecord() { Record(!Recording()); }
@@ -64,6 +65,11 @@ public:
     ATransportMedia* GetMedia() const { return fMedia.load(); }
     // 0 is ignored; any other rate goes to the media, and the stored rate becomes 1.
     void SetPlayRate(float rate);
+    // A new meter (beats per bar, beat note exponent). While playing it waits for the next bar
+    // line, where the beat clock, the engine's clock and the media take it together: nothing
+    // stops, and a change asked for again before that bar line replaces the one waiting. A
+    // stop brings a waiting meter into force at once; so does a call while stopped.
+    void ChangeMeterAtNextBar(int beatsPerBar, int beatNote);
     void Mute(bool mute) { fMuted = mute; }
     bool Muted() const { return fMuted.load(); }
     void SetStartTick(unsigned long tick) { fStartTick = static_cast<int32_t>(tick); }
@@ -93,6 +99,11 @@ public:
     // nothing, when either is busy. Never waits.
     bool TryHoldMedia();
     void ReleaseMedia();
+    // Audio thread, while a stretch is queued: the MIDI time (PortTime ms) at which engine tick
+    // `tick` sounds by the engine's tempo map, reckoned from the block being rendered. Without
+    // that reckoning (no current transport, or none queueing yet) the time now plus the ticks
+    // from `from` at the engine's tempo, `ppq` ticks to the quarter note.
+    static int32_t MidiTimeOfTick(long tick, long from, int32_t ppq);
 
     void ListenerMessage(const MessageInfo& info) override;
 
@@ -121,4 +132,21 @@ private:
     // tick being handled announced one.
     std::atomic<int32_t> fLastBeatTick{-1};
     bool fBeatAnnounced = false;
+
+    // Audio thread: takes the MIDI clock's time for the block being rendered.
+    void FollowMidiClock();
+    // Audio thread, at a downbeat: the meter waiting, if any, comes into force with this bar,
+    // which starts at the first bar line of the new meter not before the position reached.
+    void StartBarInPendingMeter(ATransportMedia& media);
+    // The meter waiting comes into force at once (playback stopped).
+    void ApplyPendingMeterNow();
+    static constexpr int32_t kNoMeter = -1;
+    // Beats per bar << 8 | beat note, or kNoMeter.
+    std::atomic<int32_t> fPendingMeter{kNoMeter};
+    // The MIDI time of engine frame 0 (ms; a frame f sounds at this + f / rate), smoothed over
+    // the blocks; set anew at a start (audio thread only, but for the request).
+    double fMidiOffset = 0.0;
+    uint64_t fMidiFrame = 0;
+    bool fMidiValid = false;
+    std::atomic<bool> fMidiResync{true};
 };

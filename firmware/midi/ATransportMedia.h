@@ -51,6 +51,10 @@ public:
     // once. Never waits. The base holds nothing.
     virtual bool TryHold() { return true; }
     virtual void ReleaseHold() {}
+    // A meter asked for while playing (ATransport::ChangeMeterAtNextBar) comes into force:
+    // from here on the media counts in it. On the audio thread at the bar line where it
+    // starts (must not block), or where playback stops before that. The base counts nothing.
+    virtual void ApplyPendingMeter() {}
     virtual bool MediaHasLooped();
     virtual void SetPlayRate(float rate);
     virtual float MetronomeVolume();

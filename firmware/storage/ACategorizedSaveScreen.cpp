@@ -3,6 +3,7 @@
 #include "base/messages/ABroadcaster.h"
 #include "firmware/storage/AEditableObjectNaming.h"
 #include "firmware/core/events/AFirmwareServices.h"
+#include "firmware/core/events/HostKeyModifiers.h"
 #include "base/util/Utility.h"
 #include "firmware/lcd/screens/AConfirmationScreen.h"
 #include "firmware/lcd/display/ADisplay.h"
@@ -374,6 +375,14 @@ bool ACategorizedSaveScreen::HandleKeyPress(const AFirmwareEvent& event)
         return true;
     }
     if (AFirmwareServices::KeyPress(event))
+        return true;
+    if (key == juce::KeyPress::escapeKey)
+    {
+        End(kCancelIndex);
+        return true;
+    }
+    // A shortcut (Ctrl+Q, Alt+...): its command comes from the desktop, nothing is typed.
+    if (HostKeyModifiers::HoldsCommandKey(event.Modifiers()))
         return true;
     AEditText* field = fSelectedEditText;
     if (field == nullptr || !field->Selected())

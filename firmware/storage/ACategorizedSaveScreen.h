@@ -24,6 +24,10 @@ class AHardwareFile;
 // A store key with a name that cannot be used for a file (empty, "." or "..", or holding "/",
 // "\\" or NUL) is refused with "Please enter a valid name." and the dialog stays.
 //
+// The computer keyboard types into the field under the cursor; Escape cancels as Exit does, and
+// a key held with Ctrl, Alt or Super types nothing: it is a shortcut, whose command the desktop
+// carries out.
+//
 // Opened on the firmware thread with GetNewFileName; the callback runs on that thread after
 // the dialog has left the screen stack, and the texts and store it receives are copies.
 class ACategorizedSaveScreen : public AModalDialog, public AScreenHeaderMixin, public ASaveLocationMixin

@@ -29,10 +29,6 @@ namespace
     // The effect buses, in the order their preset folders are scanned.
     const char* const kEffectBuses[] = {"compEq", "freak", "reverb", "delay"};
 
-    // A save's temporary file that has not changed for this long (seconds) is left over from a
-    // save that was cut short; a younger one may belong to another running copy of the program.
-    const long kStaleTemporaryAge = 60;
-
     std::string LastComponent(const std::string& path)
     {
         const std::string::size_type slash = path.rfind('/');
@@ -609,7 +605,7 @@ void AHardwareFileManager::IterateOneFilesystem(const AFilesystem& filesystem, A
         if (cleans && Platform::IsSavingTemporary(name, target))
         {
             if (StorePaths::ExtensionInList(AHardwareFile(folder + target, filesystem).GetFileExtension(), extensions))
-                Platform::RemoveStaleTemporary(base + name, kStaleTemporaryAge);
+                Platform::RemoveStaleTemporary(base + name, Platform::kStaleTemporaryAge);
             continue;
         }
         const AHardwareFile file(folder + name, filesystem);

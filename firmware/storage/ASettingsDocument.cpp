@@ -73,7 +73,8 @@ void ASettingsDocument::Load(const std::string& path)
     fBackupPath.clear();
     fDocument.reset(new TiXmlDocument(path.c_str()));
     // Saves cut short by a kill leave their temporary files; nothing else would remove them.
-    Platform::RemoveStaleTemporaries(path);
+    // A young one may be the save of another running copy of the program, and stays.
+    Platform::RemoveStaleTemporaries(path, Platform::kStaleTemporaryAge);
 
     fUnsaved = false;
     if (!StorePaths::PathExists(path))

@@ -73,6 +73,13 @@ ALSA_WITHOUT_DEVICES = """pcm.unavailable {
 }
 """
 
+# ALSA's default device plays and records nothing, as fast as it is fed; it comes before
+# JACK's devices, as a sound card's would.
+ALSA_NULL_DEFAULT = """pcm.!default {
+    type null
+}
+"""
+
 
 def settings_document(last_mode="Kit", nodes=""):
     """A settings document that starts the given mode; `nodes` is more XML under the root."""
@@ -108,9 +115,9 @@ class ProgramRun:
 
     # -------------------------------------------------------------- set-up
 
-    def prepare_home(self, last_mode="Kit", nodes=""):
+    def prepare_home(self, last_mode="Kit", nodes="", alsa=ALSA_WITHOUT_DEVICES):
         """A fresh HOME with the engine's preferences and a settings document starting
-        `last_mode` (None: no settings document, a first start)."""
+        `last_mode` (None: no settings document, a first start); ALSA reads `alsa`."""
         shutil.rmtree(self.home, ignore_errors=True)
         os.makedirs(self.config)
         with open(os.path.join(self.config, "vozozuzu.conf"), "w") as f:
@@ -119,7 +126,7 @@ class ProgramRun:
             with open(self.settings_path, "w") as f:
                 f.write(settings_document(last_mode, nodes))
         with open(self.alsa_config, "w") as f:
-            f.write(ALSA_WITHOUT_DEVICES)
+            f.write(alsa)
 
     def environment(self):
         env = {key: value for key, value in os.environ.items()
@@ -141,14 +148,18 @@ class ProgramRun:
     def program_ports(self):
         return sorted(p for p in self.jack_ports() if not p.startswith("system:") and ":out" in p)
 
-    def start_program(self):
-        """Starts the program and waits for its audio output; returns its two output ports."""
+    def start_program(self, on_jack=True):
+        """Starts the program and waits for its audio output; returns its two output ports.
+        With `on_jack` false (it plays on another device) it waits for nothing and returns
+        no port."""
         self.starts += 1
         name = "program" if self.starts == 1 else "program-%d" % self.starts
         self.log_name = name
         self.start = time.monotonic()
         self.program = self.processes.start(name, [os.path.abspath(self.args.program)], self.env)
         log("program started: %s" % self.args.program)
+        if not on_jack:
+            return []
 
         def outputs():
             self.check_running("while opening its audio device")
@@ -349,18 +360,22 @@ class ProgramRun:
         self.focus()
         began = time.monotonic()
         run(["xdotool", "key", "ctrl+q"], self.env, 5)
+        self.wait_for_exit(timeout, "of Ctrl+Q")
+        return time.monotonic() - began
+
+    def wait_for_exit(self, timeout, after):
+        """The program must end with exit code 0 within `timeout` seconds (`after` says of what,
+        for the failure) and leave no temporary file beside the settings document."""
         try:
             code = self.program.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise Failure("the program did not end within %.0f s of Ctrl+Q" % timeout)
-        took = time.monotonic() - began
+            raise Failure("the program did not end within %.0f s %s" % (timeout, after))
         if code != 0:
             self.failures.append("the program ended with exit code %d" % code)
         name = os.path.basename(self.settings_path)
         leftovers = [f for f in os.listdir(self.config) if f.startswith(name) and f != name]
         if leftovers:
             self.failures.append("files left beside the settings document: %s" % ", ".join(leftovers))
-        return took
 
 
 def run_on_virtual_display(args, total_time):

@@ -6,12 +6,20 @@ name and reopened, and a first start that opens pattern mode on the template.
    named as the last pattern. Space plays it; the recording of two passes holds one onset per
    beat within 512 frames of the beat's time (once the first is aligned), the loop lasts one
    bar within 0.5 %, and after Space again the output falls silent.
-2. Ctrl+2 opens pattern mode; SAVE asks for a name: BackSpace clears the suggested name and the
-   name typed then becomes ~/Documents/Tandor/patterns/<name>.tnpt, exactly as typed, with root
-   "Pattern"; after Ctrl+Q the settings name it as "PatternMode/LastPattern" and the next start
+2. Ctrl+2 opens pattern mode; SAVE asks for a name and Escape leaves that screen. SAVE again:
+   BackSpace clears the suggested name and the name typed then becomes
+   ~/Documents/Tandor/patterns/<name>.tnpt, exactly as typed, with root "Pattern". Ctrl+Q on the
+   name screen types nothing and its quit waits for the screen: F1 saves, and the program then
+   ends by itself; the settings name the pattern as "PatternMode/LastPattern" and the next start
    opens it.
 3. A fresh home (no settings document) opens pattern mode on the template, and a pad key
    sounds track 1's factory kit.
+4. The one-bar fixture again, in edit mode with the Signature key selected: while it plays, Up
+   turns 4/4 into 5/4 in the middle of the second bar. The new meter starts at the next bar
+   line: every kick stays on the beat grid of the first (nothing jumps back to a bar's start),
+   no beat sounds twice, and from then on every fifth beat is silent (the pattern's kicks fill
+   four beats of each 5/4 bar). The changed pattern is left unsaved (quitting would ask about
+   it), and the run ends there.
 
 Run by CTest (labels gui, e2e); on its own:
     tests/e2e/pattern_mode.py --program build/stage/bin/TandorVirazov \
@@ -33,7 +41,7 @@ from e2e_program import RATE, main  # noqa: E402
 from e2e_support import Failure, log, run, wait_until  # noqa: E402
 from e2e_wav import match_onsets, nearest, onsets  # noqa: E402
 
-TOTAL_TIME = 280
+TOTAL_TIME = 340
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "OneBar.tnpt")
 BEAT = RATE // 2             # 120 bpm
 BAR = 4 * BEAT
@@ -41,6 +49,7 @@ ONSET_TOLERANCE = 512        # frames
 LOOP_TOLERANCE = 0.005       # of a bar
 SAVED_NAME = "Groove-%d0" % (os.getpid() % 100)  # "0" and "-" are transport keys outside a name field
 SOFT_KEY_F1 = (79, 228)      # the centre of F1 on the LCD
+PREVIOUS_PAGE = (11, 228)    # the "<" arrow left of F1
 USER_STORE_ID = "e41c265f-4c7b-48dd-9c7a-4ee3f545403e"
 
 
@@ -128,12 +137,22 @@ def save_and_reopen(test):
     test.key("ctrl+s")
     test.wait_for_lcd_change(before, timeout=10, what="the save-name screen")
     time.sleep(0.3)
+    test.key("Escape")
+    try:
+        wait_until(lambda: test.lcd_changes(before) < 0.002, 10, "pattern mode's screen", 0.1)
+    except Failure:
+        test.save_lcd("pattern-after-escape.png")
+        raise Failure("Escape did not leave the save-name screen")
+    test.key("ctrl+s")
+    test.wait_for_lcd_change(before, timeout=10, what="the save-name screen")
+    time.sleep(0.3)
     test.key("BackSpace")
     test.type_text(SAVED_NAME)
     time.sleep(0.3)
+    test.key("ctrl+q")  # waits for the name: nothing is typed
+    time.sleep(0.5)
     test.save_lcd("pattern-save.png")
     test.click_lcd(*SOFT_KEY_F1)  # the user store
-    time.sleep(1.5)
     path = os.path.join(test.user_store, "patterns", SAVED_NAME + ".tnpt")
     try:
         wait_until(lambda: os.path.isfile(path), 10, "the saved pattern %s" % path, 0.2)
@@ -144,7 +163,7 @@ def save_and_reopen(test):
     root = ElementTree.parse(path).getroot()
     if root.tag != "Pattern":
         test.failures.append("the saved pattern's root is %s, not Pattern" % root.tag)
-    test.quit()
+    test.wait_for_exit(10, "of the save that Ctrl+Q waited for")
     root = test.settings_root()
     named = root.findtext("PatternMode/LastPattern/FilePath")
     log("PatternMode/LastPattern after quitting: %s" % named)
@@ -185,10 +204,81 @@ def first_start(test):
     test.stop_capture()
 
 
+def signature_mid_bar(test):
+    test.prepare_home(last_mode="Pattern", nodes=last_pattern("patterns/OneBar.tnpt"))
+    patterns = os.path.join(test.user_store, "patterns")
+    os.makedirs(patterns, exist_ok=True)
+    shutil.copy(FIXTURE, os.path.join(patterns, "OneBar.tnpt"))
+    test.start_all(record=True)
+    test.wait_for_mode("pattern", timeout=60)
+    time.sleep(2.0)  # the pattern and its kit load
+    test.key("ctrl+e")
+    time.sleep(0.5)
+    test.click_lcd(*PREVIOUS_PAGE)  # page 2: Signature, Pre-roll, Click Vol, Click
+    time.sleep(0.3)
+    test.click_lcd(*SOFT_KEY_F1)
+    time.sleep(0.3)
+    test.save_lcd("pattern-signature.png")
+    state = {"quiet": test.wait_quiet(0, "before PLAY")}
+
+    def play():
+        test.key("space")
+        began = test.wav.frames()
+        wait_until(lambda: test.wav.frames() >= began + int(1.5 * BAR), 20, "a bar and a half", 0.02)
+        test.key("Up")  # 4/4 to 5/4 in the middle of a bar
+        state["changed"] = test.wav.frames()
+        wait_until(lambda: test.wav.frames() >= began + int(5.5 * BAR), 30, "four bars more", 0.1)
+        test.key("space")
+        state["stopped"] = test.wav.frames()
+        return onsets(test.wav.levels, state["quiet"], state["stopped"], floor=0.05)
+
+    def again():
+        state["quiet"] = test.wait_quiet(state["stopped"], "after Space stopped the pattern", timeout=10.0)
+        test.key("Down")  # back to 4/4
+        test.key("0")
+        time.sleep(0.3)
+
+    heard, clean = test.without_lost_cycles("the signature changed mid-bar", play, again)
+    log("onsets (s): %s" % ", ".join("%.3f" % (f / RATE) for f in heard))
+    test.save_lcd("pattern-signature-changed.png")
+    test.check_running("after the signature change")
+    test.stop_capture()
+    if len(heard) < 12:
+        raise Failure("only %d onsets around a signature change while playing" % len(heard))
+    if not clean:
+        return
+    first = heard[0]
+    beats = []
+    for frame in heard:
+        beat = int(round((frame - first) / BEAT))
+        if abs(frame - (first + beat * BEAT)) > ONSET_TOLERANCE:
+            test.failures.append("a kick at %.3f s lies off the beat grid (%.0f ms from beat %d): playback jumped"
+                                 % (frame / RATE, 1000.0 * (frame - first - beat * BEAT) / RATE, beat))
+        elif beats and beat <= beats[-1]:
+            test.failures.append("beat %d sounded twice (at %.3f s)" % (beat, frame / RATE))
+        else:
+            beats.append(beat)
+    silent = [b for b in range(beats[-1]) if b not in beats] if beats else []
+    log("silent beats: %s (the change at %.3f s)" % (silent, state["changed"] / RATE))
+    change_beat = (state["changed"] - first) / BEAT
+    if not silent:
+        test.failures.append("no beat fell silent: 5/4 never came into force")
+    else:
+        # The bar the change was made in plays whole in 4/4; 5/4 bars follow from its end.
+        start = silent[0] - 4
+        if start % 4 != 0 or start < change_beat - 0.5 or start > change_beat + 4:
+            test.failures.append("5/4 began at beat %d, not at the first bar line after the change (beat %.1f)"
+                                 % (start, change_beat))
+        wanted = list(range(silent[0], beats[-1], 5))
+        if silent != wanted:
+            test.failures.append("silent beats %s, not every fifth from %d" % (silent, silent[0]))
+
+
 def scenario(test):
     play_one_bar(test)
     save_and_reopen(test)
     first_start(test)
+    signature_mid_bar(test)
 
 
 if __name__ == "__main__":

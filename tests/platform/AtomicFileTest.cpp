@@ -109,13 +109,13 @@ TEST(AtomicFile, StaleTemporaryFilesOfOurOwnAreRemoved)
         ASSERT_TRUE(WriteTextFile(folder / name, "keep"));
     ::mkdir((folder / "TandorSettings.xml.saving-FOLDER").c_str(), 0755);
 
-    EXPECT_EQ(Platform::RemoveStaleTemporaries(path), 2);
+    EXPECT_EQ(Platform::RemoveStaleTemporaries(path, 0), 2);
     for (const char* name : stale)
         EXPECT_NE(::access((folder / name).c_str(), F_OK), 0) << name;
     for (const char* name : kept)
         EXPECT_EQ(::access((folder / name).c_str(), F_OK), 0) << name;
     EXPECT_EQ(::access((folder / "TandorSettings.xml.saving-FOLDER").c_str(), F_OK), 0);
-    EXPECT_EQ(Platform::RemoveStaleTemporaries(folder / "missing/x.xml"), 0);
+    EXPECT_EQ(Platform::RemoveStaleTemporaries(folder / "missing/x.xml", 0), 0);
 }
 
 // A cleaner running while a save is under way (another thread listing the folder) never takes
@@ -136,7 +136,7 @@ TEST(AtomicFile, CleanersLeaveTheTemporaryOfASaveUnderWay)
                         seen = folder / entry->d_name;
                 closedir(dir);
             }
-            EXPECT_EQ(Platform::RemoveStaleTemporaries(path), 0);
+            EXPECT_EQ(Platform::RemoveStaleTemporaries(path, 0), 0);
             EXPECT_FALSE(Platform::RemoveStaleTemporary(seen, 0));
             return Platform::WriteAll(fd, "new", 3);
         },
@@ -154,10 +154,10 @@ TEST(AtomicFile, CleanersLeaveTheTemporaryOfASaveUnderWay)
 
     const std::string left = path + ".saving-Ab12Cd";
     ASSERT_TRUE(WriteTextFile(left, "half"));
-    EXPECT_FALSE(Platform::RemoveStaleTemporary(left, 60));  // just written: maybe another program's save
+    EXPECT_FALSE(Platform::RemoveStaleTemporary(left, Platform::kStaleTemporaryAge));  // just written: maybe another program's save
     const struct timespec old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), old, 0), 0);
-    EXPECT_TRUE(Platform::RemoveStaleTemporary(left, 60));
+    EXPECT_TRUE(Platform::RemoveStaleTemporary(left, Platform::kStaleTemporaryAge));
     EXPECT_NE(::access(left.c_str(), F_OK), 0);
     EXPECT_FALSE(Platform::RemoveStaleTemporary(path, 0));  // not a temporary file
     EXPECT_EQ(ReadTextFile(path), "new");

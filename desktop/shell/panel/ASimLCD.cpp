@@ -4,6 +4,7 @@
 #include "desktop/shell/library/AMultiRootFileTreeView.h"
 #include "base/messages/ABroadcaster.h"
 #include "base/files/AFileMessage.h"
+#include "firmware/core/events/HostKeyModifiers.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "base/errors/AImplementationException.h"
 #include "firmware/lcd/display/ARectMessage.h"
@@ -209,9 +210,17 @@ uint32_t ASimLCD::ModifiersFor(const juce::ModifierKeys& keys, bool forKeys)
         modifiers = kInstrumentButtonPressed;
     else if (keys.isAltDown())
         modifiers = kCursorDialPressed;
-    if (forKeys && keys.isShiftDown())
+    if (!forKeys)
+        return modifiers;
+    if (keys.isShiftDown())
         modifiers |= kShiftKeyPressed;
-    return modifiers;
+    // The command keys held as the panel buttons they stand for everywhere (Ctrl = MUTE,
+    // Alt = SOLO), so that a name field can tell a shortcut from a typed character.
+    HostKeyModifiers::State held;
+    held.shift = keys.isShiftDown();
+    held.ctrl = keys.isCtrlDown();
+    held.alt = keys.isAltDown();
+    return modifiers | HostKeyModifiers::PanelModifiers(held);
 }
 
 bool ASimLCD::IsTransportShortcut(const juce::KeyPress& key)
@@ -224,19 +233,22 @@ bool ASimLCD::IsTransportShortcut(const juce::KeyPress& key)
 
 bool ASimLCD::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
+    const auto typing = [] {
+        return AFirmware::getInstance()->WithTopScreen(
+            [](AScreen* screen) { return screen != nullptr && screen->TakesTypedText(); });
+    };
     // The panel's play, stop and seek shortcuts post their own events; passing the key on as
     // well would start or move the transport twice. A name field takes them as text instead.
-    if (IsTransportShortcut(key) && !AFirmwareLink::IsPlugInMode())
-    {
-        const bool typing = AFirmware::getInstance()->WithTopScreen(
-            [](AScreen* screen) { return screen != nullptr && screen->TakesTypedText(); });
-        if (!typing)
-            return false;
-        Post(KeyPress, AFirmwareEvent::IntData(key.getKeyCode()), ModifiersFor(key.getModifiers(), true));
-        return true;
-    }
+    const bool plugIn = AFirmwareLink::IsPlugInMode();
+    const bool transport = IsTransportShortcut(key) && !plugIn;
+    if (transport && !typing())
+        return false;
     Post(KeyPress, AFirmwareEvent::IntData(key.getKeyCode()), ModifiersFor(key.getModifiers(), true));
-    return AFirmwareLink::IsPlugInMode();
+    if (plugIn || transport)
+        return true;
+    // Escape is a name field's cancel key: the panel command bound to it (the cursor button)
+    // must not follow to the mode beneath once the field has gone.
+    return key.isKeyCode(juce::KeyPress::escapeKey) && typing();
 }
 
 bool ASimLCD::keyStateChanged(bool, juce::Component*)

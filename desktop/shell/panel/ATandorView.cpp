@@ -970,6 +970,11 @@ void ATandorView::modifierKeysChanged(const juce::ModifierKeys&)
     fSuperHeld = deleteHeld;
 }
 
+bool ATandorView::keyPressed(const juce::KeyPress& key)
+{
+    return key.isKeyCode(juce::KeyPress::tabKey);
+}
+
 bool ATandorView::keyStateChanged(bool)
 {
     for (int i = 0; i < 13; ++i)

@@ -53,6 +53,9 @@ public:
     void visibilityChanged() override;
     void paint(juce::Graphics& g) override;
     bool keyStateChanged(bool isKeyDown) override;
+    // Tab and Shift+Tab are the firmware's cursor keys (the LCD passes them on): used here, so
+    // they never move the keyboard focus off the panel and the arrow keys stay the data keys.
+    bool keyPressed(const juce::KeyPress& key) override;
     void modifierKeysChanged(const juce::ModifierKeys& modifiers) override;
     void resized() override;
 

@@ -31,4 +31,8 @@ public:
     virtual int GetPpq() = 0;
     virtual int GetMetronomeTick() = 0;
     virtual void SetPreRoll(int bars) = 0;
+    // On the thread that handles the ticks, right after HandleTick reported a downbeat: that
+    // bar is counted in the meter given, whatever the variable-meter flag, and the clock stands
+    // on `tick`, the bar's first tick (the next HandleTick handles tick + 1).
+    virtual void StartBarInMeter(int beats, int denominator, int tick);
 };

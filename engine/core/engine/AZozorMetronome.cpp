@@ -109,6 +109,16 @@ void AZozorMetronome::SetPreRoll(int bars)
     m_nPreRollTicks = bars * m_nBeatsPerMeasure * m_nTicksPerBeat;
 }
 
+void AZozorMetronome::StartBarInMeter(int beats, int denominator, int tick)
+{
+    m_nRequestedBeatsPerMeasure = beats;
+    m_nRequestedMeterDenominator = denominator;
+    m_bMeterChanged = true;
+    RecalculateMeter();
+    m_nSeekPosition = tick;
+    RecalculatePosition();
+}
+
 void AZozorMetronome::RecalculateMeter()
 {
     if (!m_bMeterChanged)

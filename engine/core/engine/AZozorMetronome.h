@@ -38,6 +38,7 @@ namespace D2Urod
         // tick count (never negative).
         int GetMetronomeTick() override;
         void SetPreRoll(int bars) override;
+        void StartBarInMeter(int beats, int denominator, int tick) override;
 
         bool IsRunning() const { return m_bRunning; }
         int GetBeat() const { return m_nBeat; }

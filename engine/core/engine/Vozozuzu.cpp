@@ -35,6 +35,10 @@ std::atomic<Vozozuzu*> Vozozuzu::instance{nullptr};
 namespace
 {
     std::mutex gInstanceMutex;
+    // The devices the next engine opens first.
+    std::mutex gFirstDevicesMutex;
+    std::string gFirstInput = "default";
+    std::string gFirstOutput = "default";
     // The engine being built on this thread, so that what its construction calls finds it.
     thread_local Vozozuzu* tConstructing = nullptr;
 
@@ -120,7 +124,14 @@ Vozozuzu::Vozozuzu()
         ARtBlockPool::Prepare();
         AudioEngine::get_instance()->get_sampler()->Prepare();
         // The drivers start last, so the audio thread only ever meets a finished engine.
-        m_pGlobals->audioEngine_startAudioDrivers("default", "default");
+        {
+            const std::lock_guard<std::mutex> guard(gFirstDevicesMutex);
+            m_sInputDeviceName = gFirstInput;
+            m_sOutputDeviceName = gFirstOutput;
+            gFirstInput = gFirstOutput = "default";
+        }
+        m_sStartedDriver = Preferences::getInstance()->m_sAudioDriver;
+        m_nDriverStartResult = m_pGlobals->audioEngine_startAudioDrivers(m_sInputDeviceName, m_sOutputDeviceName);
     }
     catch (...)
     {
@@ -318,6 +329,11 @@ void Vozozuzu::SetBeatsPerMeasure(int beats)
 void Vozozuzu::SetMeterDenominator(int denominator)
 {
     m_pTickClock.load()->SetMeterDenominator(denominator);
+}
+
+void Vozozuzu::StartBarInMeter(int beats, int denominator, int tick)
+{
+    m_pTickClock.load()->StartBarInMeter(beats, denominator, tick);
 }
 
 void Vozozuzu::StartMetronome(bool allowVariableMeter)
@@ -877,20 +893,42 @@ void Vozozuzu::addRealtimeNote(int instrumentIndex, float velocity, float pan_l,
 // ---------------------------------------------------------------------------------------
 // Drivers and devices
 
+void Vozozuzu::SetFirstDevices(std::string input, std::string output)
+{
+    if (instance.load(std::memory_order_acquire) != nullptr)
+        return;
+    const std::lock_guard<std::mutex> guard(gFirstDevicesMutex);
+    gFirstInput = input;
+    gFirstOutput = output;
+}
+
 int Vozozuzu::restartDrivers(std::string input, std::string output)
 {
     std::lock_guard<std::recursive_mutex> guard(m_driverMutex);
     m_sInputDeviceName = input;
     m_sOutputDeviceName = output;
     m_pGlobals->audioEngine_stopAudioDrivers();
-    return m_pGlobals->audioEngine_startAudioDrivers(input, output);
+    m_sStartedDriver = Preferences::getInstance()->m_sAudioDriver;
+    m_nDriverStartResult = m_pGlobals->audioEngine_startAudioDrivers(input, output);
+    return m_nDriverStartResult;
 }
 
 int Vozozuzu::restartDrivers()
 {
     std::lock_guard<std::recursive_mutex> guard(m_driverMutex);
+    m_sStartedDriver.clear();
     m_pGlobals->audioEngine_restartAudioDrivers();
     return 0;
+}
+
+int Vozozuzu::openDrivers(std::string input, std::string output)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_driverMutex);
+    // Every close of a device costs: a sound server may still be dropping another client.
+    if (!m_sStartedDriver.empty() && m_sStartedDriver == Preferences::getInstance()->m_sAudioDriver
+        && input == m_sInputDeviceName && output == m_sOutputDeviceName)
+        return m_nDriverStartResult;
+    return restartDrivers(input, output);
 }
 
 std::vector<std::string> Vozozuzu::GetInputDeviceList() const

@@ -93,6 +93,8 @@ namespace D2Urod
         int GetTicksPerBeat();
         void SetBeatsPerMeasure(int beats);
         void SetMeterDenominator(int denominator);
+        // Audio thread, right after the tick clock reported a downbeat (AVozozuzuClock).
+        void StartBarInMeter(int beats, int denominator, int tick);
         void StartMetronome(bool allowVariableMeter);
         void StopMetronome();
         void Seek(int tick);
@@ -176,8 +178,15 @@ namespace D2Urod
         void addRealtimeNote(int instrument, float velocity, float pan_l, float pan_r, float, bool forcePlay);
 
         // Drivers and devices. Device names travel input first, output second.
+        // The devices the next engine built opens first (instead of the default ones); an
+        // engine that exists already keeps its devices.
+        static void SetFirstDevices(std::string input, std::string output);
         int restartDrivers(std::string input, std::string output);
         int restartDrivers();
+        // The drivers on these devices: the result of the start that opened them when they
+        // run on them already (with the driver the preferences choose), otherwise that of a
+        // restart on them.
+        int openDrivers(std::string input, std::string output);
         std::vector<std::string> GetInputDeviceList() const;
         std::vector<std::string> GetOutputDeviceList() const;
         std::vector<uint32_t> GetSupportedSampleRates() const;
@@ -222,6 +231,10 @@ namespace D2Urod
         std::atomic<bool> m_bNrtExportRunning{false};
         std::string m_sInputDeviceName;
         std::string m_sOutputDeviceName;
+        // The driver choice the drivers were started with on the two names above (empty when
+        // they were not), and the result of that start.
+        std::string m_sStartedDriver;
+        int m_nDriverStartResult = 0;
         float m_fSavedMasterVolume = 1.0f;
         AZozorMetronome m_internalClock;
         std::atomic<AVozozuzuClock*> m_pTickClock{nullptr};

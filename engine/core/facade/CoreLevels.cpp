@@ -125,6 +125,18 @@ int SetBufferSize(unsigned frames)
     return GetEngine()->SetBufferSize(frames);
 }
 
+void SetPreferredBufferSize(unsigned frames)
+{
+    if (frames >= static_cast<unsigned>(D2Urod::Preferences::kMinBufferSize)
+        && frames <= static_cast<unsigned>(D2Urod::Preferences::kMaxBufferSize))
+        D2Urod::Preferences::getInstance()->m_nBufferSize = static_cast<int>(frames);
+}
+
+void SetStartupAudioDevices(std::string input, std::string output)
+{
+    D2Urod::Vozozuzu::SetFirstDevices(input, output);
+}
+
 std::string AudioInputDeviceInUse()
 {
     D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any();
@@ -140,5 +152,10 @@ std::string AudioOutputDeviceInUse()
 int RestartAudioDrivers(std::string input, std::string output)
 {
     return GetEngine()->restartDrivers(input, output);
+}
+
+int OpenAudioDevices(std::string input, std::string output)
+{
+    return GetEngine()->openDrivers(input, output);
 }
 }

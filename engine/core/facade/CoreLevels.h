@@ -39,10 +39,19 @@ namespace Core
     // running driver is not touched, and no engine is needed.
     void SetPreferredSampleRate(unsigned rate);
     int SetBufferSize(unsigned frames);
+    // The buffer size the next audio driver opens with (within the engine's range); the
+    // running driver is not touched, and no engine is needed.
+    void SetPreferredBufferSize(unsigned frames);
+    // The devices the engine opens first when it is built (input first); nothing once an
+    // engine exists.
+    void SetStartupAudioDevices(std::string input, std::string output);
     // The devices the audio driver plays and records on now ("none" for a side it left
     // closed); empty when it runs on no device.
     std::string AudioInputDeviceInUse();
     std::string AudioOutputDeviceInUse();
     // Restarts the audio driver on these devices (input first); the driver's connect result.
     int RestartAudioDrivers(std::string input, std::string output);
+    // The audio driver on these devices (input first): when it runs on them already, the
+    // result of the start that opened them, without closing anything; otherwise a restart.
+    int OpenAudioDevices(std::string input, std::string output);
 }

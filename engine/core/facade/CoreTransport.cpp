@@ -121,6 +121,13 @@ void SetBeatNote(long beatNote)
     GetEngine()->SetMeterDenominator(static_cast<int>(beatNote));
 }
 
+void StartBarInMeter(long beats, long beatNote, long tick)
+{
+    // The audio thread never makes the engine.
+    if (D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any())
+        engine->StartBarInMeter(static_cast<int>(beats), static_cast<int>(beatNote), static_cast<int>(tick));
+}
+
 void SetMetronomePreRoll(int bars)
 {
     GetEngine()->SetMetronomePreRoll(bars);

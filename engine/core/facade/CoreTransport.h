@@ -35,6 +35,10 @@ namespace Core
     void SetMetronomePos(long tick);
     void SetMeasureLength(long beats);
     void SetBeatNote(long beatNote);
+    // Audio thread, at the downbeat the tick clock has just reported: the bar it starts is
+    // counted in the meter given and the clock stands on tick `tick` (a meter change made while
+    // playing comes into force at a bar line). Nothing without an engine.
+    void StartBarInMeter(long beats, long beatNote, long tick);
     void SetMetronomePreRoll(int bars);
     void StartMetronome();
     void StopMetronome();

@@ -43,6 +43,11 @@ namespace HostKeyModifiers
         return modifiers;
     }
 
+    bool HoldsCommandKey(FirmwareEventModifiers modifiers)
+    {
+        return (modifiers & (kMuteButtonPressed | kSoloButtonPressed | kDeleteButtonPressed)) != 0;
+    }
+
     State Current()
     {
         State (*source)() = sSource.load();

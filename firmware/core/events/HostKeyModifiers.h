@@ -20,6 +20,10 @@ namespace HostKeyModifiers
     // MUTE, SOLO and DELETE bits of a key state (no pad bits).
     FirmwareEventModifiers PanelModifiers(const State& state);
 
+    // Whether a key press carries those bits: a key typed with Ctrl, Alt or Super is a
+    // command's shortcut, never text for a name field.
+    bool HoldsCommandKey(FirmwareEventModifiers modifiers);
+
     // The keys held now (the GUI toolkit's real-time state); tests may replace the source.
     State Current();
     // Replaces the source of Current; null restores the keyboard.

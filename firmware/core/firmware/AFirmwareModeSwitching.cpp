@@ -8,6 +8,7 @@
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AEnvelope.h"
 #include "firmware/core/framework/AModeFactories.h"
+#include "firmware/lcd/screens/AModalDialog.h"
 #include "firmware/lcd/screens/AWaitScreen.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 #include "firmware/storage/ACategorizedSaveScreen.h"
@@ -18,8 +19,12 @@ bool AFirmware::HandleModeEvents(const AFirmwareEvent& event)
     if (mode == AModeController::NoMode)
         return false;
     // While a prompt or another dialog waits for its answer no mode changes: its callback may
-    // still use the mode that a change would delete. The dialog gets the key.
-    if (DialogOnTop())
+    // still use the mode that a change would delete. The dialog gets the key. Under a dialog
+    // with no mode yet (a note shown while the program started) nothing can be deleted: the
+    // first mode starts under it, and the dialog stays on top.
+    const bool firstModeUnderDialog =
+        TopmostModeController() == nullptr && dynamic_cast<AModalDialog*>(FirstHandler()) != nullptr;
+    if (DialogOnTop() && !firstModeUnderDialog)
         return false;
     bool asChild = event.HasModifier(kEditButtonPressed);
     if (mode == AModeController::Sample)

@@ -5,9 +5,12 @@
 
 #include "base/xml/LocalFileMng.h"
 #include "firmware/modes/effects/AEffectPreset.h"
+#include "firmware/modes/effects/AEffectPresetFile.h"
 #include "firmware/modes/effects/AEffectsModeController.h"
 
 #include <tinyxml.h>
+
+#include <iostream>
 
 
 namespace
@@ -100,14 +103,22 @@ std::string AFirmware::LastModeName() const
 
 void AFirmware::LoadEffectPreset(const std::string& busName, const AHardwareFile& file)
 {
-    // A preset that is loaded and dropped leaves its values in the bus's effects.
+    // A preset that is loaded and dropped leaves its values in the bus's effects; one that
+    // cannot be read leaves the bus as it is, and says so.
+    std::string error;
+    bool loaded = false;
     try
     {
         AEffectPreset preset(file);
         preset.SetEffectBusName(busName);
-        preset.Load();
+        loaded = preset.Load(&error);
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
+        error = e.what();
     }
+    if (loaded)
+        return;
+    std::cerr << "Effect preset of the " << busName << " bus: " << error << std::endl;
+    ShowNote(AEffectPresetFile::UnreadableMessage(file));
 }

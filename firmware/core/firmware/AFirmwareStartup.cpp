@@ -190,6 +190,9 @@ void AFirmware::InitializeFileManager()
 void AFirmware::ReadSystemSettings()
 {
     fParts->ReadSystemSettings(*fSystemSettingsSingleton);
+    // Whatever builds the engine (MIDI input sets its tempo) opens the saved devices at the
+    // saved rate and buffer size once, and applying the settings finds them open.
+    fSystemSettingsSingleton->PrepareEngineStart();
 }
 
 void AFirmware::BroadcastMasterVolume()
@@ -242,9 +245,6 @@ void AFirmware::CreateEngineEventBroadcaster()
 
 void AFirmware::StartEngine()
 {
-    // The engine's first driver asks its device for the saved rate.
-    if (fSystemSettingsSingleton != nullptr)
-        fSystemSettingsSingleton->PreferSavedSampleRate();
     fParts->StartEngine();
 }
 

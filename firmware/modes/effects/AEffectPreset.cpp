@@ -107,11 +107,11 @@ AEffectPreset& AEffectPreset::Dirty()
     return *this;
 }
 
-bool AEffectPreset::Load(const AHardwareFile& file)
+bool AEffectPreset::Load(const AHardwareFile& file, std::string* error)
 {
     const AHardwareFile oldPath = fPath;
     const bool oldDirty = fDirty;
-    if (!AEffectPresetFile::LoadFromFile(this, file))
+    if (!AEffectPresetFile::LoadFromFile(this, file, error))
     {
         fPath = oldPath;
         fDirty = oldDirty;
@@ -122,10 +122,10 @@ bool AEffectPreset::Load(const AHardwareFile& file)
     return true;
 }
 
-bool AEffectPreset::Load()
+bool AEffectPreset::Load(std::string* error)
 {
     const AHardwareFile file = fPath;
-    return Load(file);
+    return Load(file, error);
 }
 
 bool AEffectPreset::Save()

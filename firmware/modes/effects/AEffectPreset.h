@@ -53,9 +53,10 @@ public:
     bool IsDirty() const;
     AEffectPreset& Dirty();
 
-    // Reads the file into the preset; true and clean on success, unchanged on failure.
-    bool Load(const AHardwareFile& file);
-    bool Load();
+    // Reads the file into the preset; true and clean on success, unchanged on failure (with
+    // what was wrong in `error` when one is given).
+    bool Load(const AHardwareFile& file, std::string* error = nullptr);
+    bool Load(std::string* error = nullptr);
     // Writes the preset to its file when it is writable; true and clean on success.
     bool Save();
 

@@ -3,6 +3,7 @@
 #include "engine/effects/AEffectProperty.h"
 #include "base/xml/LocalFileMng.h"
 #include "base/xml/XmlFile.h"
+#include "base/xml/XmlUtil.h"
 #include "firmware/core/events/EffectBusNames.h"
 #include "base/util/Utility.h"
 #include "firmware/modes/effects/AEffectManagerAccess.h"
@@ -36,18 +37,6 @@ namespace
     const char* const kEffectNode = "Effect";
     const char* const kBadXmlNameChars = "[]/-%() ";
     const char* const kReplacementChar = "_";
-
-    // A property's value in the C locale whatever the program's; text that is no number is 0.
-    float ReadFloat(const TiXmlElement& element)
-    {
-        const char* text = element.GetText();
-        if (text == nullptr)
-            return 0.0f;
-        std::istringstream in(text);
-        in.imbue(std::locale::classic());
-        float value = 0.0f;
-        return in >> value ? value : 0.0f;
-    }
 
     std::string FloatText(float value)
     {
@@ -99,7 +88,7 @@ namespace
     };
 
     // Reads one property of an effect into its port, kept within the port's limits; a missing
-    // element leaves the port as it is.
+    // element, or one whose text is no number, leaves the port as it is.
     class AXmlToEffectPresetProperty
     {
     public:
@@ -110,10 +99,8 @@ namespace
             if (property == nullptr)
                 return;
             const TiXmlElement* element = fEffect.FirstChildElement(AEffectPresetFile::XmlNameOf(handler->fName));
-            if (element == nullptr || element->GetText() == nullptr)
-                return;
-            float value = ReadFloat(*element);
-            if (std::isnan(value))
+            float value = 0.0f;
+            if (element == nullptr || !XmlUtil::ParseFloat(element->GetText(), value) || std::isnan(value))
                 return;
             const float low = property->GetMinimumLimit();
             const float high = property->GetMaximumLimit();
@@ -196,14 +183,18 @@ std::string AEffectPresetFile::XmlNameOf(const std::string& propertyName)
     return Utility::ReplaceChars(propertyName, kBadXmlNameChars, kReplacementChar);
 }
 
-bool AEffectPresetFile::LoadFromFile(AEffectPreset* preset, const AHardwareFile& file)
+bool AEffectPresetFile::LoadFromFile(AEffectPreset* preset, const AHardwareFile& file, std::string* error)
 {
     if (preset == nullptr)
         return false;
     TiXmlDocument document;
-    std::string error;
-    if (!XmlFile::Load(file.GetAbsolutePathWithoutCreating(), document, error))
+    std::string why;
+    if (!XmlFile::Load(file.GetAbsolutePathWithoutCreating(), document, why))
+    {
+        if (error != nullptr)
+            *error = why;
         return false;
+    }
     if (const TiXmlElement* root = document.RootElement())
     {
         if (root->ValueStr() == kRootNodeName)
@@ -211,6 +202,11 @@ bool AEffectPresetFile::LoadFromFile(AEffectPreset* preset, const AHardwareFile&
     }
     preset->SetPath(file);
     return true;
+}
+
+std::string AEffectPresetFile::UnreadableMessage(const AHardwareFile& file)
+{
+    return "The effect preset " + file.GetFileBaseName() + " could not be loaded.";
 }
 
 bool AEffectPresetFile::LoadFromXml(AEffectPreset* preset, const TiXmlElement& element)

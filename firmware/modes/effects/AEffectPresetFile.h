@@ -18,9 +18,12 @@ public:
     static constexpr int kCurrentVersion = 1;
 
     static std::string RootNodeName();
-    // False when there is no preset or the file cannot be read or parsed; otherwise reads an
-    // "EffectPreset" root (if any), gives the preset the file as its path and answers true.
-    static bool LoadFromFile(AEffectPreset* preset, const AHardwareFile& file);
+    // False when there is no preset or the file cannot be read or parsed (with the reason in
+    // `error` when one is given); otherwise reads an "EffectPreset" root (if any), gives the
+    // preset the file as its path and answers true.
+    static bool LoadFromFile(AEffectPreset* preset, const AHardwareFile& file, std::string* error = nullptr);
+    // What the LCD says of a preset file that cannot be loaded.
+    static std::string UnreadableMessage(const AHardwareFile& file);
     // Reads the children of a preset file's root into the preset; always true.
     static bool LoadFromXml(AEffectPreset* preset, const TiXmlElement& element);
     // Writes a writable preset to its file (beside it first, then renamed over it); false when

@@ -14,6 +14,7 @@
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <new>
 #include <set>
@@ -79,16 +80,31 @@ bool AEditableObjectController<AEffectPreset>::ObjectIsDirty(AEffectPreset* pres
 }
 
 template <>
-AEffectPreset* AEditableObjectController<AEffectPreset>::LoadObject(const AHardwareFile& file, AEffectPreset*)
+AEffectPreset* AEditableObjectController<AEffectPreset>::LoadObject(const AHardwareFile& file, AEffectPreset* previous)
 {
     auto* preset = new (std::nothrow) AEffectPreset(file);
     if (preset == nullptr)
         throw AAllocationException(
             "AEditableObjectController<AEffectPreset>::LoadObject() - Failed to allocate AEffectPreset object.");
-    if (!preset->Load())
+    std::string error;
+    if (!preset->Load(&error))
     {
         delete preset;
-        return nullptr;
+        // A file that is there but cannot be read is refused aloud, and the current preset
+        // stays (its values are what the bus plays: the failed read changed none of them).
+        bool present = false;
+        try
+        {
+            present = file.Exists();
+        }
+        catch (...)
+        {
+        }
+        if (!present)
+            return nullptr;
+        std::cerr << "Effect preset: " << error << std::endl;
+        AConfirmationScreen::Confirm(AEffectPresetFile::UnreadableMessage(file), "", "OK", nullptr, nullptr, nullptr);
+        return previous;
     }
     return preset;
 }
@@ -208,7 +224,12 @@ bool AEffectsModeController::SetEffectPresetByIndex(int position)
     if (outgoing != nullptr)
         outgoing->CacheProperties();
     if (!HandleLoad(file))
+    {
+        // A file that could not be read leaves the current preset, chosen in the list again.
+        if (AEffectPreset* current = EffectPreset(); current != nullptr && fEffectPresetPathList != nullptr)
+            fEffectPresetPathList->Select(current->Path());
         return false;
+    }
     AEffectPreset* preset = EffectPreset();
     if (preset == nullptr || preset == outgoing)
         return false;

@@ -141,9 +141,9 @@ public:
     void UpdatePropertyInfo(const APatternPropertyHandler* handler, int key);
     void UpdateFunctionButtonDial(const APatternPropertyHandler* handler, int key);
     std::string FormattedValue(const APatternPropertyHandler* handler) const;
-    // A new signature while playing restarts playback at a bar line in the new meter.
+    // A new signature while playing comes into force at the next bar line (nothing stops); the
+    // bar and beat totals show the meter in force.
     void SetPropertyValue(const APatternPropertyHandler* handler, const DataInfo* info, bool relative);
-    void ChangeMeterWhilePlaying(const APatternPropertyHandler& handler, const DataInfo& info, bool relative);
     bool SelectPagePropertyAtIndex(int index) override;
     int MinPropertyIndex() const override;
     int SelectedPropertyIndex() const override;
@@ -155,6 +155,8 @@ public:
     bool HandleDataButton();
     bool HandleInsertCopy();
     void DisplayPatternInfo();
+    // The pattern's length in bars and the beats per bar of the meter in force.
+    void DisplayBarAndBeatTotals();
     APatternScreen* CurrentScreen() const;
     MajorScreenIndex CurrentScreenIndex() const { return fCurrentScreenIndex; }
     int CurrentPage() const { return fCurrentPage; }

@@ -562,6 +562,9 @@ void APatternModeController::ListenerMessage(const AListener::MessageInfo& info)
             if (fTransport.Recording())
                 ExecuteRecordingCaches();
             DisplayCurrentTime();
+            // A bar line may have brought a new meter into force.
+            if (beat.IntValue() == 1)
+                DisplayBarAndBeatTotals();
             AFirmwareServices::Redraw(false);
             break;
         }

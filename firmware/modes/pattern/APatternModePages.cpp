@@ -192,44 +192,10 @@ void APatternModeController::SetPropertyValue(const APatternPropertyHandler* han
 {
     if (handler == nullptr || info == nullptr || Pattern() == nullptr)
         return;
-    if (handler == &PatternPropertyHandlers::SignatureHandler() && fTransport.Started())
-    {
-        ChangeMeterWhilePlaying(*handler, *info, relative);
-        return;
-    }
     handler->SetValue(Pattern(), TrackIndex(), relative, info->delta, true);
-}
-
-void APatternModeController::ChangeMeterWhilePlaying(const APatternPropertyHandler& handler, const DataInfo& info,
-                                                     bool relative)
-{
-    // The engine's clock and the beat clock take the new meter together, at a bar line: the
-    // transport stops, the meter changes, and playback goes on from the start of the bar it
-    // was in (from the pattern's start when the new meter leaves no such bar).
-    APattern* pattern = Pattern();
-    const int before = pattern->TimeSignature();
-    const bool recording = fTransport.Recording();
-    if (recording)
-    {
-        // What was recorded is written in the meter it was played in, and playback stops
-        // as it does for a pattern change.
-        ExecuteRecordingCaches();
-        ClearRecordingCaches();
-    }
-    fTransport.Stop(true);
-    if (recording)
-        fTransport.Record(false);
-    handler.SetValue(pattern, TrackIndex(), relative, info.delta, true);
-    if (pattern->TimeSignature() != before)
-    {
-        ABeatClock* clock = ABeatClock::Installed();
-        long tick = clock != nullptr ? clock->TicksFromBars(std::max(0, clock->CurrentTime().bar - 1)) : 0;
-        if (tick >= pattern->LengthInTicks(false))
-            tick = 0;
-        fTransport.SeekToTickPosition(tick);
-    }
-    if (!recording)
-        fTransport.Start(false);
+    // While playing the new meter waits for the bar line; each beat shows the totals again.
+    if (handler == &PatternPropertyHandlers::SignatureHandler())
+        DisplayBarAndBeatTotals();
 }
 
 bool APatternModeController::SelectPagePropertyAtIndex(int index)
@@ -425,6 +391,19 @@ bool APatternModeController::HandleInsertCopy()
     return true;
 }
 
+void APatternModeController::DisplayBarAndBeatTotals()
+{
+    APatternScreen* screen = CurrentScreen();
+    APattern* pattern = Pattern();
+    if (screen == nullptr || pattern == nullptr)
+        return;
+    char bars[5];
+    char beats[3];
+    BarFormatter(static_cast<int>(pattern->LengthInBars(true)), bars, static_cast<int>(sizeof bars));
+    BeatFormatter(fBeatClock != nullptr ? fBeatClock->MeasureLength() : 4, beats, static_cast<int>(sizeof beats));
+    screen->SetBarAndBeatTotals(bars, beats);
+}
+
 void APatternModeController::DisplayPatternInfo()
 {
     APatternScreen* screen = CurrentScreen();
@@ -455,11 +434,8 @@ void APatternModeController::DisplayPatternInfo()
         }
         screen->SetTrackInfo(track, kitName, found, type, kitFile.GetFilesystem());
         DisplayTempo(pattern->Tempo());
-        char bars[5];
-        char beats[3];
-        BarFormatter(static_cast<int>(pattern->LengthInBars(false)), bars, static_cast<int>(sizeof bars));
-        BeatFormatter(fBeatClock != nullptr ? fBeatClock->MeasureLength() : 4, beats, static_cast<int>(sizeof beats));
-        screen->SetBarAndBeatTotals(bars, beats);
+        pattern->LengthInBars(false);
+        DisplayBarAndBeatTotals();
     }
     else
         screen->SetTrackInfo(track, "", true, type, AFilesystem());

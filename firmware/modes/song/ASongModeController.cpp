@@ -521,8 +521,17 @@ void ASongModeController::SetTempo(float bpm)
     if (song == nullptr)
         return;
     ASong::APatternEntry* current = song->GetCurrentPattern();
-    if (current != nullptr && current->IsLoaded())
-        current->GetPattern().SetTempo(bpm, true);
+    if (current == nullptr || !current->IsLoaded())
+        return;
+    // The current entry alone takes the tempo: a pattern it shares is copied first, outside
+    // the entry lock, which holds only the swap (the audio thread only tries it). The pattern
+    // replaced stays with the entries that share it.
+    if (std::shared_ptr<APattern> own = current->OwnCopy())
+    {
+        const std::lock_guard<std::recursive_mutex> lock(song->EntryLock());
+        current->SetLoadedPattern(std::move(own));
+    }
+    current->GetPattern().SetTempo(bpm, true);
 }
 
 // ---- Broadcasts ----

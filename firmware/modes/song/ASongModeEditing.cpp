@@ -427,7 +427,13 @@ void ASongModeController::SetPatternForCurrentSlot(APattern* pattern)
     ASong* song = Song();
     if (song == nullptr || song->GetCurrentPattern() == nullptr || pattern == nullptr)
         return;
-    song->GetCurrentPattern()->SetPattern(pattern);
+    // Copied before and dropped after the entry lock, which the audio thread only tries: it
+    // holds just the swap, so playback skips no stretch for the copy.
+    std::shared_ptr<APattern> replaced = ASong::APatternEntry::CopyOf(*pattern);
+    {
+        const std::lock_guard<std::recursive_mutex> lock(song->EntryLock());
+        replaced = song->GetCurrentPattern()->SetPattern(std::move(replaced));
+    }
     song->AddEndPattern();
     song->SetDirty();
     UpdatePatternInfo();

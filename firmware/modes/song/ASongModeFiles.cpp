@@ -16,8 +16,10 @@
 
 #include <tinyxml.h>
 
+#include <map>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace
 {
@@ -41,6 +43,17 @@ namespace
         if (path == nullptr || filesystem == nullptr)
             return AHardwareFile();
         return AHardwareFile(path, std::string(filesystem));
+    }
+
+    // A saved entry pattern as text without its entry index: the entries whose patterns were
+    // saved alike.
+    std::string SavedPatternText(const TiXmlElement& element)
+    {
+        TiXmlElement copy(element);
+        copy.RemoveAttribute("entryIndex");
+        TiXmlPrinter printer;
+        copy.Accept(&printer);
+        return printer.Str();
     }
 }
 
@@ -447,6 +460,8 @@ bool ASongModeController::ApplyModeState(const TiXmlElement& mode)
     AssignSong(song);
     if (const TiXmlElement* list = data->FirstChildElement("EntryList"))
     {
+        // Entries whose patterns were saved alike share one pattern again, built once.
+        std::map<std::string, std::shared_ptr<APattern>> restored;
         for (const TiXmlElement* element = list->FirstChildElement(APatternFile::RootNodeName()); element != nullptr;
              element = element->NextSiblingElement(APatternFile::RootNodeName()))
         {
@@ -456,11 +471,18 @@ bool ASongModeController::ApplyModeState(const TiXmlElement& mode)
             ASong::APatternEntry* entry = song->GetPatternByIndex(index);
             if (entry == nullptr || entry->IsEndEntry())
                 continue;
-            std::unique_ptr<APattern> pattern(new APattern(*element, false));
-            pattern->SetName(FileFromAttributes(*element), false);
-            APatternFile::LoadKitList(pattern.get(), *element);
-            pattern->SetWritable(false);
-            entry->SetPattern(pattern.get());
+            std::shared_ptr<APattern>& shared = restored[SavedPatternText(*element)];
+            if (!shared)
+            {
+                std::unique_ptr<APattern> pattern(new APattern(*element, false));
+                pattern->SetName(FileFromAttributes(*element), false);
+                APatternFile::LoadKitList(pattern.get(), *element);
+                pattern->SetWritable(false);
+                // What the entry took before it shared: a copy, never live.
+                shared = std::make_shared<APattern>(*pattern);
+                shared->SetLive(false);
+            }
+            entry->SetPattern(shared);
         }
     }
     fTransport.SetMedia(song);

@@ -321,7 +321,9 @@ void ASystemSettings::SetAudioInputDevice(std::string name)
         const std::lock_guard<std::mutex> lock(fStringLock);
         fAudioInputDevice = device;
     }
-    Core::RestartAudioDrivers(AudioInputDevice(), AudioOutputDevice());
+    const std::string output = AudioOutputDevice();
+    const int result = OpenAudioDevices();
+    TellAudioDeviceChange(result, device, output);
 }
 
 void ASystemSettings::SetAudioOutputDevice(std::string name)
@@ -331,7 +333,42 @@ void ASystemSettings::SetAudioOutputDevice(std::string name)
         const std::lock_guard<std::mutex> lock(fStringLock);
         fAudioOutputDevice = device;
     }
-    Core::RestartAudioDrivers(AudioInputDevice(), AudioOutputDevice());
+    const std::string input = AudioInputDevice();
+    const int result = OpenAudioDevices();
+    TellAudioDeviceChange(result, input, device);
+}
+
+int ASystemSettings::OpenAudioDevices()
+{
+    const std::string input = AudioInputDevice();
+    const std::string output = AudioOutputDevice();
+    const int result = Core::OpenAudioDevices(input, output);
+    const bool inputFellBack = result == 2 || result == 4;
+    const bool outputFellBack = result == 3 || result == 4;
+    const std::string inputInUse = inputFellBack ? Core::AudioInputDeviceInUse() : std::string();
+    const std::string outputInUse = outputFellBack ? Core::AudioOutputDeviceInUse() : std::string();
+    // A device that refuses the saved rate runs at its own, which is kept so that the next
+    // start opens it at once.
+    const unsigned running = Core::SampleRate();
+    if (running > 0 && !Core::AudioOutputDeviceInUse().empty())
+        fSampleRate = static_cast<float>(running);
+    const std::lock_guard<std::mutex> lock(fStringLock);
+    if (!inputInUse.empty())
+        fAudioInputDevice = inputInUse;
+    if (!outputInUse.empty())
+        fAudioOutputDevice = outputInUse;
+    return result;
+}
+
+void ASystemSettings::TellAudioDeviceChange(int result, const std::string& input, const std::string& output)
+{
+    std::string note;
+    for (const std::string& text : AudioStartupErrors(result, input, output))
+        note += (note.empty() ? "" : "\n") + text;
+    if (note.empty())
+        return;
+    // Chosen on the GUI thread; the note opens on the firmware's.
+    AFirmwareServices::RunInOrder([note] { AFirmwareServices::Note(note); });
 }
 
 void ASystemSettings::SetSampleRate(float rate)
@@ -345,6 +382,13 @@ void ASystemSettings::PreferSavedSampleRate() const
 {
     if (const unsigned rate = TruncatedRate(SampleRate()))
         Core::SetPreferredSampleRate(rate);
+}
+
+void ASystemSettings::PrepareEngineStart() const
+{
+    PreferSavedSampleRate();
+    Core::SetPreferredBufferSize(BufferSize());
+    Core::SetStartupAudioDevices(AudioInputDevice(), AudioOutputDevice());
 }
 
 void ASystemSettings::SetBufferSize(unsigned long frames)

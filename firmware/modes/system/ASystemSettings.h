@@ -91,9 +91,10 @@ public:
     // Reads the element, then applies. Nothing calls it.
     bool ApplyPersistentSettings(TiXmlElement& node);
 
-    // Restarts the audio driver on the saved devices, opens the MIDI ports, sets the channel
-    // and clock flags, moves the user store to the saved data folder and pushes the levels,
-    // rate and buffer size to the engine, collecting error texts instead of failing.
+    // Opens the audio driver on the saved devices (unless it runs on them already), opens
+    // the MIDI ports, sets the channel and clock flags, moves the user store to the saved data
+    // folder and pushes the levels, rate and buffer size to the engine, collecting error
+    // texts instead of failing.
     void Apply();
     std::vector<std::string> GetInitializationErrors() const;
     // The texts Apply collects for a result of Core::RestartAudioDrivers.
@@ -178,13 +179,18 @@ public:
     // ---- Audio devices, rate and buffer ----
     std::string AudioInputDevice() const;
     std::string AudioOutputDevice() const;
-    // Keep the name when the engine lists it (else "default"), then restart the driver.
+    // Keep the name when the engine lists it (else "default"), then restart the driver when
+    // it runs on other devices. A device that cannot be opened says so once on the LCD, and
+    // the one that runs in its place is kept.
     void SetAudioInputDevice(std::string name);
     void SetAudioOutputDevice(std::string name);
     float SampleRate() const { return fSampleRate.load(); }
     void SetSampleRate(float rate);
     // Makes the saved rate the one the engine's next audio driver asks its device for.
     void PreferSavedSampleRate() const;
+    // Before the engine is built: its first driver opens the saved devices at the saved rate
+    // and buffer size, so that Apply finds them open.
+    void PrepareEngineStart() const;
     uint32_t BufferSize() const { return fBufferSize.load(); }
     void SetBufferSize(unsigned long frames);
 
@@ -298,6 +304,11 @@ private:
     void ReadLevels(const TiXmlNode& node);
     void ReadIgnoredVersions(const TiXmlNode& node);
     void ApplyUserDataPath();
+    // The driver on the chosen devices; a side that fell back keeps the device it runs on
+    // (or "none"), so the next start opens that one without a word. The driver's result.
+    int OpenAudioDevices();
+    // One note on the LCD with the texts of a device change's result; nothing for 0.
+    static void TellAudioDeviceChange(int result, const std::string& input, const std::string& output);
     bool UsbPortBIdle() const;
     void TellMidiSetupChanged();
 

@@ -65,23 +65,17 @@ void ASystemSettings::Apply()
     }
     std::vector<std::string> errors;
 
-    // The saved devices the engine does not list become the default ones.
-    const std::string input = ValidateAudioDevice(AudioInputDevice(), Core::GetInputDeviceList());
-    const std::string output = ValidateAudioDevice(AudioOutputDevice(), Core::GetOutputDeviceList());
-    {
-        const std::lock_guard<std::mutex> lock(fStringLock);
-        fAudioInputDevice = input;
-        fAudioOutputDevice = output;
-    }
+    // The engine's first driver opened the saved devices already (PrepareEngineStart): they
+    // are closed and opened again only when they differ. A saved device that could not be
+    // opened is named once, and the one that runs in its place is kept.
+    const std::string input = AudioInputDevice();
+    const std::string output = AudioOutputDevice();
     // The driver asks its device for the saved rate; a device that refuses it runs at its
     // own, and that rate is kept so that the next start opens the device at once.
     PreferSavedSampleRate();
-    const int restarted = Core::RestartAudioDrivers(input, output);
-    for (const std::string& text : AudioStartupErrors(restarted, input, output))
+    const int opened = OpenAudioDevices();
+    for (const std::string& text : AudioStartupErrors(opened, input, output))
         errors.push_back(text);
-    const unsigned running = Core::SampleRate();
-    if (running > 0 && !Core::AudioOutputDeviceInUse().empty())
-        fSampleRate = static_cast<float>(running);
 
     const std::string midiInput = MidiInputDevice();
     const std::string midiOutput = MidiOutputDevice();

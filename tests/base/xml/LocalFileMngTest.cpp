@@ -8,6 +8,7 @@
 #include <tinyxml2.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 
 using D2Urod::LocalFileMng;
@@ -54,16 +55,25 @@ TEST(LocalFileMngTest, ConversionsMatchInBothLibraries)
         float asFloat;
         bool asBool;
     };
-    // Defaults: int 42, float 1.0, bool true.
+    // Defaults: int 42, float 1.0, bool true. Text that holds no number gives the number's
+    // default, as a missing element does; an integer beyond the int range its nearest end, a
+    // float beyond the float range an infinity. A flag is true for "true" only.
     const Case cases[] = {
         {"0.8", 0, 0.8f, false},
         {"12abc", 12, 12.0f, false},
-        {"abc", 0, 0.0f, false},
+        {"abc", 42, 1.0f, false},
+        {"loud", 42, 1.0f, false},
         {"1.9", 1, 1.9f, false},
         {" -3", -3, -3.0f, false},
-        {"true", 0, 0.0f, true},
-        {"TRUE", 0, 0.0f, false},
+        {"+7", 7, 7.0f, false},
+        {"-", 42, 1.0f, false},
+        {"true", 42, 1.0f, true},
+        {"false", 42, 1.0f, false},
+        {"TRUE", 42, 1.0f, false},
         {"1", 1, 1.0f, false},
+        {"99999999999", std::numeric_limits<int>::max(), 99999999999.0f, false},
+        {"-1e300", -1, -std::numeric_limits<float>::infinity(), false},
+        {"1e-400", 1, 0.0f, false},
         {"", 42, 1.0f, true},
         {nullptr, 42, 1.0f, true},
     };

@@ -6,6 +6,11 @@
 #include <tinyxml.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 namespace
 {
 using TestSupport::ReadTextFile;
@@ -82,6 +87,25 @@ TEST(XmlFile, SavesAtomicallyAndReadsBack)
     EXPECT_FALSE(XmlFile::Save(folder / "no/such/folder.xml", tiny, error));
 }
 
+// How deep the elements of a document nest, walked without recursion.
+template <typename Document>
+size_t ElementDepth(const Document& document)
+{
+    size_t deepest = 0;
+    std::vector<std::pair<decltype(document.FirstChildElement()), size_t>> pending;
+    for (auto child = document.FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+        pending.emplace_back(child, 1);
+    while (!pending.empty())
+    {
+        const auto [element, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (auto child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+            pending.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
 // Elements nested `depth` deep around `inner`.
 std::string Nested(size_t depth, const std::string& open = "<a>", const std::string& close = "</a>",
                    const std::string& inner = std::string())
@@ -137,8 +161,9 @@ TEST(XmlFile, RefusesDocumentsNestedTooDeeply)
     EXPECT_FALSE(XmlFile::Load(path, tiny2, error));
 }
 
-// What does not open a level: empty elements, end tags, comments, CDATA, declarations and
-// markup inside attribute values.
+// What opens a level, as deep as the parsers' elements nest (an empty element too, while it is
+// read), and what does not: end tags, comments, CDATA, declarations and markup inside attribute
+// values.
 TEST(XmlFile, CountsOnlyTheLevelsTheParsersOpen)
 {
     const struct
@@ -148,14 +173,17 @@ TEST(XmlFile, CountsOnlyTheLevelsTheParsersOpen)
     } cases[] = {
         {"", 0},
         {"plain text > not markup", 0},
-        {"<a/>", 0},
+        {"<a/>", 1},
         {"<a></a>", 1},
         {"<?xml version=\"1.0\"?><a><b>x</b><b/><b n=\"/\">y</b></a>", 2},
-        {"<a>" + std::string(5000, ' ') + Nested(5000, "<b/>", "") + "</a>", 1},
-        {"<a><!-- <b><b><b> --><![CDATA[<c><c><c>]]><!DOCTYPE d><?pi <e>?></a>", 1},
-        {"<a x=\"<b><b>\" y='<c>'><d/></a>", 1},
-        {"<a>< b>< c></a>", 1},
-        {"</a></a></a><b><c/></b>", 1},
+        {"<a>" + std::string(5000, ' ') + Nested(5000, "<b/>", "") + "</a>", 2},
+        {"<?pi a='1'?><a><!-- <b><b><b> --><![CDATA[<c><c><c>]]><!DOCTYPE d></a>", 1},
+        {"<?xml version=\"1.0\" encoding='UTF-8' standalone=\"no\" ?><!DOCTYPE a [<!ENTITY e \"<b>\">]><a/>", 1},
+        {"<a x=\"<b><b>\" y='<c>'><d/></a>", 2},
+        {"<a>caf\xC3\xA9 &#x41;&#65;&amp;<b n='\xE2\x82\xAC'/></a>", 2},
+        {"</a></a></a><b><c/></b>", 2},
+        // Without a declaration or byte order mark TinyXML reads byte by byte: Latin-1 is safe.
+        {"<a n='caf\xE9'>caf\xE9</a>", 1},
         {Nested(30), 30},
     };
     for (const auto& item : cases)
@@ -168,5 +196,105 @@ TEST(XmlFile, CountsOnlyTheLevelsTheParsersOpen)
     EXPECT_TRUE(XmlFile::Parse(limit.data(), limit.size(), tiny, error)) << error;
     tinyxml2::XMLDocument tiny2;
     EXPECT_TRUE(XmlFile::Parse(limit.data(), limit.size(), tiny2, error)) << error;
+}
+
+// Markup either parser reads otherwise than a plain walk of the text, repeated so that a walk
+// taken in would let the parsers nest far past the limit while it counts a few levels: every
+// such document is refused, or counted as deep as the parsers go, and neither parser goes past
+// the limit through XmlFile. Each shape hides end tags from a parser (or start tags from the
+// walk) in its own way.
+TEST(XmlFile, RefusesMarkupEitherParserReadsOtherwise)
+{
+    const size_t n = 500;
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const auto repeat = [](const std::string& block, size_t times) {
+        std::string text;
+        for (size_t i = 0; i < times; ++i)
+            text += block;
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a declaration inside an element, '>' in its quoted value",
+         "<r>" + repeat("<a><?xml version='></a>'?>", n) + "</r>"},
+        {"a declaration hiding a comment's start in its quoted value",
+         "<?xml version='> <!--'?>" + Nested(n) + "-->"},
+        {"a processing instruction read up to '?>' by one parser and '>' by the other",
+         "<?pi > <!-- ?>" + Nested(n) + "-->"},
+        {"a processing instruction inside an element", "<r>" + repeat("<a><?pi ></a>?>", n) + "</r>"},
+        {"a UTF-8 lead byte before an end tag", utf8 + "<r>" + repeat("<a>\xE0</a>", n) + "</r>"},
+        {"a UTF-8 lead byte before a closing quote", utf8 + "<r>" + repeat("<a b='\xC3'></a>'>", n) + "</r>"},
+        {"a byte order mark, then a lead byte before an end tag", "\xEF\xBB\xBF<r>" + repeat("<a>\xF0</a>", n) + "</r>"},
+        {"a character reference across an end tag", "<r>" + repeat("<a>&#x</a>x41;", n) + "</r>"},
+        {"a decimal character reference across an end tag", "<r>" + repeat("<a>&#</a>#65;", n) + "</r>"},
+        {"a character reference across a closing quote", "<r>" + repeat("<a b=\"&#x\"></a>x41;\">", n) + "</r>"},
+        {"white space after '<'", Nested(n, "< a>", "</ a>")},
+        {"a name starting with ':'", "<r>" + repeat("<:a x='>'><b>", n) + "</r>"},
+        {"a name starting with 0x7F", Nested(n, "<\x7F>", "</\x7F>")},
+        {"a NUL inside a UTF-8 sequence", utf8 + "<r>\xF0" + std::string(1, '\0') + "xx" + Nested(n) + "</r>"},
+    };
+    for (const auto& item : cases)
+    {
+        const size_t scanned = XmlFile::NestingDepth(item.text.data(), item.text.size());
+        std::string error;
+        TiXmlDocument tiny;
+        XmlFile::Parse(item.text.data(), item.text.size(), tiny, error);
+        // TinyXML keeps what it built before an error.
+        const size_t tinyDepth = ElementDepth(tiny);
+        EXPECT_LE(tinyDepth, XmlFile::kMaxDepth) << item.what;
+        EXPECT_TRUE(scanned == XmlFile::kUnsafeMarkup || tinyDepth <= scanned) << item.what;
+
+        tinyxml2::XMLDocument tiny2;
+        const bool read2 = XmlFile::Parse(item.text.data(), item.text.size(), tiny2, error);
+        // TinyXML-2 stops with an error of its own at 100 levels.
+        EXPECT_NE(tiny2.ErrorID(), tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) << item.what;
+        const size_t tiny2Depth = read2 ? ElementDepth(tiny2) : 0;
+        EXPECT_LE(tiny2Depth, XmlFile::kMaxDepth) << item.what;
+        EXPECT_TRUE(scanned == XmlFile::kUnsafeMarkup || tiny2Depth <= scanned) << item.what;
+    }
+
+    // A song of 5,000 blocks of 60 open elements, each followed by a declaration whose value
+    // holds 60 end tags, scanned as a few levels once and parsed 300,000 deep: refused now,
+    // saying where.
+    std::string song = "<?xml version=\"1.0\"?>\n<SongData>\n";
+    for (int block = 0; block < 5000; ++block)
+        song += repeat("<a>", 60) + "<?xml version='>" + repeat("</a>", 60) + "'?>";
+    song += "</SongData>\n";
+    std::string error;
+    TiXmlDocument tiny;
+    EXPECT_FALSE(XmlFile::Parse(song.data(), song.size(), tiny, error));
+    EXPECT_EQ(tiny.RootElement(), nullptr);
+    EXPECT_EQ(error, "markup the program does not read at line 3");
+    tinyxml2::XMLDocument tiny2;
+    EXPECT_FALSE(XmlFile::Parse(song.data(), song.size(), tiny2, error));
+}
+
+// Markup the program never writes is refused in whichever nesting it stands.
+TEST(XmlFile, RefusesMarkupThatCouldHideLevels)
+{
+    const char* const refused[] = {
+        "<a><?xml version='1.0'?></a>",
+        "<a><?pi?></a>",
+        "<?pi free text?><a/>",
+        "<?pi a=\"x y\"?><a/>",
+        "<?pi a='1'><a/>",
+        "<a>< b/></a>",
+        "<a></ a></a>",
+        "<a><1/></a>",
+        "<a b=c></a>",
+        "<a b></a>",
+        "<a/ ></a>",
+        "<a></a x>",
+        "<a>&#x41</a>",
+        "<a>&#xG;</a>",
+        "<a b='&#12'></a>",
+        "<?xml version='1.0'?><a>\xC3<b/></a>",
+        "\xEF\xBB\xBF<a b='\xE0'></a>",
+    };
+    for (const char* text : refused)
+        EXPECT_EQ(XmlFile::NestingDepth(text, std::strlen(text)), XmlFile::kUnsafeMarkup) << text;
 }
 }

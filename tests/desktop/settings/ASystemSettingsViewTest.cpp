@@ -303,6 +303,41 @@ TEST_F(SystemSettingsView, AudioBoxesShowTheDevicesInUse)
     EXPECT_EQ("default", Settings().AudioInputDevice()); // shown, not written
 }
 
+TEST_F(SystemSettingsView, AChosenDeviceThatCannotOpenIsNamedOnceOnTheLcdAndTheBoxesShowWhatRuns)
+{
+    EngineTest::UseDriver("PortAudio");
+    ASSERT_EQ(0, Core::RestartAudioDrivers("default", "nulldev"));
+    Settings().SetAudioOutputDevice("nulldev");
+    ASystemSettingsView view;
+    auto& input = Must<juce::ComboBox>(view, "audio input selector");
+    ASSERT_TRUE(Items(input).contains("nulldev"));
+
+    // The device stops recording (unplugged, or taken by another program) while the window
+    // lists it; the user picks it. The default input records in its place.
+    TestSupport::WriteTextFile(fHome / ".asoundrc", "pcm.!default {\n"
+                                                    "    type null\n"
+                                                    "}\n"
+                                                    "pcm.nulldev {\n"
+                                                    "    type asym\n"
+                                                    "    playback.pcm {\n"
+                                                    "        type null\n"
+                                                    "    }\n"
+                                                    "    hint {\n"
+                                                    "        show on\n"
+                                                    "    }\n"
+                                                    "}\n");
+    Choose(input, "nulldev");
+    EXPECT_EQ("default", Core::AudioInputDeviceInUse());
+    EXPECT_EQ("nulldev", Core::AudioOutputDeviceInUse());
+    EXPECT_EQ("default", Settings().AudioInputDevice());
+    EXPECT_EQ(juce::String("default"), input.getText());
+    EXPECT_EQ(juce::String("nulldev"), Must<juce::ComboBox>(view, "audio output selector").getText());
+    ASSERT_EQ(1, AFirmware::getInstance()->ScreenCount());
+    auto* note = dynamic_cast<AConfirmationScreen*>(AFirmware::getInstance()->FirstHandler());
+    ASSERT_NE(nullptr, note);
+    EXPECT_EQ("Could not open audio input device: nulldev", note->Message());
+}
+
 TEST_F(SystemSettingsView, LooksAsDrawn)
 {
     ASystemSettingsView view;

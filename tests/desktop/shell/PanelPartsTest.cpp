@@ -243,15 +243,34 @@ TEST_F(PanelParts, LcdDragsAndModifiers)
     EXPECT_NEAR(0.3f, step, 1e-6);
     EXPECT_FALSE(ASimLCD::DragStep(100, 70, 70, 300, position, step));
 
-    const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
-    const juce::ModifierKeys altShift(juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier);
-    const juce::ModifierKeys all(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier |
-                                 juce::ModifierKeys::shiftModifier);
-    EXPECT_EQ(kInstrumentButtonPressed | kShiftKeyPressed, ASimLCD::ModifiersFor(altShift, true));
-    EXPECT_EQ(kKitButtonPressed | kShiftKeyPressed, ASimLCD::ModifiersFor(all, true));
-    EXPECT_EQ(kKitButtonPressed, ASimLCD::ModifiersFor(ctrlShift, false));
-    EXPECT_EQ(kCursorDialPressed, ASimLCD::ModifiersFor(juce::ModifierKeys(juce::ModifierKeys::altModifier), false));
-    EXPECT_EQ(0u, ASimLCD::ModifiersFor(juce::ModifierKeys(juce::ModifierKeys::ctrlModifier), true));
+    // Drags and keys share the panel's buttons; a key also carries Shift and, as everywhere on
+    // the panel, Ctrl as MUTE and Alt as SOLO, so that a name field can tell a shortcut.
+    const int ctrl = juce::ModifierKeys::ctrlModifier;
+    const int alt = juce::ModifierKeys::altModifier;
+    const int shift = juce::ModifierKeys::shiftModifier;
+    struct Case
+    {
+        int keys;
+        uint32_t drag;
+        uint32_t key;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {shift, 0, kShiftKeyPressed},
+        {ctrl, 0, kMuteButtonPressed},
+        {alt, kCursorDialPressed, kCursorDialPressed | kSoloButtonPressed},
+        {ctrl | shift, kKitButtonPressed, kKitButtonPressed | kShiftKeyPressed | kMuteButtonPressed},
+        {alt | shift, kInstrumentButtonPressed, kInstrumentButtonPressed | kShiftKeyPressed | kSoloButtonPressed},
+        {ctrl | alt, kCursorDialPressed, kCursorDialPressed | kMuteButtonPressed | kSoloButtonPressed},
+        {ctrl | alt | shift, kKitButtonPressed,
+         kKitButtonPressed | kShiftKeyPressed | kMuteButtonPressed | kSoloButtonPressed},
+    };
+    for (const Case& c : cases)
+    {
+        const juce::ModifierKeys keys(c.keys);
+        EXPECT_EQ(c.drag, ASimLCD::ModifiersFor(keys, false)) << keys.getRawFlags();
+        EXPECT_EQ(c.key, ASimLCD::ModifiersFor(keys, true)) << keys.getRawFlags();
+    }
 }
 
 TEST_F(PanelParts, LcdKeysReachTheFirmwareOnceEach)
@@ -267,7 +286,9 @@ TEST_F(PanelParts, LcdKeysReachTheFirmwareOnceEach)
     const Case cases[] = {
         {juce::KeyPress('a'), true, 0},
         {juce::KeyPress('a', juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier, 0), true,
-         kInstrumentButtonPressed | kShiftKeyPressed},
+         kInstrumentButtonPressed | kShiftKeyPressed | kSoloButtonPressed},
+        {juce::KeyPress('q', juce::ModifierKeys::ctrlModifier, 0), true, kMuteButtonPressed},
+        {juce::KeyPress(juce::KeyPress::escapeKey), true, 0}, // and the Cursor Button command
         {juce::KeyPress(juce::KeyPress::leftKey), true, 0},
         {juce::KeyPress(juce::KeyPress::spaceKey), false, 0}, // the Play/Stop command posts it
         {juce::KeyPress('0'), false, 0},
@@ -286,6 +307,45 @@ TEST_F(PanelParts, LcdKeysReachTheFirmwareOnceEach)
             EXPECT_EQ(c.modifiers, seen[0].modifiers);
         }
     }
+}
+
+// Over a screen that takes typed text the transport keys are text and Escape is the screen's
+// own cancel key: all reach the firmware as keys, and only Ctrl+Q (a shortcut) goes on to the
+// panel's commands.
+TEST_F(PanelParts, LcdKeysOverANameFieldStayWithIt)
+{
+    class NameField : public BlankScreen
+    {
+    public:
+        bool TakesTypedText() const override { return true; }
+    };
+    ASimLCD lcd;
+    NameField field;
+    AFirmware::getInstance()->PushScreen(&field, &fRecorder);
+    Take();
+    struct Case
+    {
+        juce::KeyPress key;
+        bool consumed;
+        FirmwareEventModifiers modifiers;
+    };
+    const Case cases[] = {
+        {juce::KeyPress('a'), false, 0},
+        {juce::KeyPress(juce::KeyPress::spaceKey), true, 0},
+        {juce::KeyPress('0'), true, 0},
+        {juce::KeyPress(juce::KeyPress::escapeKey), true, 0},
+        {juce::KeyPress('q', juce::ModifierKeys::ctrlModifier, 0), false, kMuteButtonPressed},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.consumed, lcd.keyPressed(c.key, nullptr)) << c.key.getTextDescription();
+        const std::vector<Seen> seen = Take();
+        ASSERT_EQ(1u, seen.size()) << c.key.getTextDescription();
+        EXPECT_EQ(KeyPress, seen[0].type);
+        EXPECT_EQ(c.key.getKeyCode(), seen[0].data);
+        EXPECT_EQ(c.modifiers, seen[0].modifiers);
+    }
+    AFirmware::getInstance()->PopScreen(&field);
 }
 
 TEST_F(PanelParts, LcdRepaintsTheRegionsTheFirmwareReports)

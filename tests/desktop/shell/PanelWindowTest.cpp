@@ -76,3 +76,51 @@ TEST_F(PanelFixture, TheWindowShowsThePanelWithLcdAndFileTree)
     EXPECT_TRUE(aboutShown);
     ATandorBackground::ResetPlazmInfo();
 }
+
+// Tab and Shift+Tab are the panel's cursor keys: they reach the firmware and leave the keyboard
+// focus on the panel, so the arrow keys that follow step the selected value instead of moving
+// some other part of the window (the file tree's selection).
+TEST_F(PanelFixture, TabKeepsTheArrowKeysOnThePanel)
+{
+    TestSupport::KeepXErrorsFromEndingTheProcess();
+    ATandorWindow window;
+    window.setBounds(100, 100, 1030, 770);
+    window.setVisible(true);
+    ATandorView* view = window.View();
+    ASSERT_NE(nullptr, view);
+    Pump(100);
+    view->grabKeyboardFocus();
+    juce::ComponentPeer* peer = window.getPeer();
+    ASSERT_NE(nullptr, peer);
+    Take();
+    struct Case
+    {
+        juce::KeyPress tab;
+        int presses;
+    };
+    const juce::KeyPress up(juce::KeyPress::upKey);
+    const juce::KeyPress down(juce::KeyPress::downKey);
+    const Case cases[] = {
+        {juce::KeyPress(juce::KeyPress::tabKey), 12},
+        {juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0), 12},
+    };
+    for (const Case& c : cases)
+    {
+        for (int press = 1; press <= c.presses; ++press)
+        {
+            SCOPED_TRACE(c.tab.getTextDescription() + " x" + juce::String(press));
+            peer->handleKeyPress(c.tab);
+            const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            EXPECT_EQ(view, focused) << (focused != nullptr ? focused->getName() : juce::String("nothing"));
+            peer->handleKeyPress(up);
+            peer->handleKeyPress(down);
+            const std::vector<Seen> seen = Take();
+            ASSERT_EQ(3u, seen.size());
+            EXPECT_EQ(juce::KeyPress::tabKey, seen[0].data);
+            EXPECT_EQ(juce::KeyPress::upKey, seen[1].data);
+            EXPECT_EQ(juce::KeyPress::downKey, seen[2].data);
+            for (const Seen& s : seen)
+                EXPECT_EQ(KeyPress, s.type);
+        }
+    }
+}

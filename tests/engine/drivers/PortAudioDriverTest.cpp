@@ -345,3 +345,70 @@ TEST(PortAudioEngineTest, WithoutAnyDeviceTheEngineStandsOnTheNullDriver)
               EngineTest::TakeEventsButOverruns());
     Vozozuzu::delete_instance();
 }
+
+namespace
+{
+    // Each try of connect answers the next of its script: a result, and whether a JACK
+    // server ran without PortAudio listing its devices (it refused the client).
+    class ScriptedTries : public PortAudioDriver
+    {
+    public:
+        struct Try
+        {
+            int result;
+            bool refused;
+        };
+
+        explicit ScriptedTries(std::vector<Try> script)
+            : PortAudioDriver(nullptr, nullptr)
+            , fScript(std::move(script))
+        {
+        }
+
+        int fTries = 0;
+        int fPauses = 0;
+
+    protected:
+        int ConnectOnce(const std::string&, const std::string&) override
+        {
+            const Try next = fScript.at(static_cast<size_t>(fTries++));
+            fRefused = next.refused;
+            return next.result;
+        }
+        bool ServerRefused() const override { return fRefused; }
+        void PauseBeforeRetry() override { ++fPauses; }
+
+    private:
+        std::vector<Try> fScript;
+        bool fRefused = false;
+    };
+}
+
+TEST(PortAudioDriverRetry, ARefusedClientIsTriedOnceMoreAfterAPause)
+{
+    using Try = ScriptedTries::Try;
+    const struct
+    {
+        const char* what;
+        std::vector<Try> script;
+        int result;
+        int tries;
+    } cases[] = {
+        {"opened at once", {{0, false}}, 0, 1},
+        {"refused, then no device", {{5, true}, {0, false}}, 0, 2},
+        {"refused, then the default output", {{3, true}, {0, false}}, 0, 2},
+        {"refused, then the default input", {{2, true}, {0, false}}, 0, 2},
+        {"refused, PortAudio not even started", {{1, true}, {0, false}}, 0, 2},
+        {"refused twice: the second answer stands", {{5, true}, {5, true}}, 5, 2},
+        {"refused, then a device really missing", {{5, true}, {3, false}}, 3, 2},
+        {"a device missing, the server answered", {{3, false}}, 3, 1},
+        {"no device, no server", {{5, false}}, 5, 1},
+    };
+    for (const auto& c : cases)
+    {
+        ScriptedTries driver(c.script);
+        EXPECT_EQ(c.result, driver.connect("default", "system")) << c.what;
+        EXPECT_EQ(c.tries, driver.fTries) << c.what;
+        EXPECT_EQ(c.tries - 1, driver.fPauses) << c.what;
+    }
+}

@@ -190,7 +190,7 @@ TEST_F(SongReaderTest, InstrumentsAndTheirSamples)
 
     auto clap = list->get(0);
     EXPECT_FALSE(clap->is_muted());
-    EXPECT_EQ(clap->get_mute_group(), 0);   // "x1" reads as 0
+    EXPECT_EQ(clap->get_mute_group(), -1);   // "x1" holds no number: no group, the default
     EXPECT_EQ(clap->get_trigger_mode(), 2);
     EXPECT_FLOAT_EQ(clap->get_adsr()->GetRelease(), 500.0f);
     EXPECT_FLOAT_EQ(clap->get_fx_level(2), 1.0f);

@@ -88,7 +88,9 @@ TEST_F(MidiClockTest, ClocksAreStampedTwentyFourToTheQuarterAtSeveralTempi)
         double interval;
     } cases[] = {
         {120.0f, 24, 2, 20.8333}, {120.0f, 96, 2, 20.8333}, {60.0f, 24, 2, 41.6667}, {140.0f, 24, 2, 17.8571},
-        {200.0f, 48, 2, 12.5},    {120.0f, 100, 2, 20.0},   {120.0f, 96, 3, 41.6667},
+        {200.0f, 48, 2, 12.5},    {120.0f, 100, 2, 20.0},
+        // Eighth-note and half-note beats: still 24 clocks to the quarter note the tempo counts.
+        {120.0f, 96, 3, 20.8333}, {97.3f, 96, 1, 25.6938},
     };
     for (const auto& c : cases)
     {

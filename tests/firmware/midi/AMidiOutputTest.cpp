@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -153,6 +154,126 @@ TEST_F(MidiOutputTest, QueueSendsWhatFallsInsideTheLookAhead)
     EXPECT_TRUE(fMidi.SentMessages().empty());
     Output().SendAllNotesOff(5);
     EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0xB5, 123, 0)}));
+}
+
+// Messages of one time leave in the order they were queued, however many wait: a legato
+// repeat's note-off goes out before the next note-on of the same time (a synth given them the
+// other way round cuts the new note at once). Queue sizes run across the sort's threshold.
+TEST_F(MidiOutputTest, EqualTimesLeaveInTheOrderQueued)
+{
+    ASSERT_EQ(Output().Open("Synth"), 0);
+    fMidi.SetTime(1000);
+    for (int count : {2, 15, 16, 17, 33, 300, 2000})
+    {
+        fMidi.ClearSent();
+        // (time, message) in queue order: legato pairs (off of one note, on of the next) at
+        // a few times, queued out of time order.
+        std::vector<std::pair<int32_t, uint32_t>> queued;
+        for (int i = 0; i < count; ++i)
+        {
+            const int32_t time = 1001 + (i * 7) % 5;
+            const uint32_t note = static_cast<uint32_t>(i / 2) % 128;
+            const bool off = i % 2 == 0;
+            queued.emplace_back(time, M::Message(off ? 0x81 : 0x91, note, off ? 64 : 100));
+            if (off)
+                Output().QueueAddNoteOffEvent(note, 64, 1, time);
+            else
+                Output().QueueAddNoteOnEvent(note, 100, 1, time);
+        }
+        std::stable_sort(queued.begin(), queued.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        Render(10);
+        const auto sent = fMidi.SentMessages();
+        ASSERT_EQ(sent.size(), queued.size()) << count;
+        for (size_t i = 0; i < sent.size(); ++i)
+        {
+            EXPECT_EQ(sent[i].timestamp, queued[i].first) << count << " message " << i;
+            EXPECT_EQ(sent[i].message, queued[i].second) << count << " message " << i;
+        }
+    }
+}
+
+// Nothing waits for a stream that is not open in mode out; what is late is not sent late in a
+// burst; a note's on and off are queued together or not at all; a stop takes back what has not
+// sounded and ends what has.
+TEST_F(MidiOutputTest, TheQueueNeverBurstsNorLeavesANoteHanging)
+{
+    // Queued while no stream takes the output's messages: dropped, not kept for later.
+    fMidi.SetTime(1000);
+    Output().QueueAddNote(60, 100, 0, 1001, 1002);
+    ASSERT_EQ(Output().Open("Synth"), 0);
+    ASSERT_TRUE(Output().SetMode(0, AMidiOutput::kStreamModeThru));
+    Output().QueueAddNote(61, 100, 0, 1001, 1002);
+    ASSERT_TRUE(Output().SetMode(0, AMidiOutput::kStreamModeOut));
+    Render(100);
+    EXPECT_TRUE(fMidi.SentMessages().empty());
+
+    // Messages go out at most the write-ahead before their time.
+    Output().QueueAddNote(62, 100, 0, 1005, 1050);
+    Render(100);
+    EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0x90, 62, 100)}));
+    fMidi.ClearSent();
+    fMidi.SetTime(1045);
+    Render(100);
+    EXPECT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0x80, 62, 64)}));
+
+    // Late beyond the tolerance: a note-on goes with its note-off, a sounding note's note-off
+    // still goes, of a controller only its last value; what is late by less still goes.
+    fMidi.ClearSent();
+    fMidi.SetTime(2000);
+    Output().SendNoteOnEvent(70, 100, 0, 1900);
+    fMidi.ClearSent();
+    Output().QueueAddNote(63, 100, 0, 1950, 1960);
+    Output().QueueAddNoteOffEvent(70, 64, 0, 1970);
+    Output().QueueAddSimpleEvent(0xB0, 1, 10, 1951);
+    Output().QueueAddSimpleEvent(0xB0, 1, 20, 1952);
+    Output().QueueAddSimpleEvent(0xB0, 7, 30, 1953);
+    Output().QueueAddNote(64, 100, 0, 1995, 2001);
+    Render(100);
+    EXPECT_EQ(fMidi.SentTo(fSynth),
+              (std::vector<uint32_t>{M::Message(0xB0, 1, 20), M::Message(0xB0, 7, 30), M::Message(0x80, 70, 64),
+                                     M::Message(0x90, 64, 100), M::Message(0x80, 64, 64)}));
+
+    // A full queue takes a note's pair whole or not at all.
+    fMidi.ClearSent();
+    fMidi.SetTime(3000);
+    const int32_t before = Output().DroppedQueueEvents();
+    for (int i = 0; i < AMidiOutput::kQueueCapacity; ++i)
+        Output().QueueAddNoteOnEvent(i % 128, 1, 1, 9000);
+    fTimer.NotifyClients(0);
+    Output().QueueAddNote(65, 100, 0, 3001, 3002);
+    EXPECT_EQ(before + 2, Output().DroppedQueueEvents());
+    Output().QueueCancel();
+    EXPECT_TRUE(fMidi.SentMessages().empty());
+
+    // A stop: what has not sounded is taken back; the note-offs of the notes that sound go,
+    // never stamped before their note-ons (a stream takes its messages in time order).
+    Output().QueueAddNote(66, 100, 0, 3005, 3500);
+    Output().QueueAddNote(67, 100, 0, 3008, 3600);
+    Output().QueueAddNote(68, 100, 0, 3050, 3060);
+    Render(100);
+    ASSERT_EQ(fMidi.SentTo(fSynth), (std::vector<uint32_t>{M::Message(0x90, 66, 100), M::Message(0x90, 67, 100)}));
+    fMidi.ClearSent();
+    fMidi.SetTime(3001);
+    Output().QueueCancel();
+    const auto ended = fMidi.SentMessages();
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[0].message, M::Message(0x80, 66, 64));
+    EXPECT_EQ(ended[1].message, M::Message(0x80, 67, 64));
+    EXPECT_EQ(ended[0].timestamp, 3008);
+    fMidi.ClearSent();
+    fMidi.SetTime(4000);
+    Render(100);
+    Output().Flush();
+    EXPECT_TRUE(fMidi.SentMessages().empty());
+
+    // Closing the last stream in mode out empties the queue.
+    Output().QueueAddNote(69, 100, 0, 4001, 4002);
+    Output().Close(0);
+    ASSERT_EQ(Output().Open("Synth"), 0);
+    fMidi.ClearSent();
+    Render(100);
+    EXPECT_TRUE(fMidi.SentMessages().empty());
 }
 
 // The audio thread queues and renders while other threads send and flush: every message goes

@@ -147,6 +147,18 @@ void Fixture::SetUp()
     fEvents = std::make_unique<EventLog>();
 }
 
+void Fixture::SendAllQueued(int32_t span)
+{
+    const PmTimestamp start = fMidi.Time();
+    fOutput->QueueRender(span + AMidiOutput::kWriteAheadMs);
+    for (PmTimestamp time = start; time <= start + span; time += AMidiOutput::kWriteAheadMs / 2)
+    {
+        fMidi.SetTime(time);
+        fOutput->SendDue();
+    }
+    fMidi.SetTime(start);
+}
+
 void Fixture::TearDown()
 {
     fEvents.reset();

@@ -82,6 +82,9 @@ namespace MidiTest
     protected:
         void SetUp() override;
         void TearDown() override;
+        // Sends everything queued on the MIDI output as its time comes: the clock walks on from
+        // now in steps shorter than the output's write-ahead, over `span` ms, and is set back.
+        void SendAllQueued(int32_t span = 5000);
 
         InMemoryMidiSystem fMidi;
         ManualPortTimer fTimer;

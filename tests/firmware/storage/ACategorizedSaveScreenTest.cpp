@@ -238,6 +238,59 @@ TEST_F(SaveScreen, KeySequencesEditTheNameAsATextField)
     }
 }
 
+// A key held with Ctrl, Alt or Super is a shortcut: it reaches its command on the desktop and
+// changes neither field; Escape cancels the screen as Exit does.
+TEST_F(SaveScreen, ShortcutsTypeNothingAndEscapeCancels)
+{
+    const FirmwareEventModifiers ctrl = kMuteButtonPressed;
+    const FirmwareEventModifiers alt = kSoloButtonPressed | kCursorDialPressed;
+    const FirmwareEventModifiers ctrlShift = kMuteButtonPressed | kKitButtonPressed | kShiftKeyPressed;
+    const FirmwareEventModifiers super = kDeleteButtonPressed;
+    struct Case
+    {
+        const char* what;
+        int key;
+        FirmwareEventModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Ctrl+Q", 'q', ctrl},
+        {"Ctrl+S", 's', ctrl},
+        {"Ctrl+Shift+A", 'a', ctrlShift},
+        {"Alt+X", 'x', alt},
+        {"Super+K", 'k', super},
+        {"Ctrl+BackSpace", juce::KeyPress::backspaceKey, ctrl},
+        {"Alt+Delete", juce::KeyPress::deleteKey, alt},
+        {"Ctrl+Home", juce::KeyPress::homeKey, ctrl},
+    };
+    for (bool group : {false, true})
+    {
+        SCOPED_TRACE(group ? "on the group" : "on the name");
+        answer = Answer();
+        ACategorizedSaveScreen* screen = Open(AHardwareFile("patterns/FactoryDoc.tnpt", FactoryStore()));
+        ASSERT_NE(nullptr, screen);
+        TypeName("Beat");
+        if (group)
+            Key(juce::KeyPress::tabKey);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            Key(c.key, c.modifiers);
+            ASSERT_EQ(screen, Top<ACategorizedSaveScreen>());
+            EXPECT_EQ("Beat", screen->Name());
+            EXPECT_EQ("USER", screen->Group());
+        }
+        Key('z'); // a plain key still types
+        EXPECT_EQ(group ? "Beat" : "Beatz", screen->Name());
+        EXPECT_EQ(group ? "z" : "USER", screen->Group()); // typing replaces the offered group
+        Key(juce::KeyPress::escapeKey);
+        EXPECT_EQ(nullptr, Top<ACategorizedSaveScreen>());
+        EXPECT_EQ(0, Firmware().ScreenCount());
+        EXPECT_EQ(1, answer.fCalls);
+        EXPECT_EQ(group ? "Beat" : "Beatz", answer.fName);
+        EXPECT_EQ(AFilesystem::kInvalidFilesystem, answer.fLocation);
+    }
+}
+
 TEST_F(SaveScreen, TheGroupFieldTakesKeysAsTheNameDoes)
 {
     ACategorizedSaveScreen* screen = Open(AHardwareFile("patterns/FactoryDoc.tnpt", FactoryStore()));

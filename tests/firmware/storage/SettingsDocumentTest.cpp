@@ -11,14 +11,17 @@
 #include "firmware/storage/AHardwareFileManager.h"
 #include "base/files/StorePaths.h"
 #include "firmware/lcd/screens/AScreenManager.h"
+#include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace
@@ -251,18 +254,30 @@ TEST_F(SettingsDocumentTest, EveryDamagedFileKeepsItsOwnBackup)
         << Manager().SettingsRecoveryNote();
 }
 
-// A kill during a save leaves "TandorSettings.xml.saving-XXXXXX"; the next start removes them.
+// A kill during a save leaves "TandorSettings.xml.saving-XXXXXX"; the next start removes those
+// that have not changed for a while. A young one may be the save another running copy of the
+// program is writing: it stays.
 TEST_F(SettingsDocumentTest, StaleTemporaryFilesAreRemovedAtStartUp)
 {
     Touch(SettingsPath(), "<SimTandorSettings><KitMode value=\"4\"/></SimTandorSettings>");
-    Touch(SettingsPath() + ".saving-a1B2c3", "<SimTandorSettings><KitMo");
-    Touch(SettingsPath() + ".saving-Zz9Yy8", "");
+    const std::string stale[] = {SettingsPath() + ".saving-a1B2c3", SettingsPath() + ".saving-Zz9Yy8"};
+    Touch(stale[0], "<SimTandorSettings><KitMo");
+    Touch(stale[1], "");
+    const time_t old = std::time(nullptr) - Platform::kStaleTemporaryAge - 60;
+    for (const std::string& path : stale)
+    {
+        const struct timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    const std::string inFlight = SettingsPath() + ".saving-Qq7Rr6";
+    Touch(inFlight, "<SimTandorSettings><KitMode value=\"5\"/>");
     Touch(SettingsPath() + ".keep", "mine");
     KitOwner kit;
     Manager().ReadPersistentSettings(&kit);
     EXPECT_EQ(kit.value, 4);
-    EXPECT_FALSE(StorePaths::PathExists(SettingsPath() + ".saving-a1B2c3"));
-    EXPECT_FALSE(StorePaths::PathExists(SettingsPath() + ".saving-Zz9Yy8"));
+    for (const std::string& path : stale)
+        EXPECT_FALSE(StorePaths::PathExists(path)) << path;
+    EXPECT_EQ(ReadTextFile(inFlight), "<SimTandorSettings><KitMode value=\"5\"/>");
     EXPECT_EQ(ReadTextFile(SettingsPath() + ".keep"), "mine");
 }
 

@@ -399,6 +399,8 @@ bool AKitModeController::WritePersistentSettings(TiXmlElement& element)
     AHardwareFile current = BlankFile();
     if (fKitPaths && fKitPathIndex >= 0 && static_cast<size_t>(fKitPathIndex) < fKitPaths->Size(true))
         current = KitIsLocked() ? fLockedKitFile : fKitPaths->CurrentFile();
+    else if (fUnreadableKitFile != AHardwareFile::kInvalidFile)
+        current = fUnreadableKitFile;
     TiXmlElement own(fInstrumentMode ? "LastInstrument" : "LastKit");
     TiXmlElement other(fInstrumentMode ? "LastKit" : "LastInstrument");
     static_cast<TiXmlNode&>(own) << current;

@@ -347,6 +347,9 @@ private:
     int fKitPathIndex;
     bool fInstrumentMode;
     AHardwareFile fOtherLastFile;
+    // The listed file that could not be loaded and that the blank kit stands in for: the
+    // settings keep naming it until another kit is loaded.
+    AHardwareFile fUnreadableKitFile;
     int fCurrentPad;
     unsigned long fCurrentNote;
     bool fUpperLayers;

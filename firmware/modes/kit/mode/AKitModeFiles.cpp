@@ -28,6 +28,7 @@
 #include "firmware/modes/model/kit/CoreKit.h"
 
 #include <exception>
+#include <iostream>
 #include <new>
 
 namespace
@@ -35,6 +36,19 @@ namespace
     const char* const kInvalidNameMessage = "Please enter a valid name.";
     const char* const kDamagedKitMessage =
         "\nThis file is damaged: only the\npads before the damage were read.\n\nIt opens read-only. Save it\nunder a new name to keep them.";
+
+    // The file is there to be read (a store that cannot be asked says no).
+    bool IsThere(const AHardwareFile& file)
+    {
+        try
+        {
+            return file.Exists();
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
 }
 
 // ---- Dialogs and messages ----
@@ -191,18 +205,30 @@ bool AKitModeController::SelectKitPathIndex(int index)
 {
     const bool valid = fKitPaths && index >= 0 && static_cast<size_t>(index) < fKitPaths->Size(true);
     bool loaded = false;
+    AHardwareFile unreadable = AHardwareFile::kInvalidFile;
     if (valid)
     {
         if (index != 0)
             fKitPaths->SelectIndex(static_cast<unsigned>(index));
-        loaded = HandleLoadKit(fKitPaths->CurrentFile());
+        const AHardwareFile file = fKitPaths->CurrentFile();
+        loaded = HandleLoadKit(file);
         if (loaded)
             fKitPathIndex = 0;
+        else if (IsThere(file))
+            unreadable = file;
     }
     if (!loaded)
     {
         HandleLoadKit(BlankFile());
         fKitPathIndex = -1;
+    }
+    if (unreadable != AHardwareFile::kInvalidFile)
+    {
+        // A file that is there but cannot be read is said aloud, and stays the one the
+        // settings name.
+        fUnreadableKitFile = unreadable;
+        ShowNotice(std::string("The ") + (fInstrumentMode ? "instrument " : "kit ") + unreadable.GetFileBaseName() +
+                   " could not be loaded.");
     }
     return true;
 }
@@ -234,18 +260,23 @@ void AKitModeController::DoSaveCurrentBeforeLoadingNew(bool ok, void* controller
 
 bool AKitModeController::LoadKitAndUpdatePage(const AHardwareFile& file)
 {
+    fUnreadableKitFile = AHardwareFile::kInvalidFile;
     fNoteHolder.FlushNotes(&fNotePlayer);
     Core::ClearPlayingNotes();
     AWaitScreen::Wait("Loading samples...", KitDataLoadComplete);
     ADrumkit* kit = nullptr;
+    std::string error;
     try
     {
-        kit = ADrumkit::load(file, kMsgKitLoadProgress, nullptr, nullptr, nullptr);
+        kit = ADrumkit::load(file, kMsgKitLoadProgress, nullptr, nullptr, nullptr, &error);
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
         kit = nullptr;
+        error = e.what();
     }
+    if (kit == nullptr)
+        std::cerr << "Kit mode: " << (error.empty() ? file.GetRelativePath() + " could not be loaded." : error) << "\n";
     const bool damaged = kit != nullptr && kit->IsDamaged();
     const bool loaded = AssignCurrentKit(kit);
     AFirmwareServices::Post(AFirmwareEvent(KitDataLoadComplete, nullptr, 0, nullptr, kNoModifiers));

@@ -245,9 +245,11 @@ ADrumkit* ADrumkit::Parse(const char* data, size_t size, const AHardwareFile& fi
     {
         damaged = true;
         std::string salvaged;
+        const std::string unreadable = why;
         if (!SalvageTruncated(data, size, salvaged) ||
             !XmlFile::Parse(salvaged.data(), salvaged.size(), document, why))
         {
+            std::cerr << "Kit file " << file.GetRelativePath() << ": " << unreadable << "\n";
             SetError(error, notAKit);
             return nullptr;
         }

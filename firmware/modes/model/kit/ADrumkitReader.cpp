@@ -248,7 +248,7 @@ void ADrumkitReader::ReadInstrument(const Element* element, int note, const std:
     int triggerMode = Int(element, "trigger_mode", 0);
     if (triggerMode < D2Urod::Instrument::kTriggerRetrigger || triggerMode > D2Urod::Instrument::kTriggerOneShotGate)
         triggerMode = D2Urod::Instrument::kTriggerRetrigger;
-    const int muteGroup = std::max(-1, std::atoi(Text(element, "muteGroup", "-1").c_str()));
+    const int muteGroup = std::max(-1, Int(element, "muteGroup", -1));
     const char* flatten = element->Attribute("flatten");
 
     boost::shared_ptr<D2Urod::Instrument> instrument(

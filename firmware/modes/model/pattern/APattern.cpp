@@ -6,6 +6,7 @@
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "firmware/midi/ABeatClock.h"
+#include "firmware/midi/ATransport.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/model/pattern/file/APatternFile.h"
 #include "firmware/modes/model/pattern/properties/APatternPropertyHandler.h"
@@ -84,6 +85,7 @@ void APattern::CopyFrom(const APattern& other)
     fSwing = other.fSwing;
     fTempo = other.fTempo.load();
     fTimeSignature = other.fTimeSignature.load();
+    fMeterInForce = other.fTimeSignature.load();
     fWritable = true;
     fTerminateExportOnLoop = other.fTerminateExportOnLoop.load();
     fHasLooped = other.fHasLooped.load();
@@ -118,6 +120,7 @@ void APattern::AssignDefaults()
     fSwing = 0;
     fTempo = 120.0f;
     fTimeSignature = 3;
+    fMeterInForce = 3;
     fWritable = true;
     fTerminateExportOnLoop = false;
     fCachedTicks = -1;
@@ -175,18 +178,36 @@ void APattern::SetPpq(int ppq)
 
 ATimeSignature APattern::TimeSig() const
 {
-    return ATimeSignature(static_cast<ATimeSignature::TimeSignatureId>(fTimeSignature.load()));
+    return ATimeSignature(static_cast<ATimeSignature::TimeSignatureId>(fMeterInForce.load()));
 }
 
 void APattern::SetTimeSignature(int index, bool broadcast)
 {
     fTimeSignature = index;
     fDirty = true;
+    ATransport* transport = ATransport::Current();
+    if (fLive && broadcast && transport != nullptr && transport->Started() && transport->GetMedia() == this)
+    {
+        // Nothing stops: the transport brings the meter into force at the next bar line.
+        const ATimeSignature meter = ATimeSignature(static_cast<ATimeSignature::TimeSignatureId>(index));
+        transport->ChangeMeterAtNextBar(meter.MeasureLength(), meter.BeatNoteValue());
+        return;
+    }
+    fMeterInForce = index;
     MarkCachesStale();
     // The grid divides the beat of the meter in force.
     SetQueueingInterval();
     if (fLive && broadcast)
         BroadcastTimeSignature();
+}
+
+void APattern::ApplyPendingMeter()
+{
+    // Lock-free: the bars stay, the ticks follow the meter.
+    fMeterInForce = fTimeSignature.load();
+    StoreTicks(fCachedBars.load());
+    fCachedFrames = -1.0f;
+    SetQueueingInterval();
 }
 
 void APattern::SetClickVolume(int volume, bool broadcast)

@@ -80,9 +80,15 @@ public:
     int Ppq() const { return fPpq.load(); }
     // At least 1.
     void SetPpq(int ppq);
+    // The signature set (what the pattern shows and saves).
     int TimeSignature() const { return fTimeSignature.load(); }
     int TimeSignature(int) const { return TimeSignature(); }
+    // The meter the pattern counts in: the one set, except between a change made while its
+    // transport plays it and the next bar line, where the change comes into force.
     ATimeSignature TimeSig() const;
+    // While the current transport plays this live pattern a broadcast change waits for the
+    // next bar line (both clocks and the pattern take it there); otherwise it is in force at
+    // once.
     void SetTimeSignature(int index, bool broadcast);
     void SetTimeSignature(int, int index, bool broadcast) { SetTimeSignature(index, broadcast); }
     int ClickVolume() const { return fClickVolume; }
@@ -268,6 +274,7 @@ public:
     // is busy.
     bool TryHold() override;
     void ReleaseHold() override;
+    void ApplyPendingMeter() override;
     float MetronomeVolume() override { return static_cast<float>(fClickVolume) / 127.0f; }
     void SetQueueingInterval();
     float LengthInFrames(bool useCache);
@@ -302,6 +309,7 @@ private:
     std::atomic<int32_t> fPreRoll{1};
     int fSwing = 0;
     std::atomic<int32_t> fTimeSignature{3};
+    std::atomic<int32_t> fMeterInForce{3};
     std::atomic<int32_t> fPpq{96};
     int fDubMode = 1;
     int fStepDivision = 1;

@@ -7,6 +7,7 @@
 #include "engine/core/facade/Core.h"
 #include "firmware/midi/ABeatClock.h"
 #include "firmware/midi/AMidiOutput.h"
+#include "firmware/midi/AMidiSystem.h"
 #include "firmware/midi/ATransport.h"
 
 #include <algorithm>
@@ -80,13 +81,10 @@ void APattern::QueueEvents(long tick, long* count, long position, bool offGrid)
     // External tracks' notes and controllers are queued with their times; what falls due in
     // this stretch goes out now.
     AMidiOutput* output = AMidiOutput::Installed();
-    if (output != nullptr)
+    if (output != nullptr && output->Sending())
     {
-        float msPerTick = 0.0f;
-        const float bpm = Core::Bpm();
-        if (bpm > 0.0f && perBeat > 0)
-            msPerTick = 60000.0f / bpm / static_cast<float>(perBeat);
-        output->QueueRender(static_cast<int32_t>(static_cast<float>(n) * msPerTick));
+        const int32_t end = ATransport::MidiTimeOfTick(position + n, position, Ppq());
+        output->QueueRender(end - AMidiSystem::Get().Time());
     }
 }
 

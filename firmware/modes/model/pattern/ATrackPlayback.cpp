@@ -5,12 +5,14 @@
 
 #include "firmware/modes/model/pattern/ATrack.h"
 
+#include "firmware/modes/model/pattern/APattern.h"
+
 #include "engine/core/engine/AControlEvent.h"
 #include "engine/core/realtime/ARtAllocator.h"
 #include "engine/core/facade/Core.h"
 #include "engine/model/Note.h"
 #include "firmware/midi/AMidiOutput.h"
-#include "firmware/midi/AMidiSystem.h"
+#include "firmware/midi/ATransport.h"
 #include "firmware/modes/model/kit/ADrumkit.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
@@ -33,14 +35,25 @@ namespace
         return value >= 127.0f ? 127u : static_cast<uint32_t>(value);
     }
 
-    // Milliseconds per tick at the engine's tempo, with its fraction; 0 when unknown.
-    float MillisecondsPerTick(int32_t ticksPerBeat)
+    // The MIDI time of a track tick in a stretch that starts at track tick `firstTick` and
+    // engine tick `position`: the time the tick has on the engine's clock.
+    class AMidiTime
     {
-        const float bpm = Core::Bpm();
-        if (!(bpm > 0.0f) || ticksPerBeat <= 0)
-            return 0.0f;
-        return 60000.0f / bpm / static_cast<float>(ticksPerBeat);
-    }
+    public:
+        AMidiTime(int32_t firstTick, long position, int32_t ppq)
+            : fFirstTick(firstTick), fPosition(position), fPpq(ppq)
+        {
+        }
+        int32_t operator()(int32_t tick) const
+        {
+            return ATransport::MidiTimeOfTick(fPosition + (tick - fFirstTick), fPosition, fPpq);
+        }
+
+    private:
+        int32_t fFirstTick;
+        long fPosition;
+        int32_t fPpq;
+    };
 
     // Sequences the notes of a kit track into the engine.
     class ASequenceNoteEntry
@@ -80,10 +93,9 @@ namespace
     class AMidiNotesEvent
     {
     public:
-        AMidiNotesEvent(AMidiOutput& output, float level, int32_t firstTick, int32_t startTime, float msPerTick,
-                        int channel, int32_t length)
-            : fOutput(output), fLevel(level), fFirstTick(firstTick), fStartTime(startTime), fMsPerTick(msPerTick),
-              fChannel(static_cast<uint32_t>(channel) & 0x0F), fLength(length)
+        AMidiNotesEvent(AMidiOutput& output, float level, const AMidiTime& time, int channel, int32_t length)
+            : fOutput(output), fLevel(level), fTime(time), fChannel(static_cast<uint32_t>(channel) & 0x0F),
+              fLength(length)
         {
         }
 
@@ -96,23 +108,15 @@ namespace
             // A note that wraps the loop ends in the next pass.
             if (offTick < onTick)
                 offTick += fLength;
-            const int32_t onTime = TimeOf(onTick);
-            const int32_t offTime = std::max(TimeOf(offTick), onTime + 1);
-            fOutput.QueueAddNoteOnEvent(note, velocity, fChannel, onTime);
-            fOutput.QueueAddNoteOffEvent(note, 64, fChannel, offTime);
+            const int32_t onTime = fTime(onTick);
+            const int32_t offTime = std::max(fTime(offTick), onTime + 1);
+            fOutput.QueueAddNote(note, velocity, fChannel, onTime, offTime);
         }
 
     private:
-        int32_t TimeOf(int32_t tick) const
-        {
-            return fStartTime + static_cast<int32_t>(static_cast<float>(tick - fFirstTick) * fMsPerTick);
-        }
-
         AMidiOutput& fOutput;
         float fLevel;
-        int32_t fFirstTick;
-        int32_t fStartTime;
-        float fMsPerTick;
+        AMidiTime fTime;
         uint32_t fChannel;
         int32_t fLength;
     };
@@ -148,13 +152,12 @@ namespace
     class ASendMidiControlEvent
     {
     public:
-        ASendMidiControlEvent(AMidiOutput& output, int channel, int32_t firstTick, float msPerTick, float bendRange)
-            : fOutput(output), fChannel(static_cast<uint32_t>(channel) & 0x0F), fFirstTick(firstTick),
-              fMsPerTick(msPerTick), fBendRange(bendRange)
+        ASendMidiControlEvent(AMidiOutput& output, int channel, const AMidiTime& time, float bendRange)
+            : fOutput(output), fChannel(static_cast<uint32_t>(channel) & 0x0F), fTime(time), fBendRange(bendRange)
         {
         }
 
-        void operator()(const AControlEvent& event, int32_t startTime) const
+        void operator()(const AControlEvent& event) const
         {
             uint32_t status;
             uint32_t first;
@@ -172,9 +175,7 @@ namespace
                 first = AControlEvent::ControllerIDToMidiCCNumber(static_cast<int>(event.fControllerId));
                 second = DataByte(event.fValue * 127.0f);
             }
-            const int32_t time =
-                startTime + static_cast<int32_t>(static_cast<float>(event.fTick - fFirstTick) * fMsPerTick);
-            fOutput.QueueAddSimpleEvent(status, first, second, time);
+            fOutput.QueueAddSimpleEvent(status, first, second, fTime(event.fTick));
         }
 
         // 8192 is the centre; the ends of the range reach 0 and 16383.
@@ -191,8 +192,7 @@ namespace
     private:
         AMidiOutput& fOutput;
         uint32_t fChannel;
-        int32_t fFirstTick;
-        float fMsPerTick;
+        AMidiTime fTime;
         float fBendRange;
     };
 }
@@ -241,15 +241,15 @@ void ATrack::QueueNotes(long fromTick, long tickCount, long position)
         if (IsExternal())
         {
             AMidiOutput* output = AMidiOutput::Installed();
-            if (output == nullptr)
+            if (output == nullptr || !output->Sending())
                 return;
             const float level = static_cast<float>(fMixx.Level());
-            const int32_t now = AMidiSystem::Get().Time();
-            const float msPerTick = MillisecondsPerTick(TicksPerBeat());
-            const AMidiNotesEvent send(*output, level, start, now, msPerTick, static_cast<int>(fId), length);
+            const int32_t ppq = fPattern != nullptr ? fPattern->Ppq() : 0;
+            const AMidiNotesEvent send(*output, level, AMidiTime(start, position, ppq), static_cast<int>(fId), length);
             for (auto it = head.first; it != head.second; ++it)
                 send(*it);
-            const AMidiNotesEvent sendTail(*output, level, tailFirst, now, msPerTick, static_cast<int>(fId), length);
+            const AMidiNotesEvent sendTail(*output, level, AMidiTime(tailFirst, position, ppq), static_cast<int>(fId),
+                                           length);
             for (auto it = tail.first; it != tail.second; ++it)
                 sendTail(*it);
             return;
@@ -300,18 +300,18 @@ void ATrack::QueueControlEvents(long fromTick, long tickCount, long position)
         if (IsExternal())
         {
             AMidiOutput* output = AMidiOutput::Installed();
-            if (output == nullptr)
+            if (output == nullptr || !output->Sending())
                 return;
             const ASystemSettings* settings = ASystemSettings::Installed();
             const float range = settings != nullptr ? static_cast<float>(settings->PitchBendRange()) : 12.0f;
-            const float msPerTick = MillisecondsPerTick(TicksPerBeat());
-            const ASendMidiControlEvent send(*output, static_cast<int>(fId), start, msPerTick, range);
-            const ASendMidiControlEvent sendTail(*output, static_cast<int>(fId), tailFirst, msPerTick, range);
-            const int32_t startTime = AMidiSystem::Get().Time();
+            const int32_t ppq = fPattern != nullptr ? fPattern->Ppq() : 0;
+            const ASendMidiControlEvent send(*output, static_cast<int>(fId), AMidiTime(start, position, ppq), range);
+            const ASendMidiControlEvent sendTail(*output, static_cast<int>(fId), AMidiTime(tailFirst, position, ppq),
+                                                 range);
             for (auto it = head.first; it != head.second; ++it)
-                send(*it, startTime);
+                send(*it);
             for (auto it = tail.first; it != tail.second; ++it)
-                sendTail(*it, startTime);
+                sendTail(*it);
             return;
         }
         const ASequenceControlEvent sequence(static_cast<int>(fId), start);

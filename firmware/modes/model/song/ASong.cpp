@@ -9,11 +9,26 @@
 #include "firmware/modes/system/ASystemSettings.h"
 
 #include <iterator>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // ---- Entry ----
 
-ASong::APatternEntry::APatternEntry() = default;
+namespace
+{
+    // The pattern of every entry that has none of its own yet. Never freed: entries may
+    // outlive any owner it could have.
+    const std::shared_ptr<APattern>& BlankPattern()
+    {
+        static const auto* blank = new std::shared_ptr<APattern>(std::make_shared<APattern>());
+        return *blank;
+    }
+}
+
+ASong::APatternEntry::APatternEntry() : fPattern(BlankPattern())
+{
+}
 
 ASong::APatternEntry::APatternEntry(const APatternEntry& other)
     : fPattern(other.fPattern),
@@ -40,6 +55,34 @@ ASong::APatternEntry& ASong::APatternEntry::operator=(const APatternEntry& other
 
 ASong::APatternEntry::~APatternEntry() = default;
 
+APattern& ASong::APatternEntry::EditPattern()
+{
+    if (auto own = OwnCopy())
+        fPattern = std::move(own);
+    return *fPattern;
+}
+
+std::shared_ptr<APattern> ASong::APatternEntry::OwnCopy() const
+{
+    if (fPattern.use_count() <= 1)
+        return nullptr;
+    // A copy starts dirty and writable, with no track muted or soloed: this one is the shared
+    // pattern as it stands until the edit (the solos an export set included).
+    auto own = std::make_shared<APattern>(*fPattern);
+    own->SetWritable(fPattern->Writable());
+    own->Dirty(fPattern->IsDirty());
+    if (fPattern->AnyMutedTracks() || fPattern->AnySoloedTracks())
+        own->ApplyMuteSoloStateFrom(*fPattern);
+    return own;
+}
+
+std::shared_ptr<APattern> ASong::APatternEntry::CopyOf(const APattern& pattern)
+{
+    auto copy = std::make_shared<APattern>(pattern);
+    copy->SetLive(false);
+    return copy;
+}
+
 void ASong::APatternEntry::SetPatternFile(const AHardwareFile& file)
 {
     fPatternFile = file;
@@ -49,23 +92,26 @@ void ASong::APatternEntry::SetPatternFile(const AHardwareFile& file)
 
 void ASong::APatternEntry::SetPattern(const APattern* pattern)
 {
-    if (pattern == nullptr)
-        return;
-    fPattern = *pattern;
-    // The entry's copy never speaks to the engine itself, as a pattern loaded from its file.
-    fPattern.SetLive(false);
-    fPatternFile = pattern->Name();
-    fEnd = fPatternFile.GetFileBaseName().empty();
-    fLoaded = true;
+    if (pattern != nullptr)
+        SetPattern(CopyOf(*pattern));
 }
 
-void ASong::APatternEntry::SetLoadedPattern(const APattern& pattern)
+std::shared_ptr<APattern> ASong::APatternEntry::SetPattern(std::shared_ptr<APattern> pattern)
 {
-    fPattern = pattern;
-    // A copy starts dirty and writable; this one stands for the file as read.
-    fPattern.SetLive(false);
-    fPattern.SetWritable(pattern.Writable());
-    fPattern.Dirty(false);
+    if (!pattern)
+        return nullptr;
+    fPatternFile = pattern->Name();
+    fEnd = fPatternFile.GetFileBaseName().empty();
+    fPattern.swap(pattern);
+    fLoaded = true;
+    return pattern;
+}
+
+void ASong::APatternEntry::SetLoadedPattern(std::shared_ptr<APattern> pattern)
+{
+    if (!pattern)
+        return;
+    fPattern = std::move(pattern);
     fLoaded = true;
 }
 

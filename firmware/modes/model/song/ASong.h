@@ -9,6 +9,7 @@
 #include <atomic>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -32,7 +33,9 @@ class TiXmlNode;
 // What the playback step cannot do there (resetting the engine's control values, the tempo and
 // time-signature broadcasts of a new entry, the firmware's Stop event) is left as deferred
 // work that RunDeferredWork carries out on another thread. Everything else runs on the
-// firmware thread; edits of the list and of the current position take the entry lock.
+// firmware thread; edits of the list, of the current position and of which pattern an entry
+// holds take the entry lock. The audio thread holds no reference to a pattern of its own, so
+// it never drops the last one.
 class ASong : public ATransportMedia
 {
 public:
@@ -41,6 +44,18 @@ public:
     static constexpr const char* kRepeatCountName = "RepeatCount";
     static constexpr const char* kPatternFileName = "PatternFile";
 
+    // An entry holds its pattern shared: the entries that name one pattern file and were
+    // loaded together, an entry and its copies, and the song and its copy hold one pattern
+    // object, so a song takes memory by its distinct patterns, not by its entries. An edit of
+    // one entry's pattern goes through EditPattern, which first gives that entry a copy of its
+    // own; a new pattern or file for an entry leaves the others with theirs. A new entry holds
+    // the program's one blank pattern.
+    //
+    // Threads: whoever replaces an entry's pattern (SetPattern, SetLoadedPattern, EditPattern,
+    // assignment) holds the song's entry lock while the song may play; copies are made before
+    // it and a pattern replaced is dropped after it, so the lock holds only the swap. The
+    // audio thread only reads the pattern under that lock and never holds a reference of its
+    // own, so a pattern is never freed on it.
     class APatternEntry
     {
     public:
@@ -49,16 +64,35 @@ public:
         APatternEntry& operator=(const APatternEntry& other);
         virtual ~APatternEntry();
 
-        APattern& GetPattern() { return fPattern; }
-        const APattern& GetPattern() const { return fPattern; }
+        // The pattern the entry plays, shared with the entries that hold the same one: what
+        // changes it there (the song-wide solos, its kits, its cached lengths) changes it for
+        // them all.
+        APattern& GetPattern() { return *fPattern; }
+        const APattern& GetPattern() const { return *fPattern; }
+        // The pattern for an edit of this entry alone: one the entry shares is copied first,
+        // where the caller stands. On a song that may play, make the copy beforehand with
+        // OwnCopy and put it in place under the entry lock, which then holds only the swap.
+        APattern& EditPattern();
+        // A copy for this entry alone of the pattern it shares, as EditPattern makes it; null
+        // when no other entry holds it.
+        std::shared_ptr<APattern> OwnCopy() const;
+        // A copy of a pattern as an entry holds it: it never speaks to the engine itself.
+        static std::shared_ptr<APattern> CopyOf(const APattern& pattern);
+        // Whether the entry plays the very pattern object the other one plays.
+        bool SharesPatternWith(const APatternEntry& other) const { return fPattern == other.fPattern; }
         const AHardwareFile& GetPatternFile() const { return fPatternFile; }
         // A new file; the entry is no longer loaded (the pattern object stays as it was).
         void SetPatternFile(const AHardwareFile& file);
         // A copy of the pattern, whose file becomes the entry's; the entry counts as loaded.
         void SetPattern(const APattern* pattern);
-        // A copy of a pattern read from the entry's own file, as read (clean, not live); the
-        // entry counts as loaded.
-        void SetLoadedPattern(const APattern& pattern);
+        // The pattern itself, shared, not copied (null: nothing changes); its file becomes the
+        // entry's and the entry counts as loaded. Returns the pattern it replaced, for the
+        // caller to drop once it has left the entry lock.
+        std::shared_ptr<APattern> SetPattern(std::shared_ptr<APattern> pattern);
+        // A pattern read from the entry's own file, shared as it was read (clean, not live)
+        // with the other entries of that file (null: nothing changes); the entry counts as
+        // loaded.
+        void SetLoadedPattern(std::shared_ptr<APattern> pattern);
         // Loads the pattern and its kits from the entry's file unless loaded; the result.
         bool LoadPattern();
         bool IsLoaded() const { return fLoaded.load(); }
@@ -77,7 +111,8 @@ public:
         void ResetRepeat() { fCurrentRepeat = 1; }
 
     private:
-        APattern fPattern;
+        // Never null.
+        std::shared_ptr<APattern> fPattern;
         int fRepeatCount = 1;
         std::atomic<bool> fLoaded{false};
         AHardwareFile fPatternFile;
@@ -160,7 +195,8 @@ public:
     bool DeletePatternAtOffset(int offset);
     void AddEndPattern();
     // Loads every entry's pattern before playback: each distinct pattern file and kit once,
-    // behind one wait screen (ASongLoader), the files read outside the entry lock. An entry
+    // behind one wait screen (ASongLoader), the files read outside the entry lock; the entries
+    // of one file share the pattern read. An entry
     // whose pattern cannot be loaded stays in the song (it is skipped in playback and saved
     // back as it is).
     void LoadData();
@@ -240,10 +276,10 @@ private:
     // Audio thread, entry lock held: counts the pass that ended, moves to the next entry when
     // its passes are done. False when the song has played its last entry.
     bool EndPass();
-    // Audio thread, entry lock held: queues the stretches missed while an edit held the list,
-    // from the first missed one up to `tick` of the current pass, from `queueTick` on; the
-    // ticks they cover. Misses more than four quarter notes behind are dropped.
-    long CatchUp(long tick, long queueTick);
+    // Audio thread, entry lock held: queues the stretches of the current pass missed while an
+    // edit held the list, from pass tick `from` up to `to` (the last may reach past it), from
+    // engine tick `queueTick` on; the ticks they cover.
+    long CatchUp(long from, long to, long queueTick);
 
     Entries fEntries;
     AHardwareFile fFile;

@@ -12,10 +12,6 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <iostream>
 #include <utility>
 
@@ -38,19 +34,6 @@ namespace
         text = child->GetText();
         return true;
     }
-
-    // A decimal number from an optional sign and the digits after it (leading blanks skipped,
-    // anything after the digits ignored); text that is no number reads 0. Held to int.
-    int LeadingInt(const std::string& text)
-    {
-        errno = 0;
-        const long value = std::strtol(text.c_str(), nullptr, 10);
-        if (value > INT_MAX)
-            return INT_MAX;
-        if (value < INT_MIN)
-            return INT_MIN;
-        return static_cast<int>(value);
-    }
 }
 
 TiXmlNode& operator<<(TiXmlNode& node, const ASong::APatternEntry& entry)
@@ -67,7 +50,9 @@ TiXmlNode& operator>>(TiXmlNode& node, ASong::APatternEntry& entry)
         throw AXmlException("Missing node reading a pattern file");
     std::string text;
     // Held to what the editor offers: a count below 1 would give the song a negative length.
-    const int count = ChildText(node, ASong::kRepeatCountName, text) ? LeadingInt(text) : 1;
+    int count = 1;
+    if (ChildText(node, ASong::kRepeatCountName, text))
+        XmlUtil::ParseInt(text.c_str(), count);
     entry.SetRepeatCount(std::clamp(count, 1, ASong::MaxRepeatCount()));
     AHardwareFile file;
     *fileNode >> file;

@@ -16,7 +16,7 @@ namespace
 
 ASongLoader::ASongLoader() = default;
 
-// The patterns go, and with them their shares of the kits.
+// The loader's shares of the patterns go; the entries given them keep theirs.
 ASongLoader::~ASongLoader() = default;
 
 void ASongLoader::Read(const std::vector<AHardwareFile>& files)
@@ -30,7 +30,7 @@ void ASongLoader::Read(const std::vector<AHardwareFile>& files)
     {
         if (fPatterns.count(file) != 0)
             continue;
-        auto pattern = std::make_unique<APattern>();
+        auto pattern = std::make_shared<APattern>();
         pattern->SetLive(false);
         ++gPatternReads;
         if (!pattern->Load(file))
@@ -53,7 +53,7 @@ bool ASongLoader::Give(ASong::APatternEntry& entry) const
     const auto named = fPatterns.find(entry.GetPatternFile());
     if (named == fPatterns.end() || !named->second)
         return false;
-    entry.SetLoadedPattern(*named->second);
+    entry.SetLoadedPattern(named->second);
     return true;
 }
 

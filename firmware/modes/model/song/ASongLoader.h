@@ -11,12 +11,13 @@ class APattern;
 
 // Loads the patterns of a song's entries for playback. Each distinct pattern file is read once
 // and each distinct kit once, with the samples of every note the song's patterns play on it,
-// however many entries name them: the entries of one file take copies of one pattern, and
-// every copy plays the same kits. One wait screen ("Loading samples...") stands for the whole
-// read, so the work grows with the entries and the distinct files, nothing more.
+// however many entries name them: the entries of one file share the one pattern read, and so
+// its kits. One wait screen ("Loading samples...") stands for the whole read, so the work and
+// the memory grow with the distinct files, nothing more.
 //
-// Firmware thread. Read touches no entry, so it may run while the song plays; Give then copies
-// a pattern into an entry, which counts as loaded only from that moment.
+// Firmware thread. Read touches no entry, so it may run while the song plays; Give then hands
+// a pattern to an entry (under the song's entry lock while the song may play), which counts as
+// loaded only from that moment.
 class ASongLoader
 {
 public:
@@ -35,8 +36,9 @@ public:
     // Reads each distinct pattern file of the list once, then each kit their tracks with notes
     // play once, behind one wait screen.
     void Read(const std::vector<AHardwareFile>& files);
-    // Gives the entry a copy of its file's pattern as read; false, leaving the entry as it
-    // was, when that file could not be read or was not in the list.
+    // Gives the entry its file's pattern as read, shared with the other entries given it;
+    // false, leaving the entry as it was, when that file could not be read or was not in the
+    // list.
     bool Give(ASong::APatternEntry& entry) const;
 
     // All reads of every loader since the program started.
@@ -44,5 +46,5 @@ public:
 
 private:
     // By file; null for a file that could not be read.
-    std::map<AHardwareFile, std::unique_ptr<APattern>> fPatterns;
+    std::map<AHardwareFile, std::shared_ptr<APattern>> fPatterns;
 };

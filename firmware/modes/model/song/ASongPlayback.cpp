@@ -54,34 +54,65 @@ void ASong::QueueEvents(long position, long* length, long queueTick, bool offGri
     // The tick within the current pass; a pass ends once the play position reaches its
     // pattern's length.
     long tick = position - fClockAhead.load();
+    // queueTick is the engine tick of pass tick `from`: the first stretch missed while an edit
+    // held the list (queued now, a little late, before this one), or this stretch.
+    long from = fMissedTick.exchange(-1);
+    if (from < 0 || from > tick)
+        from = tick;
+    long at = queueTick;
+    // Misses more than four quarter notes behind are passed over, not queued.
+    const long lateLimit = fCurrentPpq.load() * 4;
     const long passLength = fCurrentEntry->GetPattern().LengthInTicks(true);
-    const long caughtUp = CatchUp(std::min(tick, passLength), queueTick);
-    queueTick += caughtUp;
     if (passLength > 0 && tick >= passLength)
     {
+        if (from < passLength)
+        {
+            if (tick - from <= lateLimit)
+                CatchUp(from, passLength, at);
+            at += passLength - from;
+            from = passLength;
+        }
         fClockAhead += passLength;
         tick -= passLength;
+        from -= passLength;
         if (!EndPass())
         {
-            *length = caughtUp + fCurrentTicksPerBeat.load();
+            *length = at - queueTick + fCurrentTicksPerBeat.load();
             return;
         }
         // The entry's tempo starts with its first tick: the deferred broadcast would reach
-        // the engine a cycle or more after it.
+        // the engine a cycle or more after it. When that tick has gone by (the list was busy at
+        // the bar line) the tempo changes now: the clock never goes back.
+        const long passStart = at - from;
+        const long now = at + (tick - from);
         const ASystemSettings* settings = ASystemSettings::Installed();
         if (!(settings != nullptr && settings->ShouldSlaveToExternalTempo()))
             if (D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any())
-                engine->SetBpmAtTick(fCurrentEntry->GetPattern().Tempo(),
-                                     static_cast<int>(queueTick - std::max(0L, tick)));
+                engine->SetBpmAtTick(fCurrentEntry->GetPattern().Tempo(), static_cast<int>(std::max(passStart, now)));
     }
-    if (caughtUp > 0 && !offGrid && tick % std::max(1L, fCurrentInterval.load()) != 0)
+    if (from < tick)
     {
-        // Off the grid: the stretches caught up are all this call covers.
-        *length = caughtUp;
-        return;
+        if (tick - from <= lateLimit)
+        {
+            const long covered = CatchUp(from, tick, at);
+            at += covered;
+            from += covered;
+        }
+        else
+        {
+            at += tick - from;
+            from = tick;
+        }
+        // The stretches caught up reach past this tick, or this tick is off the grid: they are
+        // all this call covers.
+        if (from > tick || (!offGrid && tick % std::max(1L, fCurrentInterval.load()) != 0))
+        {
+            *length = at - queueTick;
+            return;
+        }
     }
-    fCurrentEntry->GetPattern().QueueEvents(tick < 0 ? 0 : tick, length, queueTick, offGrid);
-    *length += caughtUp;
+    fCurrentEntry->GetPattern().QueueEvents(tick < 0 ? 0 : tick, length, at, offGrid);
+    *length += at - queueTick;
 }
 
 bool ASong::TryHold()
@@ -107,21 +138,17 @@ void ASong::ReleaseHold()
     fEntryLock.unlock();
 }
 
-long ASong::CatchUp(long tick, long queueTick)
+long ASong::CatchUp(long from, long to, long queueTick)
 {
-    long missed = fMissedTick.exchange(-1);
-    if (missed < 0 || missed >= tick || tick - missed > fCurrentPpq.load() * 4)
-        return 0;
     APattern& pattern = fCurrentEntry->GetPattern();
     long covered = 0;
-    while (missed < tick)
+    while (from + covered < to)
     {
         long stretch = 0;
-        pattern.QueueEvents(missed, &stretch, queueTick + covered, true);
+        pattern.QueueEvents(from + covered, &stretch, queueTick + covered, true);
         if (stretch <= 0)
             break;
         covered += stretch;
-        missed += stretch;
     }
     return covered;
 }

@@ -241,6 +241,26 @@ TEST(AModeSwitching, NoModeKeyActsWhileAPromptWaitsForItsAnswer)
     CloseEverything();
 }
 
+// A note shown while the program starts (a settings file or a bus preset that could not be
+// read) is on the LCD before any mode: the first mode still starts, under the note, and shows
+// once the note is answered.
+TEST(AModeSwitching, TheFirstModeStartsUnderANoteShownAtStart)
+{
+    CloseEverything();
+    ASSERT_TRUE(Firmware().ShowNote("The effect preset Deep could not be loaded."));
+    ASSERT_TRUE(Firmware().DialogOnTop());
+    Dispatch(Event(PatternMode));
+    EXPECT_EQ(std::vector<Mode>({AModeController::Pattern}), Chain());
+    auto* note = dynamic_cast<AConfirmationScreen*>(Firmware().TopScreen());
+    ASSERT_NE(nullptr, note);
+    EXPECT_EQ("The effect preset Deep could not be loaded.", note->Message());
+    Dispatch(Event(FunctionButton, AFirmwareEvent::IntData(3))); // "OK"
+    EXPECT_FALSE(Firmware().DialogOnTop());
+    EXPECT_NE(nullptr, Firmware().TopScreen());
+    EXPECT_EQ(std::vector<Mode>({AModeController::Pattern}), Chain());
+    CloseEverything();
+}
+
 TEST(AModeSwitching, TheVolumeOverlayDoesNotHoldModeKeys)
 {
     CloseEverything();

@@ -166,6 +166,16 @@ namespace
                          output));
         EXPECT_FLOAT_EQ(0.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
         EXPECT_FLOAT_EQ(100.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Feedback [%]"));
+
+        // A value that is no number leaves its port as a missing one does.
+        fBuses.SetPortValue(FakeEffectManager::kDelay, "Delay [ms]", 321);
+        fBuses.SetPortValue(FakeEffectManager::kDelay, "Feedback [%]", 20);
+        ASSERT_TRUE(Load(preset,
+                         DelayFile("<Version>1</Version><EffectList><Effect><Name>Echo</Name>"
+                                   "<Delay__ms_>loud</Delay__ms_><Feedback____>nan</Feedback____></Effect></EffectList>"),
+                         output));
+        EXPECT_FLOAT_EQ(321.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+        EXPECT_FLOAT_EQ(20.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Feedback [%]"));
     }
 
     TEST_F(EffectPresetFileTest, VersionsAndDefaults)
@@ -182,7 +192,7 @@ namespace
             {"<Version>2</Version>",
              "The current version for preset files is 1, but the loaded preset file has version number 2\n", true,
              "unknown"},
-            {"<Version>new</Version><writable>yes</writable>", "", false, "unknown"},
+            {"<Version>new</Version><writable>yes</writable>", "no effectPreset version specified\n", false, "unknown"},
             {"<Version>1</Version><writable>false</writable>", "", false, "unknown"},
             {"<Version>1</Version><writable>true</writable>", "", true, "unknown"},
         };

@@ -329,15 +329,38 @@ namespace
         EXPECT_NE(nullptr, mode->EffectPreset());
     }
 
+    // A damaged preset file (cut short, nested past any preset, markup the program never
+    // writes) is refused aloud; the preset and its screen stay.
     TEST_F(EffectsModeTest, AFailedLoadKeepsThePresetAndItsScreen)
     {
+        std::string deep = "<EffectPreset><Version>1</Version>";
+        for (int i = 0; i < 100000; ++i)
+            deep += "<EffectList>";
+        const struct
+        {
+            const char* name;
+            std::string text;
+        } cases[] = {
+            {"Broken", "<EffectPreset><Version>"},
+            {"Deep", deep},
+            {"Hidden", "<EffectPreset><EffectList><?xml version='></EffectList>'?></EffectList></EffectPreset>"},
+        };
         AEffectsModeController* mode = Open(EffectBusNames::kDelay);
-        StoreTest::Touch(UserPresetPath("delay", "Broken"), "<EffectPreset><Version>");
-        EXPECT_FALSE(mode->SelectEffectPresetPath(AHardwareFile("effects/delay/Broken.tnep", User())) &&
-                     mode->EffectPreset()->Name() == "Broken");
-        ASSERT_NE(nullptr, mode->EffectPreset());
-        EXPECT_EQ("NewEffectPreset", mode->EffectPreset()->Name());
-        EXPECT_EQ("NewEffectPreset", AuditionScreen()->PresetNameText().Text());
+        for (const auto& c : cases)
+        {
+            const AHardwareFile file(std::string("effects/delay/") + c.name + ".tnep", User());
+            StoreTest::Touch(UserPresetPath("delay", c.name), c.text);
+            mode->FileAdded(file);
+            fBuses.SetPortValue(FakeEffectManager::kDelay, "Delay [ms]", 321);
+            EXPECT_TRUE(mode->SelectEffectPresetPath(file));
+            EXPECT_EQ(std::string("The effect preset ") + c.name + " could not be loaded.", TopMessage()) << c.name;
+            SoftKey(3); // OK
+            EXPECT_FLOAT_EQ(321.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+            ASSERT_NE(nullptr, mode->EffectPreset());
+            EXPECT_EQ("NewEffectPreset", mode->EffectPreset()->Name());
+            ASSERT_NE(nullptr, AuditionScreen()) << c.name;
+            EXPECT_EQ("NewEffectPreset", AuditionScreen()->PresetNameText().Text());
+        }
     }
 
     TEST_F(EffectsModeTest, AStoreThatGoesAwayIsHandledOnTheFirmwareThread)
@@ -458,6 +481,15 @@ namespace
         Firmware().ReadPersistentSettings(node);
         EXPECT_FLOAT_EQ(700.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
         EXPECT_FALSE(fBuses.EffectEnabled(FakeEffectManager::kDelay));
+        EXPECT_EQ("effects/delay/Kept.tnep", Firmware().GetEffectPresetFile("delay").GetRelativePath());
+
+        // Damaged since: the bus stays as it is, and the LCD says why.
+        StoreTest::Touch(UserPresetPath("delay", "Kept"), "<EffectPreset><Version>1</Version><EffectList><Eff");
+        fBuses.SetPortValue(FakeEffectManager::kDelay, "Delay [ms]", 5);
+        Firmware().ReadPersistentSettings(node);
+        Pump();
+        EXPECT_FLOAT_EQ(5.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+        EXPECT_EQ("The effect preset Kept could not be loaded.", TopMessage());
         EXPECT_EQ("effects/delay/Kept.tnep", Firmware().GetEffectPresetFile("delay").GetRelativePath());
     }
 }

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -279,6 +280,21 @@ TEST_F(PatternFileTest, DefaultsAndLimitsOnReading)
              EXPECT_EQ(0, p.Quantization(1));
              EXPECT_EQ(11, p.MixxFilterParamTwoValue(1));
          }},
+        // A value that does not parse takes its default, as one out of range is held to its range.
+        {"values that do not parse",
+         "<Pattern><Tempo>fast</Tempo><PPQ>fine</PPQ><Click_Vol>loud</Click_Vol>"
+         "<TrackList><Track><BarLength>long</BarLength><Quantization>fine</Quantization>"
+         "<Mixx><Level>loud</Level><Pan>left</Pan><VerbSend>much</VerbSend></Mixx></Track></TrackList></Pattern>",
+         [](const APattern& p) {
+             EXPECT_FLOAT_EQ(120.0f, p.Tempo());
+             EXPECT_EQ(48, p.Ppq());
+             EXPECT_EQ(APattern().ClickVolume(), p.ClickVolume());
+             EXPECT_EQ(4, p.BarLength(0));
+             EXPECT_EQ(2, p.Quantization(0));
+             EXPECT_EQ(100, p.MixxLevel(0));
+             EXPECT_EQ(0, p.MixxPan(0));
+             EXPECT_EQ(100, p.MixxVerbSend(0));
+         }},
         {"seventeen tracks", nullptr, [](const APattern& p) { EXPECT_EQ(16, p.BarLength(15)); }},
         {"ten tracks", nullptr, [](const APattern& p) {
              EXPECT_EQ(10, p.BarLength(9));
@@ -331,6 +347,35 @@ TEST_F(PatternFileTest, DefaultsAndLimitsOnReading)
     APattern template_(FactoryFile("patterns/NewPattern.tnpt"));
     Read(template_, "<Pattern><PPQ>96</PPQ></Pattern>");
     EXPECT_EQ(240, template_.Ppq());
+}
+
+// A factory groove whose every track level is a word instead of a number still plays: each
+// level reads as the default, not as silence.
+TEST_F(PatternFileTest, AGrooveWithLevelsThatDoNotParsePlaysAtTheDefaultLevel)
+{
+    std::ifstream in(FactoryFile("patterns/Grooves/Studio Backbeat.tnpt").GetAbsolutePath(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int replaced = 0;
+    for (std::string::size_type at = text.find("<Level>"); at != std::string::npos; at = text.find("<Level>", at + 1))
+    {
+        const std::string::size_type end = text.find("</Level>", at);
+        ASSERT_NE(std::string::npos, end);
+        text.replace(at + 7, end - at - 7, "loud");
+        ++replaced;
+    }
+    ASSERT_EQ(APattern::kNumTracks, replaced);
+    const AHardwareFile file = UserPattern("Loud Backbeat.tnpt");
+    WriteText(file, text);
+
+    APattern pattern(file);
+    ASSERT_TRUE(pattern.Load(file));
+    size_t notes = 0;
+    for (int t = 0; t < APattern::kNumTracks; ++t)
+    {
+        EXPECT_EQ(100, pattern.MixxLevel(t)) << "track " << t;
+        notes += pattern.Track(t).NoteEventCount();
+    }
+    EXPECT_GT(notes, 0u);
 }
 
 // Pattern files are parsed by TinyXML-2, embedded patterns by TinyXML: the same text reads the

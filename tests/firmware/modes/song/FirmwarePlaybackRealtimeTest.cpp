@@ -1,7 +1,8 @@
 // The audio thread's real-time rule for the firmware's own playback: a sixteen-track pattern
 // on the factory kits and a song whose entries have long names play through the real transport
 // and engine, with the MIDI output open, while the firmware thread edits (bar lengths, the
-// signature, the tempo, mute and solo, swing, Mixx) and changes the song's entries, and the
+// signature, the tempo, mute and solo, swing, Mixx) and changes the song's entries, or gives an
+// entry that shared its pattern a copy of its own and lets that copy go again, while the
 // window's thread and the MIDI thread play pads all along through the note player. Counted on
 // the audio thread: no allocation, free, lock wait or file-system call.
 
@@ -297,4 +298,38 @@ TEST_F(FirmwarePlaybackRealtimeTest, ASongWithLongEntryNamesChangingEntriesWhile
     EXPECT_GT(SentNoteOns(), 0);
     // The song went through its entries and back to the first.
     EXPECT_TRUE(fSong->MediaHasLooped());
+}
+
+// Entries share one pattern while the firmware thread edits the current entry (its own copy is
+// made under the entry lock) and then shares the pattern again, dropping that copy: the copies
+// come and go on the firmware thread only.
+TEST_F(FirmwarePlaybackRealtimeTest, ASongWhoseEntriesShareAPatternEditedWhilePlaying)
+{
+    const std::unique_ptr<APattern> first = SixteenTracks("Studio Backbeat Extended", 1);
+    const std::unique_ptr<APattern> second = SixteenTracks("Circuit Shuffle Variation", 1);
+    const ASong::APatternEntry shared = Entry(*first, 1);
+    fSong = std::make_unique<ASong>(AHardwareFile("songs/Demos/Factory Tour Extended.tnsn", ""));
+    Fill(*fSong, {shared, Entry(*second, 1), shared, shared});
+    fSong->LoadData();
+    Start(*fSong);
+    int copies = 0;
+    auto edit = [&](int round) {
+        const std::lock_guard<std::recursive_mutex> lock(fSong->EntryLock());
+        ASong::APatternEntry* current = fSong->GetCurrentPattern();
+        if (round % 4 == 1 && current->IsLoaded())
+        {
+            copies += current->SharesPatternWith(shared) ? 1 : 0;
+            current->EditPattern().SetTempo(round % 8 < 4 ? 118.0f : 122.0f, true);
+        }
+        if (round % 4 == 3)
+        {
+            for (int i : {0, 2, 3})
+                *fSong->GetPatternByIndex(i) = shared;
+        }
+    };
+    Play(12, edit);
+    SentNoteOns();
+    ExpectClean(Play(120, edit));
+    EXPECT_GT(SentNoteOns(), 0);
+    EXPECT_GT(copies, 0);
 }

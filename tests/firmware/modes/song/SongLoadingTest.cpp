@@ -1,8 +1,10 @@
 // Loading a long song for playback: however many entries name them, each pattern file and each
-// kit is read once, the entries of one pattern play the same kits, and one wait screen stands
-// for the whole load. Counted in reads and screens, never in time.
+// kit is read once, the entries of one pattern share it and play the same kits, and one wait
+// screen stands for the whole load. Counted in reads, screens, objects and heap bytes, never
+// in time.
 
 #include "../../storage/StoreFixture.h"
+#include "SanitizedBuild.h"
 #include "SongTestSupport.h"
 
 #include "firmware/core/firmware/AFirmware.h"
@@ -13,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +28,13 @@ using namespace SongTest;
 
 namespace
 {
+// The bytes the heap hands out now, small blocks and mapped ones.
+long HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
 // Counts the wait screens asked for and the events posted; shows nothing.
 class CountingServices : public AFirmwareServices
 {
@@ -191,5 +204,90 @@ TEST_F(SongLoadingTest, EntriesThatCannotBeReadStayUnloadedAndTheRestLoads)
     song.LoadData();
     EXPECT_EQ(4, ASongLoader::Total().patterns - before.patterns);
     EXPECT_EQ(2, fServices.fWaitScreens);
+}
+
+// Entries that name one pattern file hold one pattern object, however they came to name it.
+TEST_F(SongLoadingTest, EntriesOfOnePatternFileShareOnePattern)
+{
+    const std::vector<std::string> names = {"Verse", "Chorus", "Verse", "Bridge"};
+    const AHardwareFile file("songs/Shared.tnsn", User());
+    auto loaded = [&](int entries) {
+        auto song = std::make_unique<ASong>(file);
+        FillSong(*song, entries, names);
+        song->LoadData();
+        return song;
+    };
+    const struct
+    {
+        const char* how;
+        std::function<std::unique_ptr<ASong>()> make;
+    } cases[] = {
+        {"loaded together", [&] { return loaded(40); }},
+        {"read from the song's file",
+         [&] {
+             ASong written(file);
+             FillSong(written, 40, names);
+             EXPECT_TRUE(written.Save(true));
+             auto song = std::make_unique<ASong>(file);
+             EXPECT_TRUE(song->Load());
+             song->LoadData();
+             return song;
+         }},
+        {"copied from an entry",
+         [&] {
+             // As song mode's INSERT/COPY pastes an entry it holds.
+             auto song = loaded(4);
+             for (int i = 0; i < 36; ++i)
+             {
+                 const ASong::APatternEntry copied = *song->GetPatternByIndex(i % 4);
+                 song->InsertPatternBeforeOffset(0, copied);
+             }
+             return song;
+         }},
+        {"in a copy of the song", [&] { return std::make_unique<ASong>(*loaded(40)); }},
+    };
+    for (const auto& c : cases)
+    {
+        const std::unique_ptr<ASong> song = c.make();
+        ASSERT_EQ(41, song->GetPatternCount()) << c.how;
+        std::map<AHardwareFile, std::set<const APattern*>> held;
+        for (int i = 0; i < 40; ++i)
+        {
+            const ASong::APatternEntry* entry = song->GetPatternByIndex(i);
+            ASSERT_TRUE(entry->IsLoaded()) << c.how << ", entry " << i;
+            held[entry->GetPatternFile()].insert(&entry->GetPattern());
+        }
+        EXPECT_EQ(3u, held.size()) << c.how;
+        for (const auto& named : held)
+            EXPECT_EQ(1u, named.second.size()) << c.how << ": " << named.first.GetRelativePath();
+    }
+}
+
+// A long song takes heap by its distinct patterns, not by its entries: past one entry per
+// pattern, each entry costs under a hundredth of what one pattern does.
+TEST_F(SongLoadingTest, ALongSongTakesHeapByItsPatternsNotItsEntries)
+{
+    if (TestSupport::kSanitizedBuild)
+        GTEST_SKIP() << "The sanitizers keep the heap their own way.";
+    const std::vector<std::string> names = {"Verse", "Chorus", "Bridge"};
+    long patternBytes = 0;
+    {
+        const long before = HeapInUse();
+        auto pattern = std::make_unique<APattern>();
+        ASSERT_TRUE(pattern->Load(Pattern("Chorus")));
+        patternBytes = HeapInUse() - before;
+    }
+    ASSERT_GT(patternBytes, 0);
+    auto songBytes = [&](int entries) {
+        const long before = HeapInUse();
+        ASong song(AHardwareFile("songs/Long.tnsn", User()));
+        FillSong(song, entries, names);
+        song.LoadData();
+        return HeapInUse() - before;
+    };
+    const long shortSong = songBytes(3);
+    const long longSong = songBytes(1000);
+    EXPECT_LT(longSong - shortSong, 997 * patternBytes / 100)
+        << "one pattern: " << patternBytes << " bytes, 3 entries: " << shortSong << ", 1000 entries: " << longSong;
 }
 }

@@ -22,8 +22,13 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -52,10 +57,47 @@ namespace
             for (long done = 0; done < frames; done += 512)
                 Drive(512);
         }
+        // Plays `blocks` blocks of 10 ms, the MIDI clock and its port timer following.
+        void Play(int blocks)
+        {
+            for (int block = 0; block < blocks; ++block)
+            {
+                fMidi.SetTime(fMidi.Time() + 10);
+                Drive(441);
+                fTimer.NotifyClients(0);
+            }
+        }
+        // Runs `action` while another thread renders, for what waits for the engine to stop.
+        template <class Action>
+        void WhileRendering(Action action)
+        {
+            std::atomic<bool> done{false};
+            std::thread host([this, &done] {
+                while (!done)
+                {
+                    Drive(128);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+            action();
+            done = true;
+            host.join();
+        }
+        // The notes (status 0x80 to 0x9F) sent so far, as status and note.
+        std::vector<std::pair<int, int>> Notes()
+        {
+            std::vector<std::pair<int, int>> notes;
+            for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
+                if ((message.message & 0xE0) == 0x80)
+                    notes.emplace_back(static_cast<int>(message.message & 0xFF),
+                                       static_cast<int>((message.message >> 8) & 0xFF));
+            fMidi.ClearSent();
+            return notes;
+        }
         // The status bytes sent so far.
         std::vector<int> Statuses()
         {
-            fOutput->QueueRender(1000000);
+            SendAllQueued();
             std::vector<int> statuses;
             for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
                 statuses.push_back(static_cast<int>(message.message & 0xFF));
@@ -233,6 +275,36 @@ namespace
         EXPECT_EQ("", AuditionCell(1, 3));
     }
 
+    // A stop leaves no outside note sounding: the note-offs of the external notes it cut short
+    // go out with it, and nothing queued before it goes out after.
+    TEST_F(SongModeTest, StopEndsTheExternalNotesItLeavesSounding)
+    {
+        APattern held = SongTest::OneBar("Held", {0});
+        for (const auto& [note, on, off] : {std::tuple<int, int32_t, int32_t>{50, 0, 300}, {52, 48, 360}})
+        {
+            ANoteEvent start(note, 1.0f, on, -1, 0, ANoteEvent::kNoDuration);
+            ANoteEvent end(note, 0.0f, off, -1, 0, ANoteEvent::kNoDuration);
+            held.Track(8).AddNoteEvent(start, false);
+            held.Track(8).AddNoteEvent(end, false);
+        }
+        const AHardwareFile file("patterns/Held.tnpt", User());
+        ASSERT_TRUE(APatternFile::SaveToFile(&held, file));
+        UserSong("Held", {SongTest::FileEntry(file, 2)});
+        ASongModeController* mode = Start();
+        Post(Play);
+        ASSERT_TRUE(mode->Transport().Started());
+        // A quarter note and a half in: both notes sound.
+        fHarness.Play(40);
+        EXPECT_EQ((std::vector<std::pair<int, int>>{{0x98, 50}, {0x98, 52}}), fHarness.Notes());
+        fHarness.WhileRendering([this] { Post(Stop); });
+        EXPECT_FALSE(mode->Transport().Started());
+        auto ended = fHarness.Notes();
+        std::sort(ended.begin(), ended.end());
+        EXPECT_EQ((std::vector<std::pair<int, int>>{{0x88, 50}, {0x88, 52}}), ended);
+        fHarness.Play(300);
+        EXPECT_TRUE(fHarness.Notes().empty());
+    }
+
     TEST_F(SongModeTest, SeeksFindTheEntryAndRepeatInTicksAndFrames)
     {
         const AHardwareFile a = UserPattern("A", {0});
@@ -351,6 +423,28 @@ namespace
         EXPECT_EQ("NewSong", mode->Song()->File().GetFileBaseName());
     }
 
+    // 5,000 blocks of 60 open elements, each followed by a declaration whose quoted value holds
+    // their 60 end tags: a parser that takes it in nests 300,000 deep. Refused like any damage.
+    TEST_F(SongModeTest, ASongThatWouldNestTooDeeplyIsRefusedWithAMessage)
+    {
+        std::string hostile = "<?xml version=\"1.0\"?>\n<SongData><PatternArray/><PresetMap/>";
+        for (int block = 0; block < 5000; ++block)
+        {
+            for (int i = 0; i < 60; ++i)
+                hostile += "<a>";
+            hostile += "<?xml version='>";
+            for (int i = 0; i < 60; ++i)
+                hostile += "</a>";
+            hostile += "'?>";
+        }
+        hostile += "</SongData>\n";
+        StoreTest::Touch(UserPath() + "/songs/Hostile.tnsn", hostile);
+        ASongModeController* mode = Start();
+        EXPECT_NE(std::string::npos, TopMessage().find("This song could not be read."));
+        ASSERT_NE(nullptr, mode->Song());
+        EXPECT_EQ("NewSong", mode->Song()->File().GetFileBaseName());
+    }
+
     TEST_F(SongModeTest, FileKeysAreHandledOnceSongModeActed)
     {
         ASongModeController* mode = Start();
@@ -389,5 +483,61 @@ namespace
         // The pattern that cannot be loaded is shown in red and stays in the song.
         Draw();
         EXPECT_EQ(kDisplayColorRed, Top<AAuditionSongScreen>()->PatternTable().CellAt(2, 1)->TextColor());
+    }
+
+    // The entries of one pattern file share it; an external clock's tempo goes to the current
+    // entry alone and the song file stays as it was. The saved mode state brings back each
+    // entry's own pattern, and the entries saved alike share one again.
+    TEST_F(SongModeTest, EntriesSharingAPatternKeepTheirOwnThroughTempoAndTheModeState)
+    {
+        const AHardwareFile one = UserPattern("One", {0, 192});
+        const AHardwareFile two = UserPattern("Two", {96});
+        UserSong("Shared", {SongTest::FileEntry(one, 1), SongTest::FileEntry(two, 1), SongTest::FileEntry(one, 2),
+                            SongTest::FileEntry(one, 1)});
+        ASongModeController* mode = Start();
+        ASong* song = mode->Song();
+        auto shares = [&song](int a, int b) {
+            return song->GetPatternByIndex(a)->SharesPatternWith(*song->GetPatternByIndex(b));
+        };
+        auto tempos = [&song] {
+            std::vector<float> tempos;
+            for (int i = 0; i < 4; ++i)
+                tempos.push_back(song->GetPatternByIndex(i)->GetPattern().Tempo());
+            return tempos;
+        };
+        EXPECT_TRUE(shares(0, 2));
+        EXPECT_TRUE(shares(0, 3));
+        EXPECT_FALSE(shares(0, 1));
+        const std::string songPath = UserPath() + "/songs/Shared.tnsn";
+        ASSERT_TRUE(song->Save(true));
+        const std::string written = ReadFile(songPath);
+
+        song->SetPatternByIndex(2);
+        mode->SetTempo(90.0f);
+        EXPECT_EQ((std::vector<float>{120.0f, 120.0f, 90.0f, 120.0f}), tempos());
+        EXPECT_TRUE(shares(0, 3));
+        EXPECT_FALSE(shares(0, 2));
+        EXPECT_EQ(5 * SongTest::kBarTicks, song->LengthInTicks(false));
+        // The song file names the entries' files as before.
+        ASSERT_TRUE(song->Save(true));
+        EXPECT_EQ(written, ReadFile(songPath));
+
+        TiXmlElement state("State");
+        mode->WriteState(state);
+        Leave();
+        mode = Start();
+        const TiXmlElement* modeElement = state.FirstChildElement("Mode");
+        ASSERT_NE(nullptr, modeElement);
+        ASSERT_TRUE(mode->ApplyModeState(*modeElement));
+        song = mode->Song();
+        EXPECT_EQ("Onex1,Twox1,Onex2,Onex1,x1", SongTest::Names(*song));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(song->GetPatternByIndex(i)->IsLoaded()) << i;
+        EXPECT_EQ((std::vector<float>{120.0f, 120.0f, 90.0f, 120.0f}), tempos());
+        EXPECT_TRUE(shares(0, 3));
+        EXPECT_FALSE(shares(0, 2));
+        EXPECT_FALSE(shares(0, 1));
+        EXPECT_EQ(1u, song->GetPatternByIndex(1)->GetPattern().Track(0).NoteEventCount());
+        EXPECT_EQ(2u, song->GetPatternByIndex(3)->GetPattern().Track(0).NoteEventCount());
     }
 }

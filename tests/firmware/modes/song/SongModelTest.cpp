@@ -1,5 +1,6 @@
 // The song's entries and position: inserting, deleting, the end entry, loading the entries'
-// patterns, copies, flags and the positioning operations.
+// patterns, copies, the patterns entries share until one is edited, flags and the positioning
+// operations.
 
 #include "FirmwareServicesDouble.h"
 #include "MidiTestSupport.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace SongTest;
@@ -193,5 +195,107 @@ TEST_F(SongModelTest, EntriesCopyAndCountTheirPasses)
     EXPECT_EQ("P", copy.GetPatternFile().GetFileBaseName());
     copy.SetPatternFile(File("Q"));
     EXPECT_FALSE(copy.IsLoaded());
+}
+
+// Entries share a pattern until one of them is edited: the edit goes to a copy of that entry's
+// own, made once, and the others keep playing the pattern as it was.
+TEST_F(SongModelTest, AnEditThroughOneEntryLeavesTheOthersAsTheyWere)
+{
+    const struct
+    {
+        const char* edit;
+        std::function<void(APattern&)> change;
+        std::function<bool(const APattern&)> changed;
+    } cases[] = {
+        {"tempo", [](APattern& p) { p.SetTempo(90.0f, false); }, [](const APattern& p) { return p.Tempo() == 90.0f; }},
+        {"a recorded note",
+         [](APattern& p) {
+             ANoteEvent on(38, 0.5f, 48, -1, 0, ANoteEvent::kNoDuration);
+             ANoteEvent off(38, 0.0f, 60, -1, 0, ANoteEvent::kNoDuration);
+             p.Track(0).AddNoteEvent(on, false);
+             p.Track(0).AddNoteEvent(off, false);
+         },
+         [](const APattern& p) { return p.Track(0).NoteEventCount() == 3; }},
+        {"bar length", [](APattern& p) { p.SetBarLength(0, 2, false); },
+         [](const APattern& p) { return p.BarLength(0) == 2; }},
+        {"a kit", [](APattern& p) { p.AssignKitToTrack(AHardwareFile("drumkits/Rock.tndk", ""), 1); },
+         [](const APattern& p) { return p.KitPathForTrack(1).GetFileBaseName() == "Rock"; }},
+        {"a track muted", [](APattern& p) { p.MuteTrack(2, true); }, [](const APattern& p) { return p.Muted(2); }},
+    };
+    for (const auto& c : cases)
+    {
+        const APattern pattern = OneBar("P", {0, 192});
+        ASong::APatternEntry source;
+        source.SetPattern(&pattern);
+        ASong song(AHardwareFile("songs/S.tnsn", ""));
+        Fill(song, {source, source, source});
+        ASong::APatternEntry* edited = song.GetPatternByIndex(1);
+        ASSERT_TRUE(edited->SharesPatternWith(source)) << c.edit;
+
+        APattern& own = edited->EditPattern();
+        c.change(own);
+        EXPECT_EQ(&own, &edited->EditPattern()) << c.edit;
+        EXPECT_TRUE(c.changed(edited->GetPattern())) << c.edit;
+        EXPECT_FALSE(edited->SharesPatternWith(source)) << c.edit;
+        for (const ASong::APatternEntry* other : {song.GetPatternByIndex(0), song.GetPatternByIndex(2), &source})
+        {
+            EXPECT_FALSE(c.changed(other->GetPattern())) << c.edit;
+            EXPECT_TRUE(other->SharesPatternWith(source)) << c.edit;
+        }
+        // The copy was the pattern as it stood: loaded, named, its notes and settings.
+        EXPECT_TRUE(edited->IsLoaded()) << c.edit;
+        EXPECT_EQ("P", edited->GetPattern().Name().GetFileBaseName()) << c.edit;
+        EXPECT_FALSE(edited->GetPattern().Live()) << c.edit;
+        EXPECT_GE(edited->GetPattern().Track(0).NoteEventCount(), 2u) << c.edit;
+    }
+}
+
+// A new pattern or file for one entry leaves the entries that shared its pattern with it; new
+// entries share the one blank pattern, which an edit of one of them never reaches.
+TEST_F(SongModelTest, OneEntryTakingAnotherPatternLeavesTheOthers)
+{
+    const APattern p = OneBar("P", {0, 192});
+    const APattern q = OneBar("Q", {96});
+    const struct
+    {
+        const char* how;
+        std::function<void(ASong::APatternEntry&)> change;
+        bool loaded;
+        const char* name;
+    } cases[] = {
+        {"a pattern", [&q](ASong::APatternEntry& e) { e.SetPattern(&q); }, true, "Q"},
+        {"a shared pattern", [&q](ASong::APatternEntry& e) { e.SetPattern(std::make_shared<APattern>(q)); }, true, "Q"},
+        {"a file", [](ASong::APatternEntry& e) { e.SetPatternFile(File("Q")); }, false, "Q"},
+    };
+    for (const auto& c : cases)
+    {
+        ASong::APatternEntry source;
+        source.SetPattern(&p);
+        ASong song(AHardwareFile("songs/S.tnsn", ""));
+        Fill(song, {source, source});
+        ASong::APatternEntry& changed = *song.GetPatternByIndex(0);
+        c.change(changed);
+        EXPECT_EQ(c.loaded, changed.IsLoaded()) << c.how;
+        EXPECT_EQ(c.name, changed.GetPatternFile().GetFileBaseName()) << c.how;
+        if (c.loaded)
+        {
+            EXPECT_EQ(1u, changed.GetPattern().Track(0).NoteEventCount()) << c.how;
+        }
+        // Whatever the entry still holds, an edit through it is its own.
+        changed.EditPattern().SetTempo(80.0f, false);
+        const ASong::APatternEntry& other = *song.GetPatternByIndex(1);
+        EXPECT_TRUE(other.SharesPatternWith(source)) << c.how;
+        EXPECT_EQ(120.0f, other.GetPattern().Tempo()) << c.how;
+        EXPECT_EQ(2u, other.GetPattern().Track(0).NoteEventCount()) << c.how;
+        EXPECT_EQ("Qx1,Px1,x1", Names(song)) << c.how;
+    }
+
+    ASong::APatternEntry first;
+    ASong::APatternEntry second;
+    EXPECT_TRUE(first.SharesPatternWith(second));
+    first.EditPattern().SetTempo(90.0f, false);
+    EXPECT_FALSE(first.SharesPatternWith(second));
+    EXPECT_EQ(120.0f, second.GetPattern().Tempo());
+    EXPECT_EQ(120.0f, ASong::APatternEntry().GetPattern().Tempo());
 }
 }

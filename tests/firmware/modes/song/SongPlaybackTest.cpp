@@ -6,6 +6,8 @@
 #include "RealtimeCounter.h"
 #include "SongTestSupport.h"
 
+#include "engine/core/engine/Vozozuzu.h"
+#include "engine/core/facade/Core.h"
 #include "engine/core/realtime/ARtReleaseQueue.h"
 #include "firmware/midi/AMidiSystem.h"
 #include "firmware/midi/ATransport.h"
@@ -19,7 +21,10 @@
 #include <mutex>
 #include <thread>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace SongTest;
 
@@ -150,6 +155,60 @@ TEST_F(SongPlaybackTest, TwoPassesOfAThenBThenOneStop)
     // Nothing more is asked for once the work was done.
     fSong->RunDeferredWork();
     EXPECT_EQ(0, StopEvents());
+}
+
+// Entries that share a pattern play it pass by pass, each pass on the song's grid, as entries
+// holding copies of their own did.
+TEST_F(SongPlaybackTest, EntriesSharingAPatternPlayEachPassOnItsGrid)
+{
+    // A plays a note a beat, B on beats 1 and 3; an arrangement lists each entry's pattern and
+    // its passes.
+    const std::map<char, std::vector<long>> notes = {{'A', {0, 96, 192, 288}}, {'B', {0, 192}}};
+    const std::vector<std::vector<std::pair<char, int>>> arrangements = {
+        {{'A', 1}, {'A', 1}, {'B', 1}, {'A', 1}},
+        {{'A', 2}, {'B', 1}, {'A', 1}},
+        {{'B', 1}, {'A', 1}, {'B', 2}},
+    };
+    for (const auto& arrangement : arrangements)
+    {
+        ASong::APatternEntry a;
+        a.SetPattern(&fA);
+        ASong::APatternEntry b;
+        b.SetPattern(&fB);
+        fSong = std::make_unique<ASong>(AHardwareFile("songs/S.tnsn", ""));
+        fSong->AddEndPattern();
+        fSong->GoToEndPattern();
+        std::vector<long> ticks;
+        std::string what;
+        long bar = 0;
+        for (const auto& [name, passes] : arrangement)
+        {
+            ASong::APatternEntry entry = name == 'A' ? a : b;
+            entry.SetRepeatCount(passes);
+            fSong->InsertPatternBeforeOffset(0, entry);
+            fSong->StepCurrentPattern(1);
+            for (int pass = 0; pass < passes; ++pass, ++bar)
+                for (long tick : notes.at(name))
+                    ticks.push_back(bar * kBarTicks + tick);
+            what += std::string(1, name) + "x" + std::to_string(passes) + " ";
+        }
+        fSong->ResetCurrentPattern();
+        SCOPED_TRACE(what);
+        for (int i = 0; i + 1 < fSong->GetPatternCount(); ++i)
+            EXPECT_TRUE(fSong->GetPatternByIndex(i)->SharesPatternWith(arrangement[i].first == 'A' ? a : b)) << i;
+
+        Start(*fSong);
+        const std::vector<long> onsets = Onsets(static_cast<int>(bar) * 172 + 60);
+        fSong->RunDeferredWork();
+        ASSERT_EQ(ticks.size(), onsets.size());
+        for (size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(std::lround(ticks[i] * kFramesPerTick), onsets[i] - onsets[0], 2) << "tick " << ticks[i];
+        EXPECT_EQ(1, StopEvents());
+        EXPECT_TRUE(fSong->MediaHasLooped());
+        EXPECT_EQ(bar * kBarTicks, fSong->LengthInTicks(false));
+        fTransport->Stop(true);
+        fTransport.reset();
+    }
 }
 
 TEST_F(SongPlaybackTest, AnExportEndsWithoutAStopEvent)
@@ -402,6 +461,71 @@ TEST_F(SongPlaybackTest, AStretchMissedDuringAnEditIsQueuedNextTime)
         song.QueueEvents(position + 1, &next, 0, false);
         EXPECT_EQ(covered, next) << position;
     }
+}
+
+// An edit holds the entry list across the bar line where A's pass ends and B's begins (B at
+// another tempo). The stretch skipped there is queued once the list is free: B's downbeat
+// sounds once, a little late, and every later note on its frame; the engine's ticks only ever
+// increase, at A's tempo and then at B's, never in a burst or a stall.
+TEST_F(SongPlaybackTest, ABusyEntryLockAcrossAPassBoundaryLosesNoDownbeat)
+{
+    APattern slower = OneBar("Slower", {0, 192}, fKit);
+    slower.SetTempo(97.3f, false);
+    fSong = std::make_unique<ASong>(AHardwareFile("songs/S.tnsn", ""));
+    Fill(*fSong, {Entry(fA, 1), Entry(slower, 2)});
+    Start(*fSong);
+    D2Urod::Vozozuzu* engine = Core::GetEngine();
+    const double slowerFramesPerTick = 44100.0 * 60.0 / (97.3 * 96.0);
+    // A's bar ends at frame 88200: the lock is held from a little before to a little after.
+    constexpr long kBlock = 512;
+    std::vector<long> onsets;
+    std::vector<int> ticks;
+    bool sounding = false;
+    std::unique_ptr<EntryLockHolder> editor;
+    for (long frame = 0; frame < 88200 + static_cast<long>(2 * kBarTicks * slowerFramesPerTick) + 4096;
+         frame += kBlock)
+    {
+        if (frame >= 86000 && frame < 91000 && !editor)
+            editor = std::make_unique<EntryLockHolder>(*fSong);
+        if (frame >= 91000 && editor)
+            editor.reset();
+        Drive(kBlock);
+        fSong->RunDeferredWork();
+        ticks.push_back(engine->getTick(false));
+        for (long i = 0; i < kBlock; ++i)
+        {
+            const bool now = fLeft[i] != 0.0f;
+            if (now && !sounding)
+                onsets.push_back(frame + i);
+            sounding = now;
+        }
+    }
+    // Ticks only increase, one block's worth at a time (2.2 at 120 BPM, 1.8 at 97.3), up to
+    // the song's end.
+    const size_t playing = static_cast<size_t>((88200.0 + 2 * kBarTicks * slowerFramesPerTick - 2048) / kBlock);
+    for (size_t i = 1; i < std::min(ticks.size(), playing); ++i)
+    {
+        EXPECT_GE(ticks[i] - ticks[i - 1], 1) << "block " << i;
+        EXPECT_LE(ticks[i] - ticks[i - 1], 3) << "block " << i;
+    }
+    // A's four beats, B's two notes in each of its passes: eight onsets, none twice.
+    ASSERT_EQ(8u, onsets.size());
+    const long start = onsets[0];
+    for (int beat = 0; beat < 4; ++beat)
+        EXPECT_NEAR(beat * 96 * kFramesPerTick, static_cast<double>(onsets[beat] - start), 2.0) << "beat " << beat;
+    // B's downbeat: late, in the block that found the list free again, but there.
+    EXPECT_GE(onsets[4] - start, 88200 - 2);
+    EXPECT_LE(onsets[4] - start, 91000 + kBlock);
+    // B's tempo took over where the list was found free (never before it: the ticks A played
+    // at its tempo stay played), so B's later notes come at most that late in ticks early in
+    // frames, and each lies 192 ticks of B's tempo after the one before.
+    const double late = (91000.0 + kBlock - 88200.0) / kFramesPerTick + 1.0;
+    const double first = 88200.0 + 192 * slowerFramesPerTick;
+    EXPECT_LE(static_cast<double>(onsets[5] - start), first + 2.0);
+    EXPECT_GE(static_cast<double>(onsets[5] - start), first - late * (slowerFramesPerTick - kFramesPerTick) - 2.0);
+    for (size_t i = 6; i < onsets.size(); ++i)
+        EXPECT_NEAR(192 * slowerFramesPerTick, static_cast<double>(onsets[i] - onsets[i - 1]), 2.0) << "onset " << i;
+    EXPECT_FLOAT_EQ(97.3f, Core::Bpm());
 }
 
 TEST_F(SongPlaybackTest, LengthsAndPosition)

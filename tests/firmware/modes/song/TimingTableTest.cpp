@@ -1,18 +1,24 @@
 // Every note on its frame: patterns and songs rendered through the real transport and engine,
 // block by block, across meters, tempos, quantize grids, swing, odd ticks, tracks shorter than
 // their pattern and songs whose entries change meter and tempo. Each note's first sample must
-// lie within one frame of the frame its tick gives by the tempo map.
+// lie within one frame of the frame its tick gives by the tempo map; each MIDI message of an
+// external track within a millisecond of the time that frame has.
 
 #include "MidiTestSupport.h"
 #include "SongTestSupport.h"
 
+#include "base/messages/ABroadcaster.h"
+#include "base/messages/AIntMessage.h"
 #include "engine/core/facade/Core.h"
+#include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/ATransport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -204,6 +210,13 @@ protected:
             EXPECT_NEAR(std::ceil(expected[i]), onsets[i], 1.0) << "note " << i << ": " << got.str();
     }
 
+    // The MIDI clock at a frame of playback: the port's time when the first block was rendered
+    // plus the frames since, in milliseconds.
+    static double MidiTimeOf(int32_t start, double frame) { return start + frame * 1000.0 / kSampleRate; }
+
+    // Blocks of exactly 10 ms, so that the MIDI clock, set before each block, is exact.
+    static constexpr unsigned kBlock = 441;
+
     ADrumkit* fKit = nullptr;
     std::vector<std::unique_ptr<APattern>> fPatterns;
     std::unique_ptr<ASong> fSong;
@@ -258,4 +271,273 @@ TEST_F(TimingTableTest, EveryNoteLandsOnTheFrameOfItsTick)
     };
     for (const Case& c : cases)
         Check(c);
+}
+
+namespace
+{
+// One external note: raw ticks of its on and off in a one-bar track.
+struct MidiNote
+{
+    uint32_t note;
+    int32_t on;
+    int32_t off;
+};
+
+// A message as compared: time (ms, relative to the clock's start), status, note.
+struct Message
+{
+    double time;
+    uint32_t status;
+    uint32_t note;
+};
+}
+
+// MIDI out of an external track through the in-memory port: in every meter, at three tempi,
+// with quantize off and 1/4, each note-on and note-off leaves within a millisecond of the time
+// its tick has on the engine's clock (the kit note on tick 0 marks that clock's start in the
+// audio); a legato repeat's note-off leaves before the note-on of the same time.
+TEST_F(TimingTableTest, EveryMidiMessageLeavesAtTheTimeOfItsTick)
+{
+    const int midiPort = fMidi.AddDevice("Synth", false, true);
+    ASSERT_EQ(0, fOutput->Open("Synth"));
+    const ATimeSignature::TimeSignatureId meters[] = {TS::kFourFour,  TS::kThreeFour,  TS::kSixEight,
+                                                      TS::kSevenEight, TS::kTwoTwo, TS::kTwelveEight};
+    constexpr int kExternal = 8;
+    // Each case's clock starts where the one before it stopped.
+    int32_t clock = 5000;
+    for (ATimeSignature::TimeSignatureId meter : meters)
+        for (float bpm : {60.0f, 97.3f, 120.0f})
+            for (int quantize : {kOff, kQuarter})
+            {
+                const int bar = BarTicks(meter);
+                std::ostringstream name;
+                name << ATimeSignature(meter).MeasureLength() << "/" << (4 << ATimeSignature(meter).BeatNoteValue()) / 4
+                     << " " << bpm << (quantize == kOff ? " off" : " 1/4");
+                SCOPED_TRACE(name.str());
+                // A legato repeat of note 60, odd ticks, a note that wraps the loop.
+                const std::vector<MidiNote> notes =
+                    quantize == kOff
+                        ? std::vector<MidiNote>{{60, 0, 96}, {60, 96, 192}, {62, 150, 181}, {64, bar - 24, 24}}
+                        : std::vector<MidiNote>{{60, 0, 96}, {60, 96, 192}, {62, 100, 190}, {64, bar - 96, 96}};
+
+                ATransport::SetCurrent(nullptr);
+                fTransport.reset();
+                fPatterns.clear();
+                GiveSong(kPpq, bpm);
+                fPatterns.push_back(Build({meter, bpm, 0, {{1, kOff, {0}}}}, 0));
+                APattern& pattern = *fPatterns.front();
+                ATrack& track = pattern.Track(kExternal);
+                ASSERT_TRUE(track.IsExternal());
+                pattern.SetBarLength(kExternal, 1, false);
+                pattern.SetQuantization(kExternal, quantize, false);
+                for (const MidiNote& n : notes)
+                {
+                    ANoteEvent on(static_cast<int>(n.note), 1.0f, n.on, -1, 0, ANoteEvent::kNoDuration);
+                    ANoteEvent off(static_cast<int>(n.note), 0.0f, n.off, -1, 0, ANoteEvent::kNoDuration);
+                    track.AddNoteEvent(on, false);
+                    track.AddNoteEvent(off, false);
+                }
+                const long length = pattern.LengthInTicks(false);
+                ASSERT_EQ(bar, length);
+
+                // Two passes: the time of each message by the tick it plays at.
+                const AQuantizer quantizer = track.Quantizer();
+                auto played = [&](int32_t raw) { return quantizer(raw, false) % bar; };
+                std::vector<Message> expected;
+                for (int pass = 0; pass < 2; ++pass)
+                    for (const MidiNote& n : notes)
+                    {
+                        const int32_t on = played(n.on);
+                        int32_t off = played(n.off);
+                        if (off < on)
+                            off += bar;
+                        const double start = static_cast<double>(pass) * bar;
+                        expected.push_back({FrameOf(0.0, static_cast<int32_t>(start) + on, bpm), 0x98, n.note});
+                        expected.push_back({FrameOf(0.0, static_cast<int32_t>(start) + off, bpm), 0x88, n.note});
+                    }
+                const double passesEnd = FrameOf(0.0, 2 * bar, bpm);
+
+                fMidi.ClearSent();
+                fTransport = std::make_unique<ATransport>();
+                ATransport::SetCurrent(fTransport.get());
+                pattern.BroadcastTimeSignature();
+                fTransport->SetMedia(&pattern);
+                fTransport->Start(false);
+
+                long first = -1;
+                bool sounding = false;
+                for (long frame = 0; first < 0 || frame - first < static_cast<long>(passesEnd) + 4410; frame += kBlock)
+                {
+                    fMidi.SetTime(static_cast<PmTimestamp>(std::lround(MidiTimeOf(clock, static_cast<double>(frame)))));
+                    Drive(kBlock);
+                    for (unsigned i = 0; i < kBlock && first < 0; ++i)
+                        if (fLeft[i] != 0.0f && !sounding)
+                            first = frame + i;
+                    fTimer.NotifyClients(0);
+                    ASSERT_LT(frame, 40L * 1000 * 1000) << "nothing sounded";
+                }
+                fTransport->Stop(false);
+                fOutput->QueueCancel();
+                const int32_t start = clock;
+                clock = fMidi.Time() + 1000;
+
+                // What left before the third pass: the note-offs of the second pass that wrap
+                // into the third are not compared.
+                const double cut = MidiTimeOf(start, static_cast<double>(first) + passesEnd) - 2.0;
+                std::vector<Message> wanted;
+                for (const Message& m : expected)
+                {
+                    const double time = MidiTimeOf(start, static_cast<double>(first) + m.time);
+                    if (time < cut)
+                        wanted.push_back({time, m.status, m.note});
+                }
+                std::vector<Message> got;
+                for (const InMemoryMidiSystem::Sent& sent : fMidi.SentMessages())
+                {
+                    const uint32_t status = sent.message & 0xFF;
+                    if (sent.device == midiPort && (status & 0xE0) == 0x80 && sent.timestamp < cut)
+                        got.push_back({static_cast<double>(sent.timestamp), status, (sent.message >> 8) & 0xFF});
+                }
+                auto byTime = [](const Message& a, const Message& b) { return a.time < b.time; };
+                std::stable_sort(wanted.begin(), wanted.end(), byTime);
+                std::ostringstream text;
+                for (const Message& m : got)
+                    text << std::hex << m.status << std::dec << ":" << m.note << "@" << m.time << " ";
+                EXPECT_EQ(wanted.size(), got.size()) << text.str();
+                for (size_t i = 0; i < std::min(got.size(), wanted.size()); ++i)
+                {
+                    EXPECT_NEAR(wanted[i].time, got[i].time, 1.0) << "message " << i << ": " << text.str();
+                    // Equal times: the order queued (a note's off before the next note-on).
+                    if (std::fabs(wanted[i].time - got[i].time) <= 1.0)
+                    {
+                        EXPECT_EQ(wanted[i].status, got[i].status) << "message " << i << ": " << text.str();
+                        EXPECT_EQ(wanted[i].note, got[i].note) << "message " << i << ": " << text.str();
+                    }
+                }
+            }
+}
+
+// A port opened while a pattern with an external track plays: nothing that fell due before it
+// opened bursts out, every message leaves at or after the moment it opened, and every note-on
+// that leaves is followed by its note-off (at the latest when playback stops).
+TEST_F(TimingTableTest, APortOpenedWhilePlayingSendsNothingStale)
+{
+    constexpr int kExternal = 8;
+    const int port = fMidi.AddDevice("Synth", false, true);
+    GiveSong(kPpq, 120.0f);
+    fPatterns.push_back(Build({TS::kFourFour, 120.0f, 0, {{1, kOff, {0}}}}, 0));
+    APattern& pattern = *fPatterns.front();
+    ATrack& track = pattern.Track(kExternal);
+    pattern.SetBarLength(kExternal, 1, false);
+    pattern.SetQuantization(kExternal, kOff, false);
+    // Sixteenths, each held a quarter note, and one note held over the loop.
+    for (int32_t tick = 0; tick < 384; tick += 24)
+    {
+        ANoteEvent on(40 + tick / 24, 1.0f, tick, -1, 0, ANoteEvent::kNoDuration);
+        ANoteEvent off(40 + tick / 24, 0.0f, (tick + 96) % 384, -1, 0, ANoteEvent::kNoDuration);
+        track.AddNoteEvent(on, false);
+        track.AddNoteEvent(off, false);
+    }
+    pattern.LengthInTicks(false);
+    fTransport = std::make_unique<ATransport>();
+    ATransport::SetCurrent(fTransport.get());
+    pattern.BroadcastTimeSignature();
+    fTransport->SetMedia(&pattern);
+    fTransport->Start(false);
+
+    // Plays 2.5 s (a bar and a quarter) with no port open, then opens it and plays 2 s more.
+    int32_t opened = -1;
+    for (long frame = 0; frame < 45L * 44100 / 10; frame += kBlock)
+    {
+        const int32_t now = static_cast<int32_t>(std::lround(MidiTimeOf(1000, static_cast<double>(frame))));
+        fMidi.SetTime(now);
+        if (opened < 0 && frame >= 25L * 44100 / 10)
+        {
+            ASSERT_EQ(0, fOutput->Open("Synth"));
+            opened = now;
+        }
+        Drive(kBlock);
+        fTimer.NotifyClients(0);
+    }
+    ASSERT_GE(opened, 0);
+    const size_t whilePlaying = fMidi.SentMessages().size();
+    fTransport->Stop(false);
+    fOutput->QueueCancel();
+
+    std::map<uint32_t, int> sounding;
+    size_t notes = 0;
+    for (const InMemoryMidiSystem::Sent& sent : fMidi.SentMessages())
+    {
+        ASSERT_EQ(port, sent.device);
+        EXPECT_GE(sent.timestamp, opened) << std::hex << sent.message;
+        const uint32_t status = sent.message & 0xF0;
+        const uint32_t note = (sent.message >> 8) & 0xFF;
+        if (status == 0x90)
+        {
+            ++notes;
+            EXPECT_EQ(0, sounding[note]++) << "note " << note << " on twice";
+        }
+        else if (status == 0x80)
+        {
+            EXPECT_EQ(1, sounding[note]--) << "note " << note << " off without its on";
+        }
+    }
+    for (const auto& [note, count] : sounding)
+        EXPECT_EQ(0, count) << "note " << note << " left hanging";
+    // A bar of sixteenths after the port opened: about 16 notes, not the backlog.
+    EXPECT_GE(notes, 14u);
+    EXPECT_LE(notes, 18u);
+    EXPECT_LT(whilePlaying, 40u);
+}
+
+// An export ends at the pattern's end, where the transport stops on the beat broadcast: the
+// external notes still sounding then (one held over the loop) end with it, and nothing queued
+// goes out afterwards.
+TEST_F(TimingTableTest, AnExportsEndEndsTheExternalNotesItLeavesSounding)
+{
+    constexpr int kExternal = 8;
+    fMidi.AddDevice("Synth", false, true);
+    ASSERT_EQ(0, fOutput->Open("Synth"));
+    GiveSong(kPpq, 120.0f);
+    fPatterns.push_back(Build({TS::kFourFour, 120.0f, 0, {{1, kOff, {0}}}}, 0));
+    APattern& pattern = *fPatterns.front();
+    pattern.SetBarLength(kExternal, 1, false);
+    pattern.SetQuantization(kExternal, kOff, false);
+    ANoteEvent on(50, 1.0f, 288, -1, 0, ANoteEvent::kNoDuration);
+    ANoteEvent off(50, 0.0f, 96, -1, 0, ANoteEvent::kNoDuration);
+    pattern.Track(kExternal).AddNoteEvent(on, false);
+    pattern.Track(kExternal).AddNoteEvent(off, false);
+    pattern.LengthInTicks(false);
+    fTransport = std::make_unique<ATransport>();
+    ATransport::SetCurrent(fTransport.get());
+    pattern.BroadcastTimeSignature();
+    fTransport->SetMedia(&pattern);
+    pattern.SetTerminateExportOnLoop(true);
+    fTransport->Start(false);
+    long frame = 0;
+    auto play = [&](long until) {
+        for (; frame < until; frame += kBlock)
+        {
+            fMidi.SetTime(static_cast<PmTimestamp>(std::lround(MidiTimeOf(1000, static_cast<double>(frame)))));
+            Drive(kBlock);
+            fTimer.NotifyClients(0);
+        }
+    };
+    // To just past the bar's end (2 s), where the engine stopped: the note started on beat 4.
+    play(44100 * 21 / 10);
+    std::vector<uint32_t> notes;
+    for (const InMemoryMidiSystem::Sent& sent : fMidi.SentMessages())
+        notes.push_back(sent.message & 0xFFFF);
+    EXPECT_EQ((std::vector<uint32_t>{0x3298}), notes);
+    fMidi.ClearSent();
+    // The beat broadcast of the end beat ends the export.
+    ABroadcaster::BroadcastMessage(kMsgBeat, AEnvelope(new AIntMessage(1)));
+    EXPECT_FALSE(fTransport->Started());
+    notes.clear();
+    for (const InMemoryMidiSystem::Sent& sent : fMidi.SentMessages())
+        notes.push_back(sent.message & 0xFFFF);
+    EXPECT_EQ((std::vector<uint32_t>{0x3288}), notes);
+    fMidi.ClearSent();
+    play(44100 * 4);
+    EXPECT_TRUE(fMidi.SentMessages().empty());
 }

@@ -4,6 +4,7 @@
 #include "RealtimeCounter.h"
 #include "SystemTestSupport.h"
 
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/core/facade/CoreLevels.h"
 #include "engine/prefs/Preferences.h"
 
@@ -193,9 +194,17 @@ TEST_F(SystemSettingsApply, ADeviceThatRefusesTheSavedRateRunsAtItsOwnWhichIsKep
     node.InsertEndChild(rate);
     s.ReadPersistentSettings(node);
     ASSERT_FLOAT_EQ(1000000.0f, s.SampleRate());
+    // A start of the program: the engine is built on the saved devices, rate and buffer
+    // size, then the settings apply.
+    auto start = [&s] {
+        D2Urod::Vozozuzu::delete_instance();
+        s.PrepareEngineStart();
+        D2Urod::Vozozuzu::get_instance();
+        s.Apply();
+    };
 
     testing::internal::CaptureStderr();
-    s.Apply();
+    start();
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(s.GetInitializationErrors().empty()) << s.GetInitializationErrors().front();
     const unsigned running = Core::SampleRate();
@@ -211,7 +220,7 @@ TEST_F(SystemSettingsApply, ADeviceThatRefusesTheSavedRateRunsAtItsOwnWhichIsKep
 
     // The next start asks for the kept rate and the device opens at once.
     testing::internal::CaptureStderr();
-    s.Apply();
+    start();
     log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(s.GetInitializationErrors().empty());
     EXPECT_EQ(std::string::npos, log.find("opened at its own rate")) << log;
@@ -221,7 +230,7 @@ TEST_F(SystemSettingsApply, ADeviceThatRefusesTheSavedRateRunsAtItsOwnWhichIsKep
     // With no device at all the engine stands still, says so, and the saved rate stays.
     TestSupport::WriteTextFile(fHome / ".asoundrc", "pcm.unavailable {\n    type hw\n    card 31\n}\n");
     s.ReadPersistentSettings(node);
-    s.Apply();
+    start();
     EXPECT_EQ(std::vector<std::string>({"No audio device found."}), s.GetInitializationErrors());
     EXPECT_FLOAT_EQ(1000000.0f, s.SampleRate());
 }

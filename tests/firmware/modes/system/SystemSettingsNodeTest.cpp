@@ -1,5 +1,5 @@
 // The "SystemSettings" node: what is written, how it reads back, and how values from an edited
-// or damaged document are brought into range.
+// or damaged document are brought into range or, holding no number, read as their defaults.
 
 #include "SystemTestSupport.h"
 
@@ -136,6 +136,10 @@ TEST_F(SystemSettingsNode, ValuesOutOfRangeAreBroughtIntoIt)
     const Read clock = [](const ASystemSettings& s) { return s.MidiClockOut(); };
     const Read pan = [](const ASystemSettings& s) { return static_cast<long long>(s.InputPan() * 10.0f); };
     const Read rate = [](const ASystemSettings& s) { return static_cast<long long>(s.SampleRate()); };
+    const Read master = [](const ASystemSettings& s) { return static_cast<long long>(s.MasterVolume() * 100.0f); };
+    const Read bend = [](const ASystemSettings& s) { return s.PitchBendRange(); };
+    const Read dinIn = [](const ASystemSettings& s) { return s.MidiDinInEnabled(); };
+    const Read dinOut = [](const ASystemSettings& s) { return s.MidiDinOutMode(); };
     const struct
     {
         const char* key;
@@ -155,6 +159,9 @@ TEST_F(SystemSettingsNode, ValuesOutOfRangeAreBroughtIntoIt)
         {"MidiClockOut", "7", clock, 2},         {"InputPan", "100", pan, 700},
         {"InputPan", "nan", pan, 5},             {"SampleRate", "-44100", rate, 44100},
         {"SampleRate", "inf", rate, 44100},      {"SampleRate", "48000", rate, 48000},
+        // Text that holds no number reads as the value's default, as a missing one does.
+        {"MasterVolume", "loud", master, 100},   {"PitchBendRange", "wide", bend, 12},
+        {"MidiDinInEnabled", "on", dinIn, 1},    {"MidiDinOutMode", "thru", dinOut, 1},
     };
     for (const auto& c : cases)
     {

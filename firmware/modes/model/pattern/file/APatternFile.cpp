@@ -18,14 +18,12 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <vector>
 
 namespace
@@ -119,40 +117,30 @@ namespace
         return true;
     }
 
-    // As the value helpers read an integer: leading blanks, a sign, digits; held to int.
+    // Numbers and flags as every reader reads them (XmlUtil::ParseInt and the others): a
+    // missing value, and text that does not parse, give the default.
     template <typename Node>
     int ReadInt(const Node* node, const char* name, int defaultValue)
     {
-        const char* text = ValueText(node, name);
-        if (text == nullptr)
-            return defaultValue;
-        const long value = std::strtol(text, nullptr, 10);
-        return static_cast<int>(std::min<long>(std::max<long>(value, std::numeric_limits<int>::min()),
-                                               std::numeric_limits<int>::max()));
+        int value = defaultValue;
+        XmlUtil::ParseInt(ValueText(node, name), value);
+        return value;
     }
 
-    // Decimal text in the C locale: leading blanks, a sign, digits, a fraction, an exponent.
     template <typename Node>
     float ReadFloat(const Node* node, const char* name, float defaultValue)
     {
-        const char* begin = ValueText(node, name);
-        if (begin == nullptr)
-            return defaultValue;
-        const char* end = begin + std::strlen(begin);
-        while (begin != end && std::isspace(static_cast<unsigned char>(*begin)))
-            ++begin;
-        if (begin != end && *begin == '+')
-            ++begin;
-        float value = 0.0f;
-        const std::from_chars_result result = std::from_chars(begin, end, value, std::chars_format::general);
-        return result.ec == std::errc() ? value : 0.0f;
+        float value = defaultValue;
+        XmlUtil::ParseFloat(ValueText(node, name), value);
+        return value;
     }
 
     template <typename Node>
     bool ReadBool(const Node* node, const char* name, bool defaultValue)
     {
-        const char* text = ValueText(node, name);
-        return text != nullptr ? std::strcmp(text, "true") == 0 : defaultValue;
+        bool value = defaultValue;
+        XmlUtil::ParseBool(ValueText(node, name), value);
+        return value;
     }
 
     // The tree is written through one of two outputs with the same operations: a TinyXML

@@ -47,6 +47,63 @@ TEST_F(KitModeLife, LeavingKeepsTheLastKitAndTheNextKitModeStartsOnIt)
     EXPECT_EQ(0, mode->KitPathIndex());
 }
 
+// The last kit damaged since (cut short, nested past any kit, markup the program never writes):
+// kit mode starts on the blank kit, says which kit could not be loaded, and the settings keep
+// naming the user's kit.
+TEST_F(KitModeLife, ALastKitThatCannotBeLoadedIsNamedAndKept)
+{
+    std::string deep = "<drumkit_info><instrumentList>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<instrument>";
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"cut short", "<drumkit_info><name>Test</name><instrumentList><instrument><id>0</id><na"},
+        {"nested too deeply", deep},
+        {"a declaration inside an element",
+         "<drumkit_info><instrumentList><instrument><?xml version='></instrument>'?></instrument></instrumentList>"
+         "</drumkit_info>"},
+    };
+    const std::string settingsPath = Platform::SettingsDocumentPath(Core::IsPluginMode() ? "plugIn." : "");
+    const std::string original = TestSupport::ReadTextFile(UserPath("drumkits/Test.tndk"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(nullptr, StartKitMode());
+        CloseEverything();
+        ASSERT_NE(std::string::npos, TestSupport::ReadTextFile(settingsPath).find("drumkits/Test.tndk"));
+        ASSERT_TRUE(TestSupport::WriteTextFile(UserPath("drumkits/Test.tndk"), c.text));
+
+        ASSERT_TRUE(Firmware().SetMode(AModeController::Kit, false));
+        Pump();
+        EXPECT_EQ("The kit Test could not be loaded.", TopMessage());
+        DismissNotices();
+        AKitModeController* mode = Mode();
+        ASSERT_NE(nullptr, mode);
+        ASSERT_NE(nullptr, mode->Kit());
+        EXPECT_EQ(AKitModeController::DefaultKit(), mode->Kit()->GetFile());
+        CloseEverything();
+
+        const std::string settings = TestSupport::ReadTextFile(settingsPath);
+        const size_t lastKit = settings.find("<LastKit>");
+        const size_t end = settings.find("</LastKit>", lastKit);
+        ASSERT_NE(std::string::npos, end) << settings;
+        const std::string named = settings.substr(lastKit, end - lastKit);
+        EXPECT_NE(std::string::npos, named.find("<FilePath>drumkits/Test.tndk</FilePath>")) << settings;
+
+        // Mended, it is the kit the next start opens.
+        ASSERT_TRUE(TestSupport::WriteTextFile(UserPath("drumkits/Test.tndk"), original));
+        ASSERT_TRUE(Firmware().SetMode(AModeController::Kit, false));
+        Pump();
+        ASSERT_NE(nullptr, Mode());
+        ASSERT_NE(nullptr, Mode()->Kit());
+        EXPECT_EQ(fUserKit, Mode()->Kit()->GetFile());
+        CloseEverything();
+    }
+}
+
 TEST_F(KitModeLife, InstrumentModeWorksOnTheInstrumentsFolder)
 {
     AKitModeController* mode = StartKitMode(true);

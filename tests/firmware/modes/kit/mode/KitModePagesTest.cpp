@@ -223,6 +223,68 @@ TEST_F(KitModePages, UpAndDownMoveVolumeAndPanOneStep)
     }
 }
 
+// Every numeric property of pad 0 answers the Up and Down keys: one key moves it, the other
+// moves it back, and after a second move and Save the kit read back from its file shows what
+// the pad showed. A value at the top of its range is tried downwards first.
+TEST_F(KitModePages, UpAndDownKeysStepEveryPropertyAndTheSavedKitFollows)
+{
+    AKitModeController* mode = StartEditing();
+    ASSERT_NE(nullptr, mode);
+    Pad(0, 100);
+    Pad(0, 0);
+    ASSERT_EQ(0, mode->CurrentPad());
+    ADrumkit* kit = mode->Kit();
+    ASSERT_TRUE(kit->LayerHasSample(0, 0));
+    struct Case
+    {
+        int page;
+        int slot;
+        const AKitPropertyHandler* handler;
+        bool upFirst;
+    };
+    const Case cases[] = {
+        {0, 0, &sVolumeProperty, true},       {0, 1, &sPanProperty, true},        {0, 2, &sPitchHandler, true},
+        {0, 3, &sTriggerHandler, true},       {1, 0, &sCutOffHandler, false},     {1, 1, &sResonanceHandler, true},
+        {2, 0, &sDelaySendHandler, true},     {2, 1, &sVerbSendHandler, true},    {3, 0, &sAttackHandler, true},
+        {3, 1, &sDecayHandler, true},         {3, 2, &sSustainHandler, false},    {3, 3, &sReleaseHandler, true},
+        {4, 0, &sStartPointHandler, true},    {4, 1, &sEndPointHandler, false},   {5, 0, &sStartVelocityHandler, true},
+        {5, 1, &sEndVelocityHandler, true},   {5, 2, &sVoiceGroupHandler, true},
+    };
+    std::vector<int> shown;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.handler->fName);
+        ShowPage(mode, c.page);
+        SoftKey(c.slot);
+        ASSERT_EQ(c.handler, mode->SelectedPropertyHandler());
+        const int first = c.upFirst ? juce::KeyPress::upKey : juce::KeyPress::downKey;
+        const int back = c.upFirst ? juce::KeyPress::downKey : juce::KeyPress::upKey;
+        const int before = c.handler->Value(kit, 0, 0);
+        Key(first);
+        const int moved = c.handler->Value(kit, 0, 0);
+        EXPECT_EQ(c.upFirst, moved > before) << before << " -> " << moved;
+        Key(back);
+        EXPECT_EQ(before, c.handler->Value(kit, 0, 0));
+        Key(first);
+        EXPECT_EQ(moved, c.handler->Value(kit, 0, 0));
+        EXPECT_EQ(c.handler->FormattedValue(kit, 0, 0),
+                  mode->CurrentScreen()->FButton(static_cast<AScreen::FButtonIndex>(c.slot))->ValueText().Text());
+        shown.push_back(moved);
+    }
+    ASSERT_TRUE(mode->IsDirty());
+    Post(Save);
+    DismissNotices();
+    EXPECT_FALSE(mode->IsDirty());
+    ADrumkit* saved = ADrumkit::load(fUserKit, kMsgKitLoadProgress, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, saved);
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        const AKitPropertyHandler* handler = cases[i].handler;
+        EXPECT_EQ(shown[i], handler->Value(saved, 0, 0)) << handler->fName;
+    }
+    saved->ReleaseRef();
+}
+
 TEST_F(KitModePages, ADragOfAGaugeChangesThePadOnTheFirmwareThread)
 {
     AKitModeController* mode = StartEditing();

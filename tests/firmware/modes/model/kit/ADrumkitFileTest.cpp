@@ -655,9 +655,9 @@ TEST(ADrumkitFile, MalformedKitsLoadWhatTheyCan)
                     "<instrument><id>abc</id><name>letters</name></instrument>" +
                     "<instrument><id>12xyz</id><name>digits</name></instrument>"),
          [](ADrumkit& kit) {
-             EXPECT_EQ(kit.getInstrumentList()->get_size(), 2u);
-             ASSERT_TRUE(kit.InstrumentForNote(0, false));
-             EXPECT_EQ(kit.InstrumentForNote(0, false)->get_name(), "letters");
+             // An id that holds no number is a missing one: skipped, never taken as note 0.
+             EXPECT_EQ(kit.getInstrumentList()->get_size(), 1u);
+             EXPECT_FALSE(kit.InstrumentForNote(0, false));
              ASSERT_TRUE(kit.InstrumentForNote(12, false));
              EXPECT_EQ(kit.InstrumentForNote(12, false)->get_name(), "digits");
          }},
@@ -708,7 +708,7 @@ TEST(ADrumkitFile, MalformedKitsLoadWhatTheyCan)
                                                Layer(wav, "<gain><b>2</b></gain><filterActive>1</filterActive>"))),
          [](ADrumkit& kit) {
              boost::shared_ptr<D2Urod::Instrument> instrument = kit.InstrumentForNote(21, false);
-             EXPECT_FLOAT_EQ(instrument->get_volume(), 0.0f);
+             EXPECT_FLOAT_EQ(instrument->get_volume(), 1.0f);   // no number: the default, not silence
              EXPECT_FALSE(instrument->is_muted());
              EXPECT_FALSE(instrument->get_layer(0)->is_filter_active());
              EXPECT_TRUE(instrument->get_layer(0)->get_sample());

@@ -98,8 +98,7 @@ protected:
     // (time after 1000, status, data1, data2).
     std::vector<std::vector<int>> Sent()
     {
-        fOutput->QueueRender(1000000);
-        fOutput->SendDue();
+        SendAllQueued();
         std::vector<std::vector<int>> sent;
         for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
             sent.push_back({message.timestamp - 1000, static_cast<int>(message.message & 0xFF),
@@ -339,7 +338,7 @@ TEST_F(PlaybackTest, ExternalNotesKeepTheirOrderAndTiming)
     track.Clear();
     AddNote(track, 64, 120, 240);
     track.QueueNotes(0, 240, 0);
-    EXPECT_EQ((std::vector<std::vector<int>>{{62, 0x98, 64, 80}, {124, 0x88, 64, 64}}), Sent());
+    EXPECT_EQ((std::vector<std::vector<int>>{{62, 0x98, 64, 80}, {125, 0x88, 64, 64}}), Sent());
 }
 
 TEST_F(PlaybackTest, KitTracksQueueTheLoadedKitOnly)
@@ -616,9 +615,10 @@ TEST_F(PlaybackTest, AStretchPastATracksEndGoesOnAtItsStart)
     AddNote(track, 60, 10, 12);
     AddNote(track, 61, 420, 422);
     track.QueueNotes(400, 96, 0);
-    // 120 BPM at 48 ticks per beat: 10.42 ms a tick. 61 at 20 ticks in; 60 at 32 + 10 ticks in.
+    // 120 BPM at 96 ticks per quarter note (the tick is the same in 9/8): 5.21 ms a tick. 61 at
+    // 20 ticks in; 60 at 32 + 10 ticks in.
     const auto sent = Sent();
     ASSERT_EQ(4u, sent.size());
-    EXPECT_EQ((std::vector<int>{208, 0x98, 61, 80}), sent[0]);
-    EXPECT_EQ((std::vector<int>{437, 0x98, 60, 80}), sent[2]);
+    EXPECT_EQ((std::vector<int>{104, 0x98, 61, 80}), sent[0]);
+    EXPECT_EQ((std::vector<int>{218, 0x98, 60, 80}), sent[2]);
 }

@@ -13,6 +13,7 @@
 #include "firmware/modes/model/pattern/commands/ARecordControlDataCommand.h"
 #include "firmware/modes/model/pattern/properties/PatternPropertyHandlers.h"
 #include "engine/core/engine/ANoteMessage.h"
+#include "engine/core/engine/AVozozuzuClock.h"
 #include "engine/core/engine/EventQueue.h"
 #include "engine/model/Note.h"
 
@@ -505,9 +506,8 @@ TEST_F(PatternMode, SeeksFoldIntoTheOneBarPattern)
     }
 }
 
-// A new signature while playing reaches the beat clock and the engine's clock together, at a
-// bar line: each beat of the new meter sounds once. (The beat clock used to take 6/8 at once
-// while the engine's clock kept 4/4, and every note came twice, 48 ticks apart.)
+// A new signature while playing reaches the beat clock and the engine's clock together, at the
+// next bar line, and nothing stops: each beat of the new meter sounds once.
 TEST_F(PatternMode, ASignatureChangeWhilePlayingPlaysEachNoteOnce)
 {
     APatternModeController* mode = StartOnOneBar();
@@ -545,19 +545,20 @@ TEST_F(PatternMode, ASignatureChangeWhilePlayingPlaysEachNoteOnce)
     EXPECT_EQ(std::vector<long>(before.size() - 1, 96), gaps(before));
 
     const DataInfo toSixEight(0.0f, static_cast<float>(ATimeSignature::kSixEight - ATimeSignature::kFourFour));
-    WhileHostRenders([&] { mode->SetPropertyValue(&PatternPropertyHandlers::SignatureHandler(), &toSixEight, true); });
+    mode->SetPropertyValue(&PatternPropertyHandlers::SignatureHandler(), &toSixEight, true);
     EXPECT_EQ(ATimeSignature::kSixEight, mode->Pattern()->TimeSignature());
     EXPECT_TRUE(mode->Transport().Started());
+    EXPECT_TRUE(Core::Playing());
     std::vector<long> after;
-    take(after);
     play(3 * 288, after);
-    // From the restart at the pattern's first bar on: a kick every 96 ticks (three to a bar),
-    // never two 48 ticks apart.
-    const auto restart = std::find(after.rbegin(), after.rend(), 0L);
-    EXPECT_NE(after.rend(), restart) << "no restart at a bar line";
-    const std::vector<long> played(restart != after.rend() ? std::prev(restart.base()) : after.begin(), after.end());
-    ASSERT_GE(played.size(), 8u);
+    // Nothing stopped or started again: the engine's ticks run on, a kick every 96 ticks (four
+    // to the 4/4 bar, then three to each 6/8 bar from the next bar line), never two 48 apart.
+    std::vector<long> played = before;
+    played.insert(played.end(), after.begin(), after.end());
+    ASSERT_GE(played.size(), 15u);
     EXPECT_EQ(std::vector<long>(played.size() - 1, 96), gaps(played));
+    EXPECT_EQ(6, fBeatClock->MeasureLength());
+    EXPECT_EQ(6, Core::GetEngine()->GetTickClock()->GetBeatsPerMeasure());
     mode->HandleStop(true);
 }
 

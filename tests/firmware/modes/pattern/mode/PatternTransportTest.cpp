@@ -6,10 +6,18 @@
 #include "InMemoryMidiSystem.h"
 #include "ManualPortTimer.h"
 
+#include "engine/core/engine/AVozozuzuClock.h"
+#include "engine/core/engine/EventQueue.h"
+#include "firmware/midi/AMidiClockMaster.h"
 #include "firmware/midi/AMidiOutput.h"
+#include "firmware/modes/pattern/screens/APatternClockScreen.h"
+#include "firmware/modes/model/pattern/properties/PatternPropertyHandlers.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <tuple>
 
 using namespace PatternModeTest;
 
@@ -70,6 +78,94 @@ namespace
             }
         }
 
+        // Plays `ms` milliseconds in blocks of 10 ms, the MIDI clock and the port timer following;
+        // the engine's beat codes go to fBeats, the beat clock's measure length at each to
+        // fBeatClockMeasures.
+        void PlayFor(int ms)
+        {
+            const long block = static_cast<long>(Core::SampleRate()) / 100;
+            for (int done = 0; done < ms; done += 10)
+            {
+                fNow += 10;
+                fMidi.SetTime(fNow);
+                Render(block);
+                fTimer.NotifyClients(fNow);
+                D2Urod::EventQueue* queue = D2Urod::EventQueue::get_instance();
+                for (D2Urod::Event event = queue->pop_event(); event.type != D2Urod::kEventNone;
+                     event = queue->pop_event())
+                {
+                    AIntMessage beat(0);
+                    if (event.type == D2Urod::kEventBeat && event.message.GetMessage(beat) && beat.IntValue() > 0)
+                    {
+                        fBeats.push_back(beat.IntValue());
+                        fBeatClockMeasures.push_back(fBeatClock->MeasureLength());
+                    }
+                }
+            }
+        }
+
+        struct Note
+        {
+            int time;
+            uint32_t status;
+            uint32_t note;
+            bool operator==(const Note& other) const
+            {
+                return time == other.time && status == other.status && note == other.note;
+            }
+        };
+        // The notes sent since the last call (the time relative to `from`).
+        std::vector<Note> Notes(int from = 0)
+        {
+            std::vector<Note> notes;
+            for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
+                if ((message.message & 0xE0) == 0x80)
+                    notes.push_back({message.timestamp - from, message.message & 0xF0, (message.message >> 8) & 0xFF});
+            return notes;
+        }
+
+        // Track 8 plays outside: four bars of 4/4 with a note on every quarter, each its own
+        // (36 at tick 0, 37 at tick 96 ...), held a sixteenth.
+        void QuartersOutside(APattern& pattern)
+        {
+            pattern.SetBarLength(8, 4, false);
+            pattern.SetQuantization(8, 0, false);
+            for (int32_t quarter = 0; quarter < 16; ++quarter)
+            {
+                ANoteEvent on(36 + quarter, 1.0f, quarter * 96, -1, 0, ANoteEvent::kNoDuration);
+                ANoteEvent off(36 + quarter, 0.0f, quarter * 96 + 24, -1, 0, ANoteEvent::kNoDuration);
+                pattern.Track(8).AddNoteEvent(on, false);
+                pattern.Track(8).AddNoteEvent(off, false);
+            }
+            pattern.LengthInBars(false);
+        }
+
+        // Start, stop, continue and song position sent so far (what would tell a follower to
+        // stop or move); nothing is cleared.
+        size_t TransportMessages()
+        {
+            size_t count = 0;
+            for (const InMemoryMidiSystem::Sent& message : fMidi.SentMessages())
+            {
+                const uint32_t status = message.message & 0xFF;
+                count += status == kStart || status == kStop || status == kContinue || status == kSongPosition ? 1 : 0;
+            }
+            return count;
+        }
+
+        // The signature dial moved by `steps` on the pattern mode given.
+        static void TurnSignature(APatternModeController& mode, int steps)
+        {
+            const DataInfo info(0.0f, static_cast<float>(steps));
+            mode.SetPropertyValue(&PatternPropertyHandlers::SignatureHandler(), &info, true);
+        }
+
+        std::string BeatTotal(APatternModeController& mode)
+        {
+            auto* screen = dynamic_cast<APatternClockScreen*>(mode.CurrentScreen());
+            return screen != nullptr ? screen->BeatTotal().Text() : "(no clock screen)";
+        }
+
         // A tempo-key tap at `time` on the millisecond clock.
         void TapAt(int time)
         {
@@ -97,6 +193,8 @@ namespace
         ASystemSettings fSettings;
         std::unique_ptr<AMidiOutput> fOutput;
         int fNow = 1000;
+        std::vector<int> fBeats;
+        std::vector<int> fBeatClockMeasures;
     };
 }
 
@@ -201,4 +299,166 @@ TEST_F(PatternTransport, TappedTempoSmoothsTheIntervalsAgainstTheTempoInForce)
         mode->Pattern()->Dirty(false);
         CloseEverything();
     }
+}
+
+// A new signature while playing comes into force at the next bar line, on the beat clock and on
+// the engine's clock together: nothing stops, no note before the bar line sounds again, no
+// realtime message tells a follower to stop or move, and the clock keeps 24 to the quarter
+// note. The bars after it are those of the new meter (in 3/4 the one after the first 4/4 bar
+// starts at tick 576, the third 3/4 bar line), and a change made again before the bar line
+// replaces the one waiting.
+TEST_F(PatternTransport, ASignatureChangeWhilePlayingComesInAtTheNextBarLine)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    QuartersOutside(*mode->Pattern());
+    for (bool again : {false, true})
+    {
+        SCOPED_TRACE(again ? "4/4 to 5/4, then to 3/4 before the bar line" : "4/4 to 3/4");
+        Post(SeekToBeginning);
+        AMidiClockMaster clock;
+        const float clockInterval = clock.CalculateClockFrequency();
+        fBeats.clear();
+        fBeatClockMeasures.clear();
+        Post(Play);
+        ASSERT_TRUE(mode->Transport().Started());
+        Sent();
+        fMidi.ClearSent();
+        // A quarter and a quarter into the first bar.
+        PlayFor(620);
+        if (again)
+            TurnSignature(*mode, 1);
+        TurnSignature(*mode, again ? -2 : -1);
+        EXPECT_EQ(ATimeSignature::kThreeFour, mode->Pattern()->TimeSignature());
+        EXPECT_TRUE(mode->Transport().Started());
+        EXPECT_TRUE(Core::Playing());
+        EXPECT_EQ("04", BeatTotal(*mode));
+        PlayFor(4900);
+        BeatBroadcast(1);
+        EXPECT_EQ("03", BeatTotal(*mode));
+        EXPECT_EQ(0u, TransportMessages());
+        EXPECT_FLOAT_EQ(clockInterval, clock.CalculateClockFrequency());
+        EXPECT_EQ(3, fBeatClock->MeasureLength());
+        EXPECT_EQ(96, ABeatClock::TicksPerBeat());
+        AVozozuzuClock* engineClock = Core::GetEngine()->GetTickClock();
+        EXPECT_EQ(3, engineClock->GetBeatsPerMeasure());
+        EXPECT_EQ(96, engineClock->GetTicksPerBeat());
+
+        // The notes: the first bar whole in 4/4, then from tick 576 on in 3/4, then the loop
+        // (1152 ticks) from the start; each on its quarter, 500 ms apart.
+        const std::vector<Note> notes = Notes();
+        ASSERT_FALSE(notes.empty());
+        const int start = notes.front().time;
+        std::vector<Note> ons;
+        for (const Note& note : Notes(start))
+            if (note.status == 0x90)
+                ons.push_back(note);
+        const std::vector<Note> wanted = {{0, 0x90, 36},    {500, 0x90, 37},  {1000, 0x90, 38}, {1500, 0x90, 39},
+                                          {2000, 0x90, 42}, {2500, 0x90, 43}, {3000, 0x90, 44}, {3500, 0x90, 45},
+                                          {4000, 0x90, 46}, {4500, 0x90, 47}, {5000, 0x90, 36}};
+        ASSERT_GE(ons.size(), wanted.size());
+        for (size_t i = 0; i < wanted.size(); ++i)
+        {
+            EXPECT_NEAR(wanted[i].time, ons[i].time, 1) << i;
+            EXPECT_EQ(wanted[i].note, ons[i].note) << i;
+        }
+        // Each note-on has its note-off.
+        std::map<uint32_t, int> sounding;
+        for (const Note& note : notes)
+            sounding[note.note] += note.status == 0x90 ? 1 : -1;
+        for (const auto& [note, count] : sounding)
+            EXPECT_GE(1, count) << note;
+        // The engine's beats and the beat clock's meter at each: a bar of four, then bars of three.
+        const std::vector<int> beats = {1, 2, 3, 4, 1, 2, 3, 1, 2, 3, 1};
+        ASSERT_GE(fBeats.size(), beats.size());
+        EXPECT_EQ(beats, std::vector<int>(fBeats.begin(), fBeats.begin() + static_cast<long>(beats.size())));
+        const std::vector<int> measures = {4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3};
+        ASSERT_GE(fBeatClockMeasures.size(), measures.size());
+        EXPECT_EQ(measures, std::vector<int>(fBeatClockMeasures.begin(),
+                                             fBeatClockMeasures.begin() + static_cast<long>(measures.size())));
+        WhileHostRenders([this] { Post(Stop); });
+        TurnSignature(*mode, 1);
+        Notes();
+        fMidi.ClearSent();
+    }
+}
+
+// While recording too: nothing stops, recording goes on, and every note that sounds ends.
+TEST_F(PatternTransport, ASignatureChangeWhileRecordingKeepsRecordingAndEndsEveryNote)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    QuartersOutside(*mode->Pattern());
+    mode->Pattern()->SetPreRoll(0, false);
+    Post(Edit);
+    Post(RecordOn);
+    Post(Play);
+    ASSERT_TRUE(mode->Transport().Started());
+    ASSERT_TRUE(mode->Transport().Recording());
+    fMidi.ClearSent();
+    PlayFor(620);
+    TurnSignature(*mode, 3); // 4/4 to 6/8
+    EXPECT_TRUE(mode->Transport().Started());
+    EXPECT_TRUE(mode->Transport().Recording());
+    PlayFor(3000);
+    EXPECT_EQ(6, fBeatClock->MeasureLength());
+    EXPECT_EQ(48, ABeatClock::TicksPerBeat());
+    EXPECT_EQ(6, Core::GetEngine()->GetTickClock()->GetBeatsPerMeasure());
+    EXPECT_EQ(48, Core::GetEngine()->GetTickClock()->GetTicksPerBeat());
+    WhileHostRenders([this] { Post(Stop); });
+    std::map<uint32_t, int> sounding;
+    int ons = 0;
+    for (const Note& note : Notes())
+    {
+        ons += note.status == 0x90 ? 1 : 0;
+        sounding[note.note] += note.status == 0x90 ? 1 : -1;
+    }
+    EXPECT_GE(ons, 7);
+    for (const auto& [note, count] : sounding)
+        EXPECT_EQ(0, count) << "note " << note;
+}
+
+// While stopped a new signature is in force at once, and the beats-per-bar box shows it.
+TEST_F(PatternTransport, ASignatureChangeWhileStoppedShowsAtOnce)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    Post(Edit);
+    EXPECT_EQ("04", BeatTotal(*mode));
+    TurnSignature(*mode, 1);
+    EXPECT_EQ("05", BeatTotal(*mode));
+    EXPECT_EQ(5, fBeatClock->MeasureLength());
+    TurnSignature(*mode, -1);
+    EXPECT_EQ("04", BeatTotal(*mode));
+    EXPECT_EQ(4, Core::GetEngine()->GetTickClock()->GetBeatsPerMeasure());
+}
+
+// A stop ends the external notes it leaves sounding, and nothing queued before it goes out after.
+TEST_F(PatternTransport, StopEndsTheExternalNotesItLeavesSounding)
+{
+    APatternModeController* mode = StartOnOneBar();
+    ASSERT_NE(nullptr, mode);
+    APattern& pattern = *mode->Pattern();
+    pattern.SetQuantization(8, 0, false);
+    for (const auto& [note, on, off] : {std::tuple<int, int32_t, int32_t>{50, 0, 300}, {52, 48, 360}})
+    {
+        ANoteEvent start(note, 1.0f, on, -1, 0, ANoteEvent::kNoDuration);
+        ANoteEvent end(note, 0.0f, off, -1, 0, ANoteEvent::kNoDuration);
+        pattern.Track(8).AddNoteEvent(start, false);
+        pattern.Track(8).AddNoteEvent(end, false);
+    }
+    Post(Play);
+    fMidi.ClearSent();
+    PlayFor(400);
+    EXPECT_EQ(2u, Notes().size());
+    fMidi.ClearSent();
+    WhileHostRenders([this] { Post(Stop); });
+    std::vector<uint32_t> ended;
+    for (const Note& note : Notes())
+        ended.push_back(note.status << 8 | note.note);
+    std::sort(ended.begin(), ended.end());
+    EXPECT_EQ((std::vector<uint32_t>{0x8032, 0x8034}), ended);
+    fMidi.ClearSent();
+    PlayFor(3000);
+    EXPECT_TRUE(Notes().empty());
 }

@@ -193,6 +193,46 @@ namespace
             return pattern;
         }
 
+        // Exports the mixdown and the tracks under names ending in `suffix`: every hit at its
+        // place in the song, in each file.
+        void ExpectEveryEntryInTurn(const std::string& suffix)
+        {
+            const std::vector<double>& drums = kDrums;
+            const std::vector<double>& bass = kBass;
+            const std::vector<double> mix = MixHits();
+            const std::string whole = "Whole" + suffix;
+            const std::string parts = "Parts" + suffix;
+            const struct
+            {
+                AExportModeController::ExportMode mode;
+                std::string name;
+                std::vector<std::pair<std::string, std::vector<double>>> files;
+            } runs[] = {
+                {AExportModeController::kExportModeMixdown, whole, {{whole + ".wav", mix}}},
+                {AExportModeController::kExportModeTracks, parts, {{parts + "Track1.wav", drums}, {parts + "Track2.wav", bass}}},
+            };
+            for (const auto& run : runs)
+            {
+                SCOPED_TRACE(run.name);
+                AExportModeController* mode = Start(run.mode);
+                ASSERT_NE(nullptr, mode);
+                ASSERT_TRUE(RunToPrompt());
+                ASSERT_TRUE(Answer(run.name));
+                Send(Exit);
+                for (const auto& [file, expected] : run.files)
+                {
+                    SCOPED_TRACE(file);
+                    const WaveFiles::Wave wave = Read(file);
+                    ASSERT_TRUE(wave.opened);
+                    EXPECT_EQ(kSongBars * kBarFrames, wave.frames);
+                    const std::vector<long> onsets = WaveFiles::Onsets(wave);
+                    ASSERT_EQ(expected.size(), onsets.size());
+                    for (size_t i = 0; i < onsets.size(); ++i)
+                        EXPECT_NEAR(expected[i], static_cast<double>(onsets[i]), 512.0) << "onset " << i;
+                }
+            }
+        }
+
         StandInSongMode* fSongMode = nullptr;
     };
 }
@@ -241,38 +281,28 @@ TEST_F(SongExportRun, MixdownAndTracksSpanTheWholeSong)
 // once, C twice, each hit at its place in the song.
 TEST_F(SongExportRun, EveryEntryPlaysInTurn)
 {
-    const std::vector<double>& drums = kDrums;
-    const std::vector<double>& bass = kBass;
-    const std::vector<double> mix = MixHits();
-    const struct
+    ExpectEveryEntryInTurn("");
+}
+
+// The same song of entries that share their patterns (A once and a copy of it once, B, C once
+// and a copy of it once): the solos a track's file sets reach every entry of a pattern, and
+// each entry still plays at its place.
+TEST_F(SongExportRun, EntriesSharingAPatternPlayInTurn)
+{
+    ASong& song = fSongMode->fSong;
+    for (int index : {0, 3})
     {
-        AExportModeController::ExportMode mode;
-        const char* name;
-        std::vector<std::pair<const char*, std::vector<double>>> files;
-    } runs[] = {
-        {AExportModeController::kExportModeMixdown, "Whole", {{"Whole.wav", mix}}},
-        {AExportModeController::kExportModeTracks, "Parts", {{"PartsTrack1.wav", drums}, {"PartsTrack2.wav", bass}}},
-    };
-    for (const auto& run : runs)
-    {
-        SCOPED_TRACE(run.name);
-        AExportModeController* mode = Start(run.mode);
-        ASSERT_NE(nullptr, mode);
-        ASSERT_TRUE(RunToPrompt());
-        ASSERT_TRUE(Answer(run.name));
-        Send(Exit);
-        for (const auto& [file, expected] : run.files)
-        {
-            SCOPED_TRACE(file);
-            const WaveFiles::Wave wave = Read(file);
-            ASSERT_TRUE(wave.opened);
-            EXPECT_EQ(kSongBars * kBarFrames, wave.frames);
-            const std::vector<long> onsets = WaveFiles::Onsets(wave);
-            ASSERT_EQ(expected.size(), onsets.size());
-            for (size_t i = 0; i < onsets.size(); ++i)
-                EXPECT_NEAR(expected[i], static_cast<double>(onsets[i]), 512.0) << "onset " << i;
-        }
+        song.SetPatternByIndex(index);
+        ASong::APatternEntry copy = *song.GetCurrentPattern();
+        copy.SetRepeatCount(1);
+        *song.GetCurrentPattern() = copy;
+        song.InsertPatternBeforeOffset(1, copy);
     }
+    song.ResetCurrentPattern();
+    ASSERT_EQ(6, song.GetPatternCount());
+    EXPECT_TRUE(song.GetPatternByIndex(0)->SharesPatternWith(*song.GetPatternByIndex(1)));
+    EXPECT_TRUE(song.GetPatternByIndex(3)->SharesPatternWith(*song.GetPatternByIndex(4)));
+    ExpectEveryEntryInTurn("Shared");
 }
 
 // The render runs ahead of real time while the firmware's threads take the song's entry lock
