@@ -522,6 +522,10 @@ Note* Vozozuzu::CreateNote(const boost::shared_ptr<Instrument>& instrument, cons
                            unsigned position, float velocity, float pan_l, float pan_r, int length, float pitch)
 {
     Note* note = m_pGlobals->m_notePool.Create();
+    // Only the audio thread must do without when the pool is dry: any other may allocate, so
+    // a live note, and above all the release of one, is never lost to a busy pool.
+    if (note == nullptr && !AudioEngine::IsAudioThread())
+        note = new Note();
     if (note != nullptr)
         note->Init(instrument, layer, position, velocity, pan_l, pan_r, length, pitch);
     return note;

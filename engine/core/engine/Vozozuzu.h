@@ -129,7 +129,8 @@ namespace D2Urod
         void SetGlobalPitchBend(float value);
         void restartLadspaFX();
 
-        // Pools of notes and control events; creation gives null when a pool is dry.
+        // Pools of notes and control events; creation gives null when a pool is dry, except
+        // a note made with its values off the audio thread, which then comes from the heap.
         Note* CreateNote();
         Note* CreateNote(const boost::shared_ptr<Instrument>& instrument, const boost::shared_ptr<InstrumentLayer>& layer,
                          unsigned position, float velocity, float pan_l, float pan_r, int length, float pitch);

@@ -1,15 +1,18 @@
 // The note player, the pads' and MIDI notes' one road to the sampler in kit and pattern mode:
 // a release reaches what the note struck, on the instrument and track it struck it, whatever
 // the target is by then; a note struck elsewhere is released on the target's kit; and notes
-// played from several threads at once all end. Voices are counted on the host-driven engine.
+// played from several threads at once, or while the engine's note pool is dry, all end. Voices
+// are counted on the host-driven engine.
 
 #include "EngineFixture.h"
 #include "SamplerTestSupport.h"
 
 #include "engine/core/engine/AudioEngine.h"
+#include "engine/core/engine/Vozozuzu.h"
 #include "engine/core/facade/CoreNotes.h"
 #include "engine/model/Instrument.h"
 #include "engine/model/InstrumentList.h"
+#include "engine/model/Note.h"
 #include "engine/sampler/Sampler.h"
 #include "firmware/modes/model/notes/ANotePlayer.h"
 
@@ -163,6 +166,32 @@ TEST_F(NotePlayerTest, NotesFromSeveralThreadsAtOnceAllEnd)
     EXPECT_TRUE(fPlayer.SoundingNotes().empty());
     EXPECT_EQ(0, VoicesLeft());
     EXPECT_EQ(0u, TheSampler()->QueueRefusals());
+}
+
+TEST_F(NotePlayerTest, ANoteAndItsReleaseSoundWhileTheNotePoolIsDry)
+{
+    // Every note of the engine's pool out, as when a dense passage's tails have not been handed
+    // back yet: the pads still sound, and above all a held note is still let go.
+    D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::get_instance();
+    for (const bool dryBeforeTheStrike : {false, true})
+    {
+        SCOPED_TRACE(dryBeforeTheStrike ? "struck while the pool is dry" : "released while the pool is dry");
+        if (!dryBeforeTheStrike)
+        {
+            ASSERT_TRUE(fPlayer.NoteOn(36, 0.9f, On(0, 3)));
+        }
+        std::vector<boost::shared_ptr<D2Urod::Note>> taken;
+        while (D2Urod::Note* note = engine->CreateNote())
+            taken.emplace_back(note, D2Urod::ADeleteNote());
+        ASSERT_FALSE(taken.empty());
+        if (dryBeforeTheStrike)
+        {
+            ASSERT_TRUE(fPlayer.NoteOn(36, 0.9f, On(0, 3)));
+        }
+        EXPECT_EQ(1, VoicesLeft());
+        EXPECT_TRUE(fPlayer.NoteOff(36, On(0, 3)));
+        EXPECT_EQ(0, VoicesLeft());
+    }
 }
 
 TEST_F(NotePlayerTest, AllNotesOffReleasesEveryStrike)
