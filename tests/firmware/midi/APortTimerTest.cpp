@@ -379,8 +379,17 @@ TEST(APortTimerTest, AClientArmedWhileTheTimerRestsCountsFromItsArming)
         APortTimer timer;
         timer.AddTimerClient(&watcher, 1);
         // Only an idle client: after its first tick the thread rests for good, calling nobody.
-        ASSERT_TRUE(WaitUntil([&] { return timer.Resting(); }));
-        const size_t restingCalls = watcher.Count();
+        // The add's own wake can reach the thread after it first rested (one more tick): the
+        // rest counts from when the calls hold still.
+        size_t restingCalls = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            const size_t calls = watcher.Count();
+            if (!timer.Resting())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            restingCalls = watcher.Count();
+            return calls == restingCalls && timer.Resting();
+        }));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_TRUE(timer.Resting());
         EXPECT_EQ(restingCalls, watcher.Count());
