@@ -295,20 +295,23 @@ namespace D2Urod
     // The audio thread owns the voices: its own operations act at once, after what the other
     // threads handed over before (taken up at the top of its cycle). Every other thread hands
     // them over.
+    bool Sampler::Send(VoiceOperation&& operation)
+    {
+        if (!AudioEngine::IsAudioThread())
+            return Hand(std::move(operation));
+        Apply(operation);
+        PublishVoiceCount();
+        return true;
+    }
+
     bool Sampler::note_on(const boost::shared_ptr<Note>& note)
     {
         if (!note || !note->get_instrument())
             return false;
-        if (AudioEngine::IsAudioThread())
-        {
-            NoteOnNow(boost::shared_ptr<Note>(note));
-            PublishVoiceCount();
-            return true;
-        }
         VoiceOperation operation;
         operation.kind = VoiceOperation::kNoteOn;
         operation.note = note;
-        return Hand(std::move(operation));
+        return Send(std::move(operation));
     }
 
     void Sampler::NoteOnNow(boost::shared_ptr<Note>&& note)
@@ -348,15 +351,10 @@ namespace D2Urod
     {
         if (!note || !note->get_instrument())
             return;
-        if (AudioEngine::IsAudioThread())
-        {
-            NoteOffNow(note);
-            return;
-        }
         VoiceOperation operation;
         operation.kind = VoiceOperation::kNoteOff;
         operation.note = note;
-        Hand(std::move(operation));
+        Send(std::move(operation));
     }
 
     void Sampler::NoteOffNow(const boost::shared_ptr<Note>& note)
@@ -393,16 +391,10 @@ namespace D2Urod
 
     void Sampler::stop_playing_notes(const boost::shared_ptr<Instrument>& instrument)
     {
-        if (AudioEngine::IsAudioThread())
-        {
-            StopInstrumentNow(instrument);
-            PublishVoiceCount();
-            return;
-        }
         VoiceOperation operation;
         operation.kind = VoiceOperation::kStopInstrument;
         operation.instrument = instrument;
-        Hand(std::move(operation));
+        Send(std::move(operation));
     }
 
     void Sampler::StopInstrumentNow(const boost::shared_ptr<Instrument>& instrument)
@@ -418,16 +410,10 @@ namespace D2Urod
 
     void Sampler::StopPlayingNotesOnTrack(int track)
     {
-        if (AudioEngine::IsAudioThread())
-        {
-            StopTrackNow(track);
-            PublishVoiceCount();
-            return;
-        }
         VoiceOperation operation;
         operation.kind = VoiceOperation::kStopTrack;
         operation.track = track;
-        Hand(std::move(operation));
+        Send(std::move(operation));
     }
 
     void Sampler::StopTrackNow(int track)
@@ -439,15 +425,10 @@ namespace D2Urod
     {
         if (!event)
             return;
-        if (AudioEngine::IsAudioThread())
-        {
-            AddControlEventNow(boost::shared_ptr<AControlEvent>(event));
-            return;
-        }
         VoiceOperation operation;
         operation.kind = VoiceOperation::kControlEvent;
         operation.event = event;
-        Hand(std::move(operation));
+        Send(std::move(operation));
     }
 
     void Sampler::AddControlEventNow(boost::shared_ptr<AControlEvent>&& event)

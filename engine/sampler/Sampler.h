@@ -200,6 +200,8 @@ namespace D2Urod
         };
         typedef ARtRing<VoiceOperation, kQueueCapacity> OperationQueue;
 
+        // On the audio thread applied at once; from any other, handed over (Hand).
+        bool Send(VoiceOperation&& operation);
         // Into the queue to the audio thread; false when the full queue refused it.
         bool Hand(VoiceOperation&& operation);
         // Operations and cycles taken up so far, for senders waiting for room.

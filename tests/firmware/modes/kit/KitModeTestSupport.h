@@ -248,6 +248,18 @@ namespace KitModeTest
             return TheSampler()->NumPlayingNotes();
         }
 
+        // Drives the engine until no voice sounds, at most `buffers` buffers of 512 frames;
+        // the voices left.
+        static int RunVoicesOut(int buffers)
+        {
+            float left[512];
+            float right[512];
+            float* outputs[2] = {left, right};
+            for (int block = 0; block < buffers && Voices() > 0; ++block)
+                Core::PluginDrive(nullptr, outputs, 512);
+            return Voices();
+        }
+
         // Makes the folder refuse new files, for root too (the immutable flag where the file
         // system has one); false when that cannot be done here.
         bool LockFolder(const std::string& folder)

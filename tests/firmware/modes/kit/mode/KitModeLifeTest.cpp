@@ -137,12 +137,7 @@ TEST_F(KitModeLife, LeavingReleasesSoundingAndLatchedNotesAndTheirKits)
     CloseEverything();
     EXPECT_EQ(1, kit->RefCount()); // only the test's own reference is left
     // The latched gate voice was released too: every voice runs out.
-    float left[512];
-    float right[512];
-    float* outputs[2] = {left, right};
-    for (int block = 0; block < 400 && Voices() > 0; ++block)
-        Core::PluginDrive(nullptr, outputs, 512);
-    EXPECT_EQ(0, Voices());
+    EXPECT_EQ(0, RunVoicesOut(400));
     kit->InstrumentForNote(0, false)->set_trigger_mode(0);
     kit->ReleaseRef();
 }

@@ -98,12 +98,7 @@ TEST_F(KitModePads, AReStrikeOnAnotherKitIsReleasedOnBothKits)
     Firmware().HandleRealtimeEvent(AFirmwareEvent(PadRelease, new PadInfo{0, 0}, 0, nullptr, kNoModifiers));
     EXPECT_TRUE(mode->NotePlayer().SoundingNotes().empty());
     // Both voices were released and run out.
-    float left[512];
-    float right[512];
-    float* outputs[2] = {left, right};
-    for (int block = 0; block < 400 && Voices() > 0; ++block)
-        Core::PluginDrive(nullptr, outputs, 512);
-    EXPECT_EQ(0, Voices());
+    EXPECT_EQ(0, RunVoicesOut(400));
     first->InstrumentForNote(0, false)->set_trigger_mode(0);
     first->ReleaseRef();
 }

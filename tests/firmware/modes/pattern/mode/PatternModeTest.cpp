@@ -463,12 +463,7 @@ TEST_F(PatternMode, HoldLetGoReleasesALatchedGateNoteOnItsTrack)
     Post(HoldBegin); // no pad down: HOLD goes off and lets the note go
     EXPECT_FALSE(mode->NoteHolder().Holding());
     // The released voice runs out within a few buffers; a held gate voice would start again.
-    float left[512];
-    float right[512];
-    float* outputs[2] = {left, right};
-    for (int block = 0; block < 200 && Voices() > 0; ++block)
-        Core::PluginDrive(nullptr, outputs, 512);
-    EXPECT_EQ(0, Voices());
+    EXPECT_EQ(0, RunVoicesOut(200));
     gate->set_trigger_mode(D2Urod::Instrument::kTriggerRetrigger);
 }
 
