@@ -318,6 +318,18 @@ bool AHardwareFile::Exists() const
            Platform::ResolvesInside(path, MountPath());
 }
 
+bool AHardwareFile::IsThere() const
+{
+    try
+    {
+        return Exists();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 int AHardwareFile::OpenForReading(std::string& error) const
 {
     if (!IsPresent() || fRelativePath.empty())

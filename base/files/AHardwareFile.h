@@ -102,6 +102,9 @@ public:
     // Store registered, path not empty, and a readable regular file there whose real path (links
     // resolved) stays inside the store. Creates nothing.
     bool Exists() const;
+    // Exists, with a store that cannot be asked taken as no file: for a caller that only
+    // decides whether a failed read is worth a word.
+    bool IsThere() const;
     // Opens the file for reading: a regular file only, opened without waiting, whose real path
     // stays inside its store (Platform::OpenRegularFile). A descriptor the caller closes, or -1
     // with `error` set.

@@ -210,6 +210,48 @@ namespace XmlFile
                     ++fP;
             }
 
+            // A name in a declaration or processing instruction.
+            void SkipPseudoName()
+            {
+                while (fP < fEnd && (IsAsciiLetter(*fP) || IsDigit(*fP) || std::strchr("_.:-", *fP) != nullptr))
+                    ++fP;
+            }
+
+            enum class Value
+            {
+                kRead,
+                kEnded,   // the text ends inside it
+                kRefused
+            };
+
+            // fP just past an attribute's name: '=' with optional white space around it, then a
+            // quoted value, each of whose characters `accept` must take (fP at it).
+            template <typename Accept>
+            Value QuotedValue(Accept accept)
+            {
+                SkipSpace();
+                if (fP == fEnd)
+                    return Value::kEnded;
+                if (*fP != '=')
+                    return Value::kRefused;
+                ++fP;
+                SkipSpace();
+                if (fP == fEnd)
+                    return Value::kEnded;
+                if (*fP != '"' && *fP != '\'')
+                    return Value::kRefused;
+                const char quote = *fP++;
+                for (; fP < fEnd && *fP != quote; ++fP)
+                {
+                    if (!accept())
+                        return Value::kRefused;
+                }
+                if (fP == fEnd)
+                    return Value::kEnded;
+                ++fP;
+                return Value::kRead;
+            }
+
             // The character at fP, in text or an attribute value, is read as one character by
             // both parsers, and so is what follows it.
             bool TextCharacter() const
@@ -274,26 +316,11 @@ namespace XmlFile
                     if (!IsNameStart(*fP))
                         return false;
                     SkipName();
-                    SkipSpace();
-                    if (fP == fEnd)
+                    const Value value = QuotedValue([this] { return TextCharacter(); });
+                    if (value == Value::kEnded)
                         return Opened();
-                    if (*fP != '=')
+                    if (value == Value::kRefused)
                         return false;
-                    ++fP;
-                    SkipSpace();
-                    if (fP == fEnd)
-                        return Opened();
-                    if (*fP != '"' && *fP != '\'')
-                        return false;
-                    const char quote = *fP++;
-                    for (; fP < fEnd && *fP != quote; ++fP)
-                    {
-                        if (!TextCharacter())
-                            return false;
-                    }
-                    if (fP == fEnd)
-                        return Opened();
-                    ++fP;
                 }
             }
 
@@ -327,8 +354,7 @@ namespace XmlFile
                 if (!IsAsciiLetter(*fP) && *fP != '_')
                     return false;
                 const char* name = fP;
-                while (fP < fEnd && (IsAsciiLetter(*fP) || IsDigit(*fP) || std::strchr("_.:-", *fP) != nullptr))
-                    ++fP;
+                SkipPseudoName();
                 // TinyXML reads "<?xml..." in any case as a declaration, which may switch it to
                 // UTF-8 for the rest of the text (taken here whatever the declaration names).
                 if (fP - name >= 3 && std::tolower(static_cast<unsigned char>(name[0])) == 'x' &&
@@ -348,27 +374,12 @@ namespace XmlFile
                     }
                     if (fP == beforeSpace || (!IsAsciiLetter(*fP) && *fP != '_'))
                         return false;
-                    while (fP < fEnd && (IsAsciiLetter(*fP) || IsDigit(*fP) || std::strchr("_.:-", *fP) != nullptr))
-                        ++fP;
-                    SkipSpace();
-                    if (fP == fEnd)
+                    SkipPseudoName();
+                    const Value value = QuotedValue([this] { return IsPlainValueCharacter(*fP); });
+                    if (value == Value::kEnded)
                         return true;
-                    if (*fP != '=')
+                    if (value == Value::kRefused)
                         return false;
-                    ++fP;
-                    SkipSpace();
-                    if (fP == fEnd)
-                        return true;
-                    if (*fP != '"' && *fP != '\'')
-                        return false;
-                    const char quote = *fP++;
-                    while (fP < fEnd && IsPlainValueCharacter(*fP))
-                        ++fP;
-                    if (fP == fEnd)
-                        return true;
-                    if (*fP != quote)
-                        return false;
-                    ++fP;
                 }
             }
 

@@ -246,17 +246,26 @@ void ATransport::ChangeMeterAtNextBar(int beatsPerBar, int beatNote)
         ApplyPendingMeterNow();
 }
 
-void ATransport::ApplyPendingMeterNow()
+bool ATransport::TakePendingMeter(ATransportMedia* media, int32_t& beats, int32_t& note)
 {
     const int32_t pending = fPendingMeter.exchange(kNoMeter);
     if (pending == kNoMeter)
-        return;
-    const int32_t beats = pending >> 8;
-    const int32_t note = pending & 0xFF;
+        return false;
+    beats = pending >> 8;
+    note = pending & 0xFF;
     ABeatClock::SetMeasureLength(static_cast<unsigned long>(beats));
     ABeatClock::SetBeatNote(note);
-    if (ATransportMedia* media = fMedia.load())
+    if (media != nullptr)
         media->ApplyPendingMeter();
+    return true;
+}
+
+void ATransport::ApplyPendingMeterNow()
+{
+    int32_t beats = 0;
+    int32_t note = 0;
+    if (!TakePendingMeter(fMedia.load(), beats, note))
+        return;
     fMetronome.SetMeasureLength(beats);
     fMetronome.SetBeatNote(note);
     // A beat the shorter bar no longer has: the position moves on to the next bar line.
@@ -270,18 +279,16 @@ void ATransport::ApplyPendingMeterNow()
 
 void ATransport::StartBarInPendingMeter(ATransportMedia& media)
 {
-    const int32_t pending = fPendingMeter.exchange(kNoMeter);
-    if (pending == kNoMeter)
+    if (fPendingMeter.load() == kNoMeter)
         return;
-    const int32_t beats = pending >> 8;
-    const int32_t note = pending & 0xFF;
     // Where the old meter's bar line lies in the media; the new bars are measured from the
     // media's start, so the first of their bar lines not before it is where playback goes on:
     // nothing already played comes again.
     const long reached = fBeatClock->CurrentTimeAsTicks();
-    ABeatClock::SetMeasureLength(static_cast<unsigned long>(beats));
-    ABeatClock::SetBeatNote(note);
-    media.ApplyPendingMeter();
+    int32_t beats = 0;
+    int32_t note = 0;
+    if (!TakePendingMeter(&media, beats, note))
+        return;
     const long bar = std::max(1L, fBeatClock->TicksFromBars(1));
     long tick = (reached + bar - 1) / bar * bar;
     if (tick >= media.CurrentPatternLengthInTicks(true))

@@ -140,6 +140,8 @@ private:
     void StartBarInPendingMeter(ATransportMedia& media);
     // The meter waiting comes into force at once (playback stopped).
     void ApplyPendingMeterNow();
+    // Takes the meter waiting, if any, into the beat clock and the media; false when none waits.
+    bool TakePendingMeter(ATransportMedia* media, int32_t& beats, int32_t& note);
     static constexpr int32_t kNoMeter = -1;
     // Beats per bar << 8 | beat note, or kNoMeter.
     std::atomic<int32_t> fPendingMeter{kNoMeter};

@@ -75,7 +75,8 @@ class Run(PadRun):
             self.failures.append("the panel shows %s instead of pattern mode" % (shown or "no mode"))
 
 
-def play_one_bar(test):
+def start_on_one_bar(test):
+    """Starts the program recording, in pattern mode on the one-bar fixture, once it has loaded."""
     test.prepare_home(last_mode="Pattern", nodes=last_pattern("patterns/OneBar.tnpt"))
     patterns = os.path.join(test.user_store, "patterns")
     os.makedirs(patterns, exist_ok=True)
@@ -83,6 +84,10 @@ def play_one_bar(test):
     test.start_all(record=True)
     test.wait_for_mode("pattern", timeout=60)
     time.sleep(2.0)  # the pattern and its kit load
+
+
+def play_one_bar(test):
+    start_on_one_bar(test)
     state = {"quiet": test.wait_quiet(0, "before PLAY")}
 
     def play():
@@ -205,13 +210,7 @@ def first_start(test):
 
 
 def signature_mid_bar(test):
-    test.prepare_home(last_mode="Pattern", nodes=last_pattern("patterns/OneBar.tnpt"))
-    patterns = os.path.join(test.user_store, "patterns")
-    os.makedirs(patterns, exist_ok=True)
-    shutil.copy(FIXTURE, os.path.join(patterns, "OneBar.tnpt"))
-    test.start_all(record=True)
-    test.wait_for_mode("pattern", timeout=60)
-    time.sleep(2.0)  # the pattern and its kit load
+    start_on_one_bar(test)
     test.key("ctrl+e")
     time.sleep(0.5)
     test.click_lcd(*PREVIOUS_PAGE)  # page 2: Signature, Pre-roll, Click Vol, Click

@@ -92,15 +92,7 @@ AEffectPreset* AEditableObjectController<AEffectPreset>::LoadObject(const AHardw
         delete preset;
         // A file that is there but cannot be read is refused aloud, and the current preset
         // stays (its values are what the bus plays: the failed read changed none of them).
-        bool present = false;
-        try
-        {
-            present = file.Exists();
-        }
-        catch (...)
-        {
-        }
-        if (!present)
+        if (!file.IsThere())
             return nullptr;
         std::cerr << "Effect preset: " << error << std::endl;
         AConfirmationScreen::Confirm(AEffectPresetFile::UnreadableMessage(file), "", "OK", nullptr, nullptr, nullptr);

@@ -323,8 +323,6 @@ public:
     static void ShowStatusText(const std::string& text);
     // "The pattern <name> could not be loaded." with one "OK" key.
     static void ShowUnreadable(const AHardwareFile& file);
-    // The file exists (a store that is not there answers false).
-    static bool IsPresent(const AHardwareFile& file);
     // The file exists but holds no readable pattern (reports what is wrong on standard error).
     static bool IsUnreadable(const AHardwareFile& file);
 

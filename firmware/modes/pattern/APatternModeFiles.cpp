@@ -94,7 +94,7 @@ APattern* AEditableObjectController<APattern>::LoadObject(const AHardwareFile& f
         ApplyPpq(*pattern);
         return pattern;
     }
-    if (previous == nullptr || !APatternModeController::IsPresent(file))
+    if (previous == nullptr || !file.IsThere())
         return pattern;
     // A file that is there but cannot be read: said aloud, and the current pattern stays.
     delete pattern;
@@ -201,21 +201,9 @@ void APatternModeController::ShowUnreadable(const AHardwareFile& file)
                                  nullptr, nullptr);
 }
 
-bool APatternModeController::IsPresent(const AHardwareFile& file)
-{
-    try
-    {
-        return file.Exists();
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
-
 bool APatternModeController::IsUnreadable(const AHardwareFile& file)
 {
-    return IsPresent(file) && !APatternFile::IsReadable(file);
+    return file.IsThere() && !APatternFile::IsReadable(file);
 }
 
 // ---- The selected file ----
@@ -375,7 +363,7 @@ void APatternModeController::ForceLoad()
         pattern = created.get();
     }
     pattern->SetLive(true);
-    if (!pattern->Loaded() && !pattern->Load() && IsPresent(pattern->Path()))
+    if (!pattern->Loaded() && !pattern->Load() && pattern->Path().IsThere())
     {
         ShowUnreadable(pattern->Path());
         // Nothing readable to stand in: the template does.

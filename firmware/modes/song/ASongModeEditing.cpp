@@ -481,16 +481,7 @@ void ASongModeController::UpdatePatternInfo()
                         name = "< New >";
                 }
                 else
-                {
-                    try
-                    {
-                        exists = entry->GetPatternFile().Exists();
-                    }
-                    catch (...)
-                    {
-                        exists = false;
-                    }
-                }
+                    exists = entry->GetPatternFile().IsThere();
             }
             else if (audition && j == 0)
             {

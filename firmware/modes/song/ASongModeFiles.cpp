@@ -106,15 +106,7 @@ ASong* AEditableObjectController<ASong>::LoadObject(const AHardwareFile& file, A
     {
         delete song;
         // A file that is there but cannot be read whole is refused aloud.
-        bool present = false;
-        try
-        {
-            present = file.Exists();
-        }
-        catch (...)
-        {
-        }
-        if (present)
+        if (file.IsThere())
             AConfirmationScreen::Confirm(kUnreadableSong, "", "OK", nullptr, nullptr, nullptr);
         return nullptr;
     }
@@ -479,8 +471,7 @@ bool ASongModeController::ApplyModeState(const TiXmlElement& mode)
                 APatternFile::LoadKitList(pattern.get(), *element);
                 pattern->SetWritable(false);
                 // What the entry took before it shared: a copy, never live.
-                shared = std::make_shared<APattern>(*pattern);
-                shared->SetLive(false);
+                shared = ASong::APatternEntry::CopyOf(*pattern);
             }
             entry->SetPattern(shared);
         }

@@ -36,19 +36,6 @@ namespace
     const char* const kInvalidNameMessage = "Please enter a valid name.";
     const char* const kDamagedKitMessage =
         "\nThis file is damaged: only the\npads before the damage were read.\n\nIt opens read-only. Save it\nunder a new name to keep them.";
-
-    // The file is there to be read (a store that cannot be asked says no).
-    bool IsThere(const AHardwareFile& file)
-    {
-        try
-        {
-            return file.Exists();
-        }
-        catch (...)
-        {
-            return false;
-        }
-    }
 }
 
 // ---- Dialogs and messages ----
@@ -214,7 +201,7 @@ bool AKitModeController::SelectKitPathIndex(int index)
         loaded = HandleLoadKit(file);
         if (loaded)
             fKitPathIndex = 0;
-        else if (IsThere(file))
+        else if (file.IsThere())
             unreadable = file;
     }
     if (!loaded)

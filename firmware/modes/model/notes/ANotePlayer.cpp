@@ -10,11 +10,34 @@
 
 namespace
 {
-    // The velocity-0 trigger that ends a held note of a gate instrument (other trigger modes
-    // ignore it).
-    void ReleaseOn(const boost::shared_ptr<D2Urod::Instrument>& instrument, int track)
+    // The kit's instrument for the note, or none.
+    boost::shared_ptr<D2Urod::Instrument> InstrumentFor(const ANotePlayer::Target& target, unsigned long note)
     {
-        Core::TriggerInstrument(instrument, 0.0f, 0, 0.0f, track, 0, nullptr);
+        if (target.instruments == nullptr || note > UINT_MAX)
+            return boost::shared_ptr<D2Urod::Instrument>();
+        return target.instruments->instrument_for_note(static_cast<unsigned>(note));
+    }
+
+    // Sounds the instrument on the target's track through its strip (kit mode: neither); a
+    // velocity of 0 ends a held note of a gate instrument (other trigger modes ignore it). False
+    // when the engine failed.
+    bool Trigger(const boost::shared_ptr<D2Urod::Instrument>& instrument, float velocity, const ANotePlayer::Target& target)
+    {
+        try
+        {
+            Core::TriggerInstrument(instrument, velocity, target.tick, 0.0f, target.track,
+                                    velocity != 0.0f ? target.frameOffset : 0, target.strip);
+            return true;
+        }
+        catch (const std::exception& error)
+        {
+            std::cerr << "exception with note " << (velocity != 0.0f ? "on" : "off") << ": " << error.what() << "\n";
+        }
+        catch (...)
+        {
+            std::cerr << "exception with note " << (velocity != 0.0f ? "on" : "off") << "\n";
+        }
+        return false;
     }
 }
 
@@ -25,26 +48,8 @@ bool ANotePlayer::NoteOn(unsigned long note, float velocity, const Target& targe
     if (target.instruments == nullptr)
         return false;
     std::lock_guard<std::mutex> lock(fLock);
-    const boost::shared_ptr<D2Urod::Instrument> instrument =
-        note <= UINT_MAX ? target.instruments->instrument_for_note(static_cast<unsigned>(note))
-                         : boost::shared_ptr<D2Urod::Instrument>();
-    bool result;
-    // The kit's road (no track, no strip) and the pattern's; both sound the same instrument.
-    if (target.track < 0 && target.strip == nullptr)
-        result = Core::KitModeNoteOn(target.instruments, note, velocity);
-    else
-    {
-        try
-        {
-            result = Core::PatternModeNoteOn(target.instruments, note, velocity, target.tick, target.track,
-                                             target.frameOffset, target.strip);
-        }
-        catch (const std::exception& error)
-        {
-            std::cerr << "exception with note on: " << error.what() << "\n";
-            result = false;
-        }
-    }
+    const boost::shared_ptr<D2Urod::Instrument> instrument = InstrumentFor(target, note);
+    const bool result = Trigger(instrument, velocity, target);
     if (result && instrument)
         fStrikes[note].push_back(Strike{instrument, target.track});
     return result;
@@ -59,18 +64,7 @@ bool ANotePlayer::NoteOff(unsigned long note, const Target& target)
         if (target.instruments == nullptr)
             return false;
         // Not struck here: released on the target's kit as it stands.
-        try
-        {
-            if (target.track < 0 && target.strip == nullptr)
-                return Core::KitModeNoteOn(target.instruments, note, 0.0f);
-            return Core::PatternModeNoteOn(target.instruments, note, 0.0f, target.tick, target.track, 0,
-                                           target.strip);
-        }
-        catch (const std::exception& error)
-        {
-            std::cerr << "exception with note on: " << error.what() << "\n";
-            return false;
-        }
+        return Trigger(InstrumentFor(target, note), 0.0f, target);
     }
     std::vector<Strike>& strikes = struck->second;
     std::vector<Strike> released;
@@ -115,16 +109,9 @@ bool ANotePlayer::Release(const std::vector<Strike>& strikes)
     bool result = true;
     for (auto strike = strikes.rbegin(); strike != strikes.rend(); ++strike)
     {
-        // Without an engine nothing sounds, so nothing is left to release.
-        try
-        {
-            ReleaseOn(strike->instrument, strike->track);
-        }
-        catch (const std::exception& error)
-        {
-            std::cerr << "exception with note off: " << error.what() << "\n";
-            result = false;
-        }
+        Target target;
+        target.track = strike->track;
+        result = Trigger(strike->instrument, 0.0f, target) && result;
     }
     return result;
 }
