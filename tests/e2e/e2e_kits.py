@@ -36,3 +36,15 @@ def first_layer(path, instrument=0):
     root = ElementTree.parse(path).getroot()
     layer = root.findall("instrumentList/instrument")[instrument].find("layer")
     return {child.tag: (child.text or "") for child in layer}
+
+
+def name_user_sample(path, relative, instrument=0):
+    """Makes the first layer of the kit file's instrument at `instrument` (in file order) name
+    the user store's sample file `relative` ("samples/<name>.wav")."""
+    tree = ElementTree.parse(path)
+    layer = tree.getroot().findall("instrumentList/instrument")[instrument].find("layer")
+    sample = layer.find("SampleFile")
+    sample.find("Filesystem/FilesystemId").text = USER_STORE_ID
+    sample.find("Filesystem/FilesystemName").text = "User"
+    sample.find("FilePath").text = relative
+    tree.write(path, encoding="utf-8")

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Kit mode from outside: a pad's values stepped with the arrow keys and saved.
+"""Kit mode from outside: a pad's values stepped with the arrow keys and saved, and a kit whose
+sample cannot be read.
 
-A writable copy of a factory kit is the last kit. Pad key "a" selects pad 1, Ctrl+E edits it
-and Tab ×5 walks the cursor to Volume: Up ×8 and Down ×3 raise the first layer's gain by five
-steps of the range (5 × 5/127 after Ctrl+S in the file), Shift+Up ×2 by two more; one more Tab
-reaches Pan, and Up ×3 move its right side three steps of its range (3/140). Tab is the panel's
-cursor key: it never takes the keyboard focus elsewhere in the window, where an arrow key would
-move something else (the file tree's selection).
+1. A writable copy of a factory kit is the last kit. Pad key "a" selects pad 1, Ctrl+E edits it
+   and Tab ×5 walks the cursor to Volume: Up ×8 and Down ×3 raise the first layer's gain by five
+   steps of the range (5 × 5/127 after Ctrl+S in the file), Shift+Up ×2 by two more; one more Tab
+   reaches Pan, and Up ×3 move its right side three steps of its range (3/140). Tab is the
+   panel's cursor key: it never takes the keyboard focus elsewhere in the window, where an arrow
+   key would move something else (the file tree's selection).
+2. The last kit's first pad names a sample in the user store that holds text, not sound: as kit
+   mode starts, the LCD says "1 sample of Broken could not be read: Noise.wav" (read by
+   tesseract), and the kit file is as it was; OK closes the message.
 
 Run by CTest (labels gui, e2e); on its own:
     tests/e2e/kit_mode.py --program build/stage/bin/TandorVirazov \\
@@ -20,11 +24,12 @@ import time
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from e2e_kits import first_layer, last_kit_node, place_writable_copy  # noqa: E402
-from e2e_program import main  # noqa: E402
+from e2e_kits import first_layer, last_kit_node, name_user_sample, place_writable_copy  # noqa: E402
+from e2e_program import TOOLS, main  # noqa: E402
+from e2e_samples import soft_key  # noqa: E402
 from e2e_support import Failure, log, wait_until  # noqa: E402
 
-TOTAL_TIME = 150
+TOTAL_TIME = 210
 GAIN_STEP = 5.0 / 127        # one step of Volume (0..127 over a gain of 0..5)
 PAN_STEP = 1.0 / 140         # one step of Pan (L70..R70)
 TOLERANCE = 1e-4             # the file keeps six significant digits
@@ -54,7 +59,7 @@ def expect(test, layer, field, wanted, what):
         test.failures.append("%s: the saved %s is %s, not %.5f" % (what, field, layer.get(field), wanted))
 
 
-def scenario(test):
+def stepped_values(test):
     test.prepare_home(last_mode="Kit", nodes=last_kit_node("drumkits/Studio.tndk"))
     path = place_writable_copy(test, "Acoustic Studio", "Studio")
     start = first_layer(path)
@@ -82,5 +87,44 @@ def scenario(test):
     test.quit()
 
 
+def unreadable_sample(test):
+    test.prepare_home(last_mode="Kit", nodes=last_kit_node("drumkits/Broken.tndk"))
+    path = place_writable_copy(test, "Acoustic Studio", "Broken")
+    name_user_sample(path, "samples/Noise.wav")
+    os.makedirs(os.path.join(test.user_store, "samples"), exist_ok=True)
+    with open(os.path.join(test.user_store, "samples", "Noise.wav"), "w") as f:
+        f.write("These are not the sounds you are looking for.\n")
+    with open(path, "rb") as f:
+        written = f.read()
+    test.start_all()
+    test.wait_for_mode("kit", timeout=60)
+    wanted = "1 sample of Broken could not be read: Noise.wav"
+    seen = {"text": ""}
+
+    def shown():
+        seen["text"] = test.lcd_text()
+        return wanted in seen["text"]
+
+    try:
+        wait_until(shown, 30, "the LCD to name the unreadable sample", 0.5)
+    except Failure:
+        test.save_lcd("kit-unreadable.png")
+        raise Failure("the LCD reads %r, not %r" % (seen["text"], wanted))
+    log("the LCD reads: %s" % seen["text"])
+    test.save_lcd("kit-unreadable.png")
+    with open(path, "rb") as f:
+        if f.read() != written:
+            test.failures.append("loading the kit rewrote its file")
+    before = test.lcd()
+    soft_key(test, 3)  # OK
+    test.wait_for_lcd_change(before, what="OK to close the message")
+    test.quit()
+
+
+def scenario(test):
+    stepped_values(test)
+    unreadable_sample(test)
+
+
 if __name__ == "__main__":
-    sys.exit(main(__doc__, scenario, TOTAL_TIME))
+    sys.exit(main(__doc__, scenario, TOTAL_TIME, tools=TOOLS + ["tesseract"]))

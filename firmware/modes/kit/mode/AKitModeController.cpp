@@ -491,7 +491,10 @@ bool AKitModeController::ApplyModeState(const TiXmlElement& mode)
         if (fKitPaths)
             fKitPaths->AddFile(kit->GetFile());
         fKitPathIndex = 0;
+        const std::string unreadable = UnreadableSamplesText(kit);
         AssignCurrentKit(kit);
+        if (!unreadable.empty())
+            ShowNotice(unreadable);
     }
     return true;
 }

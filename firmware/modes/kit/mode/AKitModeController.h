@@ -313,6 +313,9 @@ private:
     // reason of the last failed write ("No space left on the device") after a failure.
     void ShowSaveResult(bool saved) const;
     static void ShowNotice(const std::string& text);
+    // The notice after a kit load naming the samples that are there but could not be read:
+    // "2 samples of <kit> could not be read: <first file>"; empty when every one was read.
+    static std::string UnreadableSamplesText(const ADrumkit* kit);
     // Unlinks and deletes a child that was linked but never started.
     void DropUnstartedChild(AModeController* child);
     // Whether the handler keeps its value itself (keyspan notes, chop indices).

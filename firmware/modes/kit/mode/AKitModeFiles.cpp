@@ -51,6 +51,15 @@ void AKitModeController::ShowNotice(const std::string& text)
     AConfirmationScreen::Confirm(text, "", "OK", nullptr, nullptr, nullptr);
 }
 
+std::string AKitModeController::UnreadableSamplesText(const ADrumkit* kit)
+{
+    if (kit == nullptr || kit->UnreadableSamples().empty())
+        return std::string();
+    const size_t count = kit->UnreadableSamples().size();
+    return std::to_string(count) + (count == 1 ? " sample of " : " samples of ") + kit->GetFile().GetFileBaseName() +
+           " could not be read: " + kit->UnreadableSamples().front().GetFileName();
+}
+
 void AKitModeController::ShowSaveResult(bool saved) const
 {
     std::string text = std::string(ModeName()) + (saved ? " saved successfully." : " could not be saved.");
@@ -265,11 +274,14 @@ bool AKitModeController::LoadKitAndUpdatePage(const AHardwareFile& file)
     if (kit == nullptr)
         std::cerr << "Kit mode: " << (error.empty() ? file.GetRelativePath() + " could not be loaded." : error) << "\n";
     const bool damaged = kit != nullptr && kit->IsDamaged();
+    const std::string unreadable = UnreadableSamplesText(kit);
     const bool loaded = AssignCurrentKit(kit);
     AFirmwareServices::Post(AFirmwareEvent(KitDataLoadComplete, nullptr, 0, nullptr, kNoModifiers));
     ABroadcaster::BroadcastMessage(kMsgCurrentFileChanged, AEnvelope(new AFileMessage(file)));
     if (damaged)
         ShowNotice(kDamagedKitMessage);
+    if (!unreadable.empty())
+        ShowNotice(unreadable);
     return loaded;
 }
 

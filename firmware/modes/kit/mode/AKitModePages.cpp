@@ -760,7 +760,10 @@ void AKitModeController::DisplayCurrentPadInformation()
         {
             sampleName = file.GetNameWithoutCategory();
             category = file.GetCategory();
-            loadable = file.Exists() && ASampleFile::CanLoad(file);
+            // Missing, not a sample, or there but unreadable when the kit was loaded: red.
+            const ADrumkit* kit = Kit();
+            loadable = file.Exists() && ASampleFile::CanLoad(file) &&
+                       (layer->get_sample() || kit == nullptr || !kit->SampleIsUnreadable(file));
         }
         if (const boost::shared_ptr<D2Urod::Sample> sample = layer->get_sample())
         {

@@ -7,6 +7,7 @@
 #include "base/errors/AAllocationException.h"
 #include "firmware/modes/model/kit/AKitSampleLoader.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -36,6 +37,7 @@ ADrumkit::ADrumkit(const ADrumkit& other)
       fAuthor(other.fAuthor),
       fInfo(other.fInfo),
       fWritable(other.fWritable),
+      fUnreadableSamples(other.fUnreadableSamples),
       fFile(other.fFile)
 {
     AddRef();
@@ -52,11 +54,23 @@ ADrumkit& ADrumkit::operator=(const ADrumkit& other)
     fAuthor = other.fAuthor;
     fInfo = other.fInfo;
     fWritable = other.fWritable;
+    fUnreadableSamples = other.fUnreadableSamples;
     fFile = other.fFile;
     return *this;
 }
 
 ADrumkit::~ADrumkit() = default;
+
+bool ADrumkit::SampleIsUnreadable(const AHardwareFile& file) const
+{
+    return std::find(fUnreadableSamples.begin(), fUnreadableSamples.end(), file) != fUnreadableSamples.end();
+}
+
+void ADrumkit::NoteUnreadableSample(const AHardwareFile& file)
+{
+    if (!file.GetRelativePath().empty() && !SampleIsUnreadable(file))
+        fUnreadableSamples.push_back(file);
+}
 
 void ADrumkit::setInstrumentList(D2Urod::InstrumentList* list)
 {
@@ -148,11 +162,15 @@ bool ADrumkit::loadSamplesForNote(unsigned note)
         if (!layer || layer->get_sample())
             continue;
         const AHardwareFile file = layer->file();
-        if (!AKitSampleLoader::Acceptable(file, name, static_cast<int>(note)))
-            continue;
-        boost::shared_ptr<D2Urod::Sample> sample = AKitSampleLoader::Load(file, name, static_cast<int>(note));
+        boost::shared_ptr<D2Urod::Sample> sample;
+        if (AKitSampleLoader::Acceptable(file, name, static_cast<int>(note)))
+            sample = AKitSampleLoader::Load(file, name, static_cast<int>(note));
         if (!sample)
+        {
+            if (file.IsThere())
+                NoteUnreadableSample(file);
             continue;
+        }
         loaded = true;
         if (layer->get_end_frame() > 0 && layer->get_start_frame() >= 0)
         {

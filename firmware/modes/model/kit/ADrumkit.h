@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 class TiXmlElement;
 namespace tinyxml2
@@ -71,6 +72,12 @@ public:
     // not writable, so the rest of the file is never overwritten by a save in place. Copies are
     // whole kits again.
     bool IsDamaged() const { return fDamaged; }
+    // The sample files that are there but could not be read (not a sample, damaged), each once
+    // in the order met: their layers stay silent and keep the reference, which a save writes
+    // back. Copies and reverts carry them with the layers.
+    const std::vector<AHardwareFile>& UnreadableSamples() const { return fUnreadableSamples; }
+    bool SampleIsUnreadable(const AHardwareFile& file) const;
+    void NoteUnreadableSample(const AHardwareFile& file);
     const std::string& getInternalName() const { return fInternalName; }
     void setInternalName(const std::string& name) { fInternalName = name; }
 
@@ -145,6 +152,7 @@ private:
     std::string fInfo;
     bool fWritable = true;
     bool fDamaged = false;
+    std::vector<AHardwareFile> fUnreadableSamples;
     AHardwareFile fFile;
 };
 

@@ -335,6 +335,7 @@ bool ADrumkit::Revert()
     fInfo = loaded->fInfo;
     fWritable = loaded->fWritable;
     fDamaged = loaded->fDamaged;
+    fUnreadableSamples = loaded->fUnreadableSamples;
     fFile = loaded->fFile;
     loaded->ReleaseRef();
     return true;

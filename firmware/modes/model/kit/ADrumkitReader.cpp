@@ -258,7 +258,7 @@ void ADrumkitReader::ReadInstrument(const Element* element, int note, const std:
     int slot = 0;
     for (const Element* layer = Child(element, "layer"); layer != nullptr && slot < D2Urod::Instrument::MAX_LAYERS;
          layer = Next(layer, "layer"), ++slot)
-        ReadLayer(layer, note, idText, slot, panL, panR, cutoff, resonance, *instrument, kit.getInternalName());
+        ReadLayer(layer, note, idText, slot, panL, panR, cutoff, resonance, *instrument, kit);
 
     instrument->set_muted(muted);
     instrument->set_random_pitch_factor(randomPitch);
@@ -276,8 +276,9 @@ void ADrumkitReader::ReadInstrument(const Element* element, int note, const std:
 template <class Element>
 void ADrumkitReader::ReadLayer(const Element* element, int note, const std::string& idText, int slot, float panL,
                                float panR, float cutoff, float resonance, D2Urod::Instrument& instrument,
-                               const std::string& kitName)
+                               ADrumkit& kit)
 {
+    const std::string& kitName = kit.getInternalName();
     AHardwareFile file;
     bool referenced = false;
     if (const Element* sampleNode = Child(element, kSampleNodeName))
@@ -308,6 +309,9 @@ void ADrumkitReader::ReadLayer(const Element* element, int note, const std::stri
     boost::shared_ptr<D2Urod::Sample> sample;
     if (acceptable && wanted)
         sample = AKitSampleLoader::Load(file, kitName, note);
+    // A file that is there and gave no sample cannot be read; a missing one may come back.
+    if (referenced && wanted && !sample && file.IsThere())
+        kit.NoteUnreadableSample(file);
     Advance();
 
     // Frames read as negative numbers count as missing.

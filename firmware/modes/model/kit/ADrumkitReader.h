@@ -28,7 +28,7 @@ private:
     void ReadInstrument(const Element* element, int note, const std::string& idText, ADrumkit& kit);
     template <class Element>
     void ReadLayer(const Element* element, int note, const std::string& idText, int slot, float panL, float panR,
-                   float cutoff, float resonance, D2Urod::Instrument& instrument, const std::string& kitName);
+                   float cutoff, float resonance, D2Urod::Instrument& instrument, ADrumkit& kit);
 
     bool Cancelled() const;
     void Advance();

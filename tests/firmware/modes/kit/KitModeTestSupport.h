@@ -240,6 +240,109 @@ namespace KitModeTest
             sf_close(sound);
             return file;
         }
+        // Writes a copy of the test kit as drumkits/<name>.tndk whose pads, from pad 0 on, name
+        // `samples` on their first layer (none loaded: the file is written as a kit names them).
+        AHardwareFile KitNaming(const std::string& name, const std::vector<AHardwareFile>& samples)
+        {
+            const AHardwareFile file("drumkits/" + name + ".tndk", User());
+            ADrumkit* kit = ADrumkit::load(fUserKit, kMsgKitLoadProgress, nullptr, nullptr, nullptr);
+            EXPECT_NE(nullptr, kit);
+            if (kit == nullptr)
+                return file;
+            for (size_t pad = 0; pad < samples.size(); ++pad)
+            {
+                const boost::shared_ptr<D2Urod::Instrument> instrument = kit->InstrumentForNote(static_cast<int>(pad), true);
+                boost::shared_ptr<D2Urod::InstrumentLayer> layer = instrument->get_layer(0);
+                if (!layer)
+                {
+                    layer.reset(new D2Urod::InstrumentLayer(boost::shared_ptr<D2Urod::Sample>()));
+                    instrument->set_layer(layer, 0);
+                }
+                layer->get_sample().reset();
+                layer->setFile(samples[pad]);
+            }
+            kit->setName(file);
+            EXPECT_TRUE(kit->SaveKit());
+            kit->ReleaseRef();
+            return file;
+        }
+        // The ways a sample file is spoiled: a WAV made by Wav() with one field of its header
+        // changed, or more bytes put in, or no WAV at all.
+        enum class WavDamage
+        {
+            NotAWav,
+            NoFrames,
+            NoChannels,
+            ManyChannels,      // 65,535
+            NoRate,
+            HugeRate,          // 4 G
+            NoBits,
+            HugeFormatChunk,
+            GarbageExtensible, // an extensible format whose sub-format is no format at all
+            ThousandsOfChunks,
+        };
+        AHardwareFile DamagedWav(const std::string& relative, WavDamage damage)
+        {
+            const AHardwareFile file = Wav(relative, damage == WavDamage::NoFrames ? 0 : 400);
+            const std::string path = file.GetAbsolutePath();
+            std::string bytes = TestSupport::ReadTextFile(path);
+            const size_t format = bytes.find("fmt ");
+            const size_t data = bytes.find("data");
+            EXPECT_TRUE(format != std::string::npos && data != std::string::npos) << path;
+            if (format == std::string::npos || data == std::string::npos)
+                return file;
+            const auto put = [&bytes](size_t at, uint32_t value, int size) {
+                for (int i = 0; i < size; ++i)
+                    bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+            };
+            switch (damage)
+            {
+                case WavDamage::NotAWav:
+                    bytes = "These are not the sounds you are looking for.\n";
+                    break;
+                case WavDamage::NoFrames:
+                    break;
+                case WavDamage::NoChannels:
+                    put(format + 10, 0, 2);
+                    break;
+                case WavDamage::ManyChannels:
+                    put(format + 10, 65535, 2);
+                    break;
+                case WavDamage::NoRate:
+                    put(format + 12, 0, 4);
+                    break;
+                case WavDamage::HugeRate:
+                    put(format + 12, 0xFFFFFFFFu, 4);
+                    break;
+                case WavDamage::NoBits:
+                    put(format + 22, 0, 2);
+                    break;
+                case WavDamage::HugeFormatChunk:
+                    put(format + 4, 0xFFFFFFF0u, 4);
+                    break;
+                case WavDamage::GarbageExtensible:
+                    put(format + 4, 40, 4);
+                    put(format + 8, 0xFFFE, 2);
+                    // Extension size, valid bits, channel mask, then a sub-format of noise.
+                    bytes.insert(format + 24, std::string("\x16\x00\x10\x00\x04\x00\x00\x00", 8) +
+                                                  std::string(16, '\xA5'));
+                    break;
+                case WavDamage::ThousandsOfChunks:
+                {
+                    // More than the sound file library walks before it gives up the search
+                    // for the audio.
+                    std::string chunks;
+                    for (int i = 0; i < 20000; ++i)
+                        chunks += std::string("junk\x02\x00\x00\x00..", 10);
+                    bytes.insert(data, chunks);
+                    break;
+                }
+            }
+            if (damage != WavDamage::NotAWav)
+                put(4, static_cast<uint32_t>(bytes.size() - 8), 4);
+            EXPECT_TRUE(TestSupport::WriteTextFile(path, bytes)) << path;
+            return file;
+        }
         // The voices once what was sent is taken up: the host-driven engine runs no cycle
         // by itself, so the test does what a cycle does first.
         static int Voices()

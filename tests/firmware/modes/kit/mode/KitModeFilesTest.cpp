@@ -428,3 +428,59 @@ TEST_F(KitModeFiles, TheDataWheelOnTheKitNameLoadsTheNextKitAndAsksAboutChangesF
     EXPECT_EQ(fUserKit, mode->Kit()->GetFile());
     EXPECT_EQ("", TopMessage()); // nothing changed: no question
 }
+
+// A kit whose sample is there but cannot be read says so once when it loads, naming the kit and
+// the sample; kit edit shows that layer's sample in red, as a song shows a missing pattern; the
+// load writes nothing, and a save writes the reference back as it was.
+TEST_F(KitModeFiles, ASampleThatCannotBeReadIsNamedMarkedAndKeptBySave)
+{
+    const struct
+    {
+        const char* name;
+        WavDamage damage;
+    } cases[] = {
+        {"NotAWav", WavDamage::NotAWav},
+        {"NoFrames", WavDamage::NoFrames},
+        {"NoChannels", WavDamage::NoChannels},
+        {"ManyChannels", WavDamage::ManyChannels},
+        {"NoRate", WavDamage::NoRate},
+        {"HugeRate", WavDamage::HugeRate},
+        {"NoBits", WavDamage::NoBits},
+        {"HugeFormatChunk", WavDamage::HugeFormatChunk},
+        {"GarbageExtensible", WavDamage::GarbageExtensible},
+        {"ThousandsOfChunks", WavDamage::ThousandsOfChunks},
+    };
+    for (const auto& c : cases)
+        KitNaming(c.name, {DamagedWav(std::string("samples/Broken/") + c.name + ".wav", c.damage)});
+    AKitModeController* mode = StartKitMode();
+    ASSERT_NE(nullptr, mode);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = UserKitPath(c.name);
+        const std::string before = TestSupport::ReadTextFile(path);
+        const std::string reference = std::string("<FilePath>samples/Broken/") + c.name + ".wav</FilePath>";
+        ASSERT_NE(std::string::npos, before.find(reference));
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(mode->SelectKitPath(AHardwareFile("drumkits/" + std::string(c.name) + ".tndk", User())));
+        Pump();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::string("1 sample of ") + c.name + " could not be read: " + c.name + ".wav", TopMessage());
+        Yes();
+        EXPECT_EQ(nullptr, Top<AConfirmationScreen>()) << "said once: " << TopMessage();
+        DismissNotices();
+        EXPECT_EQ(before, TestSupport::ReadTextFile(path)) << "a load writes nothing";
+
+        Post(Edit);
+        ASSERT_EQ(0, mode->CurrentPad());
+        EXPECT_EQ(c.name, mode->EditScreen()->SampleName().Text());
+        EXPECT_EQ(kDisplayColorRed, mode->EditScreen()->SampleName().TextColor());
+        std::filesystem::remove(path); // what the save writes, and only that, is read below
+        Post(Save);
+        DismissNotices();
+        const std::string saved = TestSupport::ReadTextFile(path);
+        EXPECT_NE(std::string::npos, saved.find(reference)) << saved;
+        Post(Exit);
+        DismissNotices();
+    }
+}

@@ -104,6 +104,47 @@ TEST_F(KitModeLife, ALastKitThatCannotBeLoadedIsNamedAndKept)
     }
 }
 
+// The last kit names samples that are there but cannot be read: the next kit mode says so once
+// as it starts, counting each file once and naming the first; kit edit shows those layers in
+// red, as it shows a missing sample, and the samples that were read in white.
+TEST_F(KitModeLife, ALastKitWithUnreadableSamplesSaysSoOnceAsItStarts)
+{
+    const AHardwareFile good = Wav("samples/Broken/Good.wav", 400);
+    const AHardwareFile noRate = DamagedWav("samples/Broken/NoRate.wav", WavDamage::NoRate);
+    const AHardwareFile missing("samples/Broken/Missing.wav", User());
+    const AHardwareFile text = DamagedWav("samples/Broken/Text.wav", WavDamage::NotAWav);
+    const AHardwareFile kit = KitNaming("Broken", {good, noRate, missing, text, noRate});
+    ASSERT_NE(nullptr, StartKitMode());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Mode()->SelectKitPath(kit));
+    Pump();
+    DismissNotices();
+    CloseEverything();
+
+    ASSERT_TRUE(Firmware().SetMode(AModeController::Kit, false));
+    Pump();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ("2 samples of Broken could not be read: NoRate.wav", TopMessage());
+    Yes();
+    EXPECT_EQ(nullptr, Top<AConfirmationScreen>()) << "said once: " << TopMessage();
+    AKitModeController* mode = Mode();
+    ASSERT_NE(nullptr, mode);
+    ASSERT_NE(nullptr, mode->Kit());
+    EXPECT_EQ(kit, mode->Kit()->GetFile());
+
+    Post(Edit);
+    const DisplayColors colors[] = {kDisplayColorWhite, kDisplayColorRed, kDisplayColorRed, kDisplayColorRed,
+                                    kDisplayColorRed};
+    for (int pad = 0; pad < 5; ++pad)
+    {
+        SCOPED_TRACE(pad);
+        Pad(pad, 100);
+        Pad(pad, 0);
+        ASSERT_EQ(pad, mode->CurrentPad());
+        EXPECT_EQ(colors[pad], mode->EditScreen()->SampleName().TextColor());
+    }
+}
+
 TEST_F(KitModeLife, InstrumentModeWorksOnTheInstrumentsFolder)
 {
     AKitModeController* mode = StartKitMode(true);

@@ -463,6 +463,48 @@ TEST(ADrumkitFile, AMissingSampleLeavesItsPadSilentAndTheRestLoads)
     EXPECT_NE(errors.find("samples/absent/gone.wav"), std::string::npos) << errors;
 }
 
+// A sample file that is there but gives no sample (damaged, or no sample kind at all) is listed
+// once, in the order met, for kit mode to name; a missing file is not, nor one a mask left for
+// later until a later load fails on it. Copies and reverts carry the list.
+TEST(ADrumkitFile, SamplesThatAreThereButCannotBeReadAreListedOnce)
+{
+    Stores stores;
+    const AHardwareFile good = stores.Wav("good.wav", 300);
+    const AHardwareFile text = stores.Wav("text.wav", 300);
+    ASSERT_TRUE(TestSupport::WriteTextFile(text.GetAbsolutePath(), "no sound here"));
+    const AHardwareFile notes = stores.Wav("notes.txt", 300);
+    const AHardwareFile masked = stores.Wav("masked.wav", 300);
+    ASSERT_TRUE(TestSupport::WriteTextFile(masked.GetAbsolutePath(), "no sound here either"));
+    const AHardwareFile absent("samples/absent/gone.wav", stores.User());
+    bool mask[ADrumkit::kSampleMaskSize];
+    std::fill(std::begin(mask), std::end(mask), true);
+    mask[6] = false;
+    testing::internal::CaptureStderr();
+    KitRef kit(ParseText(stores,
+                         Kit(Instrument(1, Layer(text) + Layer(good)) + Instrument(2, Layer(absent)) +
+                             Instrument(3, Layer(notes)) + Instrument(4, Layer(text)) + Instrument(6, Layer(masked))),
+                         nullptr, mask));
+    ASSERT_TRUE(kit);
+    EXPECT_EQ(std::vector<AHardwareFile>({text, notes}), kit->UnreadableSamples());
+    EXPECT_TRUE(kit->SampleIsUnreadable(text));
+    EXPECT_FALSE(kit->SampleIsUnreadable(good));
+    EXPECT_FALSE(kit->SampleIsUnreadable(absent));
+    EXPECT_FALSE(kit->loadSamplesForNote(6));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::vector<AHardwareFile>({text, notes, masked}), kit->UnreadableSamples());
+
+    KitRef copy(new ADrumkit(*kit.get()));
+    EXPECT_EQ(kit->UnreadableSamples(), copy->UnreadableSamples());
+    kit->setName(stores.UserKit("Unreadable.tndk"));
+    ASSERT_TRUE(kit->SaveKit());
+    stores.Wav("text.wav", 300); // mended since
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(kit->Revert());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::vector<AHardwareFile>({notes, masked}), kit->UnreadableSamples());
+    EXPECT_EQ(3u, copy->UnreadableSamples().size());
+}
+
 // A sample that failed to load (a card out, a file renamed) keeps its layer; the next save must
 // write the layer back, with its file and frame points, or the kit loses it for good.
 TEST(ADrumkitFile, LayersWhoseSamplesDidNotLoadAreWrittenBack)
