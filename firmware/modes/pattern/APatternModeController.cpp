@@ -245,6 +245,8 @@ bool APatternModeController::WritePersistentSettings(TiXmlElement& node)
         file = fPatternFile;
     else if (fPatternList && fPatternIndex >= 0 && fPatternIndex < static_cast<int>(fPatternList->Size(true)))
         file = fPatternList->CurrentFile();
+    else if (fUnreadablePatternFile != AHardwareFile::kInvalidFile)
+        file = fUnreadablePatternFile;
     TiXmlElement last(kLastPatternNode);
     last << file;
     node.InsertEndChild(last);

@@ -325,6 +325,9 @@ public:
     static void ShowUnreadable(const AHardwareFile& file);
     // The file exists but holds no readable pattern (reports what is wrong on standard error).
     static bool IsUnreadable(const AHardwareFile& file);
+    // "The kit of <name> could not be found in its store." with one "OK" key, when a track of
+    // the pattern just read names a kit outside its store or one that is not there.
+    static void ShowLostKits(const APattern& pattern);
 
 private:
     friend class ATrackLedStateHelper;
@@ -393,6 +396,9 @@ private:
     int fSelectedPropertyIndex = kPatternNameField;
     bool fStepTableSelected = false;
     AHardwareFile fPatternFile;
+    // The listed file that could not be loaded and that the template stands in for: the
+    // settings keep naming it until another pattern is loaded or saved.
+    AHardwareFile fUnreadablePatternFile;
     std::atomic<bool> fErasingNotes{false};
     std::atomic<bool> fLoadPosted{false};
     std::atomic<bool> fSwapping{false}; // changed under fPatternLock

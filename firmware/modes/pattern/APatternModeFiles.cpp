@@ -92,6 +92,7 @@ APattern* AEditableObjectController<APattern>::LoadObject(const AHardwareFile& f
     if (pattern->Load())
     {
         ApplyPpq(*pattern);
+        APatternModeController::ShowLostKits(*pattern);
         return pattern;
     }
     if (previous == nullptr || !file.IsThere())
@@ -206,6 +207,19 @@ bool APatternModeController::IsUnreadable(const AHardwareFile& file)
     return file.IsThere() && !APatternFile::IsReadable(file);
 }
 
+void APatternModeController::ShowLostKits(const APattern& pattern)
+{
+    bool lost = pattern.KitReferenceRefused();
+    for (int track = 0; track < APattern::kNumTracks && !lost; ++track)
+    {
+        const AHardwareFile kit = pattern.KitPathForTrack(track);
+        lost = !pattern.TrackIsExternal(track) && !kit.GetRelativePath().empty() && !kit.IsThere();
+    }
+    if (lost)
+        AConfirmationScreen::Confirm("The kit of " + pattern.Path().GetFileBaseName() + " could not be found in its store.",
+                                     "", "OK", nullptr, nullptr, nullptr);
+}
+
 // ---- The selected file ----
 
 AHardwareFile APatternModeController::SelectedPatternPath() const
@@ -229,6 +243,7 @@ bool APatternModeController::SetPatternByIndex(int index)
         index = -1;
     const bool resume = PrepareToChangePatterns();
     fPatternIndex = index;
+    fUnreadablePatternFile = AHardwareFile::kInvalidFile;
     bool loaded = true;
     if (Editing() || resume || index == -1)
     {
@@ -363,18 +378,24 @@ void APatternModeController::ForceLoad()
         pattern = created.get();
     }
     pattern->SetLive(true);
-    if (!pattern->Loaded() && !pattern->Load() && pattern->Path().IsThere())
+    const bool read = !pattern->Loaded() && pattern->Load();
+    if (read)
+        ShowLostKits(*pattern);
+    else if (!pattern->Loaded() && pattern->Path().IsThere())
     {
         ShowUnreadable(pattern->Path());
-        // Nothing readable to stand in: the template does.
+        // Nothing readable to stand in: the template does, and the settings keep naming the
+        // file.
         if (created)
         {
             AHardwareFileManager* manager = AHardwareFileManager::Installed();
             if (manager != nullptr && pattern->Path() != manager->GetNewPattern())
             {
+                const AHardwareFile unreadable = pattern->Path();
                 fPatternFile = AHardwareFile::kInvalidFile;
                 SetPatternByIndex(-1);
                 ForceLoad();
+                fUnreadablePatternFile = unreadable;
             }
             return;
         }
@@ -445,6 +466,7 @@ void APatternModeController::CurrentPatternChanged()
 
 void APatternModeController::PatternAdded(const AHardwareFile& file)
 {
+    fUnreadablePatternFile = AHardwareFile::kInvalidFile;
     if (fPatternList)
         fPatternList->AddFile(file);
     CurrentPatternChanged();

@@ -91,8 +91,8 @@ void APatternModeController::LoadCurrentKit()
         if (fCurrentKit != nullptr)
             return;
     }
-    if (!pattern->Loaded())
-        pattern->Load();
+    if (!pattern->Loaded() && pattern->Load())
+        ShowLostKits(*pattern);
     AssignKit(pattern->KitForTrack(TrackIndex()));
     if (fKitList)
         fKitList->Select(pattern->KitPathForTrack(TrackIndex()));

@@ -106,12 +106,22 @@ void ASongModeController::Activate()
     }
     else
     {
-        // A remembered song that cannot be read leaves the new song in its place.
+        // A remembered song that cannot be read leaves the new song in its place, and stays
+        // the one the settings name.
         if (Song() == nullptr && !SetSongByIndex(fSongIndex) && fSongIndex != -1)
+        {
+            const AHardwareFile unreadable = fSongList != nullptr ? fSongList->CurrentFile() : AHardwareFile();
             SetSongByIndex(-1);
+            if (unreadable.IsThere())
+                fUnreadableSongFile = unreadable;
+        }
         HandleExit();
         if (Song() != nullptr)
+        {
             Song()->LoadData();
+            // The entries whose files gave no pattern show as missing now.
+            UpdatePatternInfo();
+        }
     }
     ATransport::SetCurrent(&fTransport);
     LightModeLed(GetModeType(), true);

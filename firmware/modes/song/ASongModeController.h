@@ -205,4 +205,7 @@ private:
     std::unique_ptr<AFileList::AContext> fSongList;
     std::unique_ptr<AFileList::AContext> fPatternList;
     int fSongIndex = 0;
+    // The remembered song that could not be loaded and that the new song stands in for: the
+    // settings keep naming it until another song is loaded or saved.
+    AHardwareFile fUnreadableSongFile;
 };

@@ -481,7 +481,7 @@ void ASongModeController::UpdatePatternInfo()
                         name = "< New >";
                 }
                 else
-                    exists = entry->GetPatternFile().IsThere();
+                    exists = entry->GetPatternFile().IsThere() && !entry->IsUnreadable();
             }
             else if (audition && j == 0)
             {

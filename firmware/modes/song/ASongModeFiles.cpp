@@ -25,6 +25,7 @@ namespace
 {
     const char* const kNewSongPrompt = "Enter a name for the new song.";
     const char* const kRenamePrompt = "Enter a new name for the song.";
+    // A song restored from the saved state that cannot be read.
     const char* const kUnreadableSong = "\nThis song could not be read.\n\nThe file is damaged or incomplete.";
 
     ASongModeController* AsSongMode(AEditableObjectController<ASong>* controller, const char* hook)
@@ -107,7 +108,8 @@ ASong* AEditableObjectController<ASong>::LoadObject(const AHardwareFile& file, A
         delete song;
         // A file that is there but cannot be read whole is refused aloud.
         if (file.IsThere())
-            AConfirmationScreen::Confirm(kUnreadableSong, "", "OK", nullptr, nullptr, nullptr);
+            AConfirmationScreen::Confirm("The song " + file.GetFileBaseName() + " could not be loaded.", "", "OK",
+                                         nullptr, nullptr, nullptr);
         return nullptr;
     }
     return song;
@@ -199,6 +201,7 @@ bool ASongModeController::SetSongByIndex(int index)
     if (loaded)
     {
         fSongIndex = index;
+        fUnreadableSongFile = AHardwareFile::kInvalidFile;
         fTransport.SetMedia(Song());
     }
     return loaded;
@@ -229,6 +232,7 @@ void ASongModeController::RefreshSongPathList()
 
 void ASongModeController::SongAdded(const AHardwareFile& file)
 {
+    fUnreadableSongFile = AHardwareFile::kInvalidFile;
     if (fSongList != nullptr)
     {
         fSongList->AddFile(file);
@@ -357,7 +361,11 @@ void ASongModeController::RenameFileFromBrowse(const AHardwareFile& file)
 bool ASongModeController::WritePersistentSettings(TiXmlElement& node)
 {
     AHardwareFile file;
-    if (fSongIndex == -1 || fSongList == nullptr)
+    if (fSongIndex == -1 && fUnreadableSongFile != AHardwareFile::kInvalidFile)
+    {
+        file = fUnreadableSongFile;
+    }
+    else if (fSongIndex == -1 || fSongList == nullptr)
     {
         if (AHardwareFileManager* manager = AHardwareFileManager::Installed())
             file = manager->GetNewSong();

@@ -77,6 +77,7 @@ void APattern::CopyFrom(const APattern& other)
     fDirty = true;
     fDubMode = other.fDubMode;
     fLoaded = other.fLoaded;
+    fKitReferenceRefused = other.fKitReferenceRefused;
     fFile = other.fFile;
     fLive = other.fLive;
     fPreRoll = other.fPreRoll.load();

@@ -252,6 +252,10 @@ public:
     bool Load(const AHardwareFile& file);
     bool Load(const TiXmlElement& element);
     bool Load();
+    // A track's kit reference in the tree last read lay outside its store: that track plays
+    // no kit.
+    bool KitReferenceRefused() const { return fKitReferenceRefused; }
+    void SetKitReferenceRefused(bool refused) { fKitReferenceRefused = refused; }
     // False for a pattern that may not be saved and when writing failed (it stays dirty).
     bool Save(bool writable);
     void WriteState(TiXmlElement& element);
@@ -299,6 +303,7 @@ private:
     bool fDirty = false;
     bool fWritable = true;
     bool fLoaded = false;
+    bool fKitReferenceRefused = false;
     AHardwareFile fFile;
     std::atomic<float> fTempo{120.0f};
     std::atomic<int32_t> fCachedTicks{-1};

@@ -34,6 +34,7 @@ ASong::APatternEntry::APatternEntry(const APatternEntry& other)
     : fPattern(other.fPattern),
       fRepeatCount(other.fRepeatCount),
       fLoaded(other.fLoaded.load()),
+      fUnreadable(other.fUnreadable.load()),
       fPatternFile(other.fPatternFile),
       fEnd(other.fEnd.load()),
       fCurrentRepeat(other.fCurrentRepeat.load())
@@ -47,6 +48,7 @@ ASong::APatternEntry& ASong::APatternEntry::operator=(const APatternEntry& other
     fPattern = other.fPattern;
     fRepeatCount = other.fRepeatCount;
     fLoaded = other.fLoaded.load();
+    fUnreadable = other.fUnreadable.load();
     fPatternFile = other.fPatternFile;
     fEnd = other.fEnd.load();
     fCurrentRepeat = other.fCurrentRepeat.load();
@@ -88,6 +90,7 @@ void ASong::APatternEntry::SetPatternFile(const AHardwareFile& file)
     fPatternFile = file;
     fEnd = fPatternFile.GetFileBaseName().empty();
     fLoaded = false;
+    fUnreadable = false;
 }
 
 void ASong::APatternEntry::SetPattern(const APattern* pattern)
@@ -104,6 +107,7 @@ std::shared_ptr<APattern> ASong::APatternEntry::SetPattern(std::shared_ptr<APatt
     fEnd = fPatternFile.GetFileBaseName().empty();
     fPattern.swap(pattern);
     fLoaded = true;
+    fUnreadable = false;
     return pattern;
 }
 
@@ -113,6 +117,7 @@ void ASong::APatternEntry::SetLoadedPattern(std::shared_ptr<APattern> pattern)
         return;
     fPattern = std::move(pattern);
     fLoaded = true;
+    fUnreadable = false;
 }
 
 bool ASong::APatternEntry::LoadPattern()

@@ -96,6 +96,10 @@ public:
         // Loads the pattern and its kits from the entry's file unless loaded; the result.
         bool LoadPattern();
         bool IsLoaded() const { return fLoaded.load(); }
+        // The entry's file was read and gave no pattern (a song, a damaged file, no file): it
+        // is shown as a missing pattern. A new file or pattern for the entry clears it.
+        bool IsUnreadable() const { return fUnreadable.load(); }
+        void MarkUnreadable() { fUnreadable = true; }
         // The entry names a pattern file.
         bool IsValid() const;
         // The end entry: its file has no base name. Kept in a flag whenever the file changes,
@@ -115,6 +119,7 @@ public:
         std::shared_ptr<APattern> fPattern;
         int fRepeatCount = 1;
         std::atomic<bool> fLoaded{false};
+        std::atomic<bool> fUnreadable{false};
         AHardwareFile fPatternFile;
         std::atomic<bool> fEnd{true};
         std::atomic<int> fCurrentRepeat{1};

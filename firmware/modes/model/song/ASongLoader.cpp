@@ -51,8 +51,13 @@ void ASongLoader::Read(const std::vector<AHardwareFile>& files)
 bool ASongLoader::Give(ASong::APatternEntry& entry) const
 {
     const auto named = fPatterns.find(entry.GetPatternFile());
-    if (named == fPatterns.end() || !named->second)
+    if (named == fPatterns.end())
         return false;
+    if (!named->second)
+    {
+        entry.MarkUnreadable();
+        return false;
+    }
     entry.SetLoadedPattern(named->second);
     return true;
 }

@@ -37,8 +37,8 @@ public:
     // play once, behind one wait screen.
     void Read(const std::vector<AHardwareFile>& files);
     // Gives the entry its file's pattern as read, shared with the other entries given it;
-    // false, leaving the entry as it was, when that file could not be read or was not in the
-    // list.
+    // false when that file was not in the list (the entry stays as it was) or could not be
+    // read (the entry is marked unreadable).
     bool Give(ASong::APatternEntry& entry) const;
 
     // All reads of every loader since the program started.

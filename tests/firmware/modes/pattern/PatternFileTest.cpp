@@ -446,6 +446,10 @@ TEST_F(PatternFileTest, FilesThatAreNoPatternLeaveThePatternAlone)
     const std::string note = testing::internal::GetCapturedStderr();
     EXPECT_EQ("", hostile.KitPathForTrack(0).GetRelativePath());
     EXPECT_NE(std::string::npos, note.find("outside its store"));
+    // The pattern knows it, to say so; a tree read again without it forgets it.
+    EXPECT_TRUE(hostile.KitReferenceRefused());
+    Read(hostile, "<Pattern><TrackList><Track/></TrackList></Pattern>");
+    EXPECT_FALSE(hostile.KitReferenceRefused());
 }
 
 TEST_F(PatternFileTest, FailedSavesSaySoAndStayDirty)

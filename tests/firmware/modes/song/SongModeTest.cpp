@@ -106,6 +106,21 @@ namespace
         }
     };
 
+    // The song mode node of the settings document, as the next start reads it.
+    struct SettingsProbe
+    {
+        static constexpr const char* kPersistentSettingsNode = ASongModeController::kPersistentSettingsNode;
+        bool ReadPersistentSettings(TiXmlNode& node)
+        {
+            TiXmlPrinter printer;
+            node.Accept(&printer);
+            fText = printer.Str();
+            return true;
+        }
+        void UseDefaultSettings() { fText.clear(); }
+        std::string fText;
+    };
+
     class SongModeTest : public EditableFixture
     {
     protected:
@@ -417,10 +432,95 @@ namespace
     {
         StoreTest::Touch(UserPath() + "/songs/Broken.tnsn", "<SongData><PatternArray/></SongData>");
         ASongModeController* mode = Start();
-        EXPECT_NE(std::string::npos, TopMessage().find("This song could not be read."));
+        EXPECT_EQ("The song Broken could not be loaded.", TopMessage());
         // The new song stands in.
         ASSERT_NE(nullptr, mode->Song());
         EXPECT_EQ("NewSong", mode->Song()->File().GetFileBaseName());
+    }
+
+    // The last song damaged since, or with an entry naming a file that is no pattern: what the
+    // LCD says, once, which song opens, which entries show as missing and what the settings keep
+    // naming. The load rewrites nothing on disk.
+    TEST_F(SongModeTest, WhatTheLastSongSaysAndWhatTheSettingsKeep)
+    {
+        const AHardwareFile one = UserPattern("One", {0});
+        const AHardwareFile two = UserPattern("Two", {96});
+        const AHardwareFile bad("patterns/Bad.tnpt", User());
+        StoreTest::Touch(UserPath() + "/patterns/Bad.tnpt", "<Pattern><TrackList><Track>");
+        const AHardwareFile gone("patterns/Gone.tnpt", User());
+        const AHardwareFile last = UserSong("Last", {SongTest::FileEntry(one), SongTest::FileEntry(two)});
+        const std::string lastPath = UserPath() + "/songs/Last.tnsn";
+        const std::string whole = ReadFile(lastPath);
+        // The song with a middle entry naming that file.
+        const auto between = [&](const AHardwareFile& file) {
+            UserSong("Last", {SongTest::FileEntry(one), SongTest::FileEntry(file), SongTest::FileEntry(two)});
+            const std::string text = ReadFile(lastPath);
+            EXPECT_TRUE(TestSupport::WriteTextFile(lastPath, whole));
+            return text;
+        };
+        std::string deep = "<SongData><PatternArray>";
+        for (int i = 0; i < 100000; ++i)
+            deep += "<ArrayItem>";
+        const std::string unreadable = "The song Last could not be loaded.";
+        const struct
+        {
+            const char* what;
+            std::string text;
+            std::string said;
+            bool opens;   // the song itself opens, else the new song stands in
+            bool missing; // its middle entry shows as a missing pattern and is not loaded
+        } cases[] = {
+            {"cut short", whole.substr(0, whole.size() / 2), unreadable, false, false},
+            {"nested too deeply", deep, unreadable, false, false},
+            {"a pattern in its place", ReadFile(UserPath() + "/patterns/One.tnpt"), unreadable, false, false},
+            {"an entry naming the song itself", between(last), "", true, true},
+            {"an entry naming a damaged pattern", between(bad), "", true, true},
+            {"an entry naming a missing pattern", between(gone), "", true, true},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            // The settings name the song while it still reads.
+            ASSERT_TRUE(TestSupport::WriteTextFile(lastPath, whole));
+            ASSERT_TRUE(Start()->SelectSongPath(last));
+            Leave();
+
+            ASSERT_TRUE(TestSupport::WriteTextFile(lastPath, c.text));
+            testing::internal::CaptureStderr();
+            testing::internal::CaptureStdout();
+            ASongModeController* mode = Start();
+            testing::internal::GetCapturedStdout();
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(c.said, TopMessage());
+            if (!c.said.empty())
+                SoftKey(3);
+            EXPECT_EQ("", TopMessage()); // said once
+            ASSERT_NE(nullptr, mode->Song());
+            EXPECT_EQ(c.opens ? "Last" : "NewSong", mode->Song()->File().GetFileBaseName());
+            if (c.opens)
+            {
+                const bool missing[] = {false, c.missing, false};
+                for (int i = 0; i < 3; ++i)
+                {
+                    EXPECT_EQ(!missing[i], mode->Song()->GetPatternByIndex(i)->IsLoaded()) << i;
+                    EXPECT_EQ(missing[i] ? kDisplayColorRed : kDisplayColorWhite,
+                              Top<AAuditionSongScreen>()->PatternTable().CellAt(static_cast<unsigned long>(i + 1), 1)->TextColor())
+                        << i;
+                }
+                // The song plays on past the missing entry: a bar and a half in, the third plays.
+                Post(Play);
+                ASSERT_TRUE(mode->Transport().Started());
+                fHarness.Render(static_cast<long>(1.5 * SongTest::kBarTicks * SongTest::kFramesPerTick));
+                EXPECT_EQ(2, mode->Song()->GetCurrentPatternIndex());
+                fHarness.WhileRendering([this] { Post(Stop); });
+            }
+            Leave();
+
+            SettingsProbe kept;
+            Manager().ReadPersistentSettings(&kept);
+            EXPECT_NE(std::string::npos, kept.fText.find("<FilePath>songs/Last.tnsn</FilePath>")) << kept.fText;
+            EXPECT_EQ(c.text, ReadFile(lastPath));
+        }
     }
 
     // 5,000 blocks of 60 open elements, each followed by a declaration whose quoted value holds
@@ -440,7 +540,7 @@ namespace
         hostile += "</SongData>\n";
         StoreTest::Touch(UserPath() + "/songs/Hostile.tnsn", hostile);
         ASongModeController* mode = Start();
-        EXPECT_NE(std::string::npos, TopMessage().find("This song could not be read."));
+        EXPECT_EQ("The song Hostile could not be loaded.", TopMessage());
         ASSERT_NE(nullptr, mode->Song());
         EXPECT_EQ("NewSong", mode->Song()->File().GetFileBaseName());
     }

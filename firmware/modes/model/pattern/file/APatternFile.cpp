@@ -387,16 +387,21 @@ namespace
     template <typename Element>
     bool ReadControlEventFrom(const Element& element, AControlEvent& event);
 
+    // Reads the track; false when its kit reference lay outside its store and was refused.
     template <typename Element>
-    void ReadTrack(const Element& element, ATrack& track)
+    bool ReadTrack(const Element& element, ATrack& track)
     {
+        bool refused = false;
         if (const Element* reference = element.FirstChildElement(kKitReferenceNodeName))
         {
             AHardwareFile file;
             ReadReference(*reference, file);
             std::string path;
             if (ValueText(reference, "FilePath", path) && !path.empty() && file.GetRelativePath().empty())
+            {
                 NoteLostKit(static_cast<int>(track.Id()), path);
+                refused = true;
+            }
             track.SetKit(file);
         }
         const int bars = ReadInt(&element, kBarLengthNodeName, 4);
@@ -427,6 +432,7 @@ namespace
                     track.AddControlEvent(event, false);
             }
         }
+        return !refused;
     }
 
     template <typename Element>
@@ -452,6 +458,7 @@ namespace
         const int ppq = ReadPpq(element, pattern);
         pattern.SetPpq(ppq);
         ReadInt(&element, kVersionName, -1);
+        bool refused = false;
         std::for_each(APattern::PropertiesBegin(), APattern::PropertiesEnd(),
                       AXmlToPatternProperty<Element>(element, pattern, -1));
         if (const Element* list = element.FirstChildElement(kTrackListNodeName))
@@ -460,7 +467,10 @@ namespace
             // should be is read in its place, so no later track moves up.
             const Element* item = FirstChildElement(list);
             for (int i = 0; i < APattern::kNumTracks && item != nullptr; ++i, item = NextSiblingElement(item))
-                ReadTrack(*item, pattern.Track(i));
+            {
+                if (!ReadTrack(*item, pattern.Track(i)))
+                    refused = true;
+            }
             for (int i = 0; i < APattern::kNumTracks; ++i)
             {
                 pattern.Track(i).SetId(static_cast<unsigned long>(i));
@@ -468,6 +478,7 @@ namespace
             }
         }
         pattern.SetPpq(ppq);
+        pattern.SetKitReferenceRefused(refused);
     }
 }
 

@@ -273,6 +273,87 @@ TEST_F(PatternMode, ADamagedPatternIsRefusedWithAMessageAndTheCurrentOneStays)
     }
 }
 
+// The last pattern damaged since, or naming a kit that cannot be found: what the LCD says, once,
+// which pattern opens, and what the settings keep naming. The load rewrites nothing on disk.
+TEST_F(PatternMode, WhatTheLastPatternSaysAndWhatTheSettingsKeep)
+{
+    const std::string whole = ReadFile(OneBar().GetAbsolutePath());
+    // The one-bar pattern with track 1's kit reference (a factory kit) replaced.
+    const auto kit = [&whole](const std::string& path) {
+        std::string text = whole;
+        const std::string kitPath = "drumkits/Acoustic Studio.tndk";
+        text.replace(text.find(kitPath), kitPath.size(), path);
+        return text;
+    };
+    std::string deep = "<Pattern>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<TrackList>";
+    const std::string unreadable = "The pattern Last could not be loaded.";
+    const std::string lostKit = "The kit of Last could not be found in its store.";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string said;
+        bool opens; // the pattern itself opens, else the template stands in
+    } cases[] = {
+        {"cut short", whole.substr(0, whole.size() / 2), unreadable, false},
+        {"nested too deeply", deep, unreadable, false},
+        {"a song in its place", "<SongData><PatternArray/><PresetMap/></SongData>", unreadable, false},
+        {"its kit outside its store", kit("../../../etc/passwd"), lostKit, true},
+        {"its kit not there", kit("drumkits/Gone.tndk"), lostKit, true},
+        {"its kits there", whole, "", true},
+    };
+    const AHardwareFile last("patterns/Last.tnpt", User());
+    const std::string settingsPath = Platform::SettingsDocumentPath(Core::IsPluginMode() ? "plugIn." : "");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The settings name the pattern while it still reads.
+        std::ofstream(last.GetAbsolutePath(), std::ios::binary) << whole;
+        APatternModeController* mode = StartPatternMode();
+        ASSERT_NE(nullptr, mode);
+        mode->PatternAdded(last);
+        ASSERT_TRUE(mode->SelectPatternPath(last));
+        mode->ForceLoad();
+        Pump();
+        CloseEverything();
+        ASSERT_NE(std::string::npos, TestSupport::ReadTextFile(settingsPath).find("patterns/Last.tnpt"));
+
+        std::ofstream(last.GetAbsolutePath(), std::ios::binary | std::ios::trunc) << c.text;
+        testing::internal::CaptureStderr();
+        mode = StartPatternMode();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.said, TopMessage());
+        DismissNotices();
+        EXPECT_EQ("", TopMessage()); // said once
+        ASSERT_NE(nullptr, mode);
+        ASSERT_NE(nullptr, mode->Pattern());
+        EXPECT_EQ(c.opens ? last.GetRelativePath() : Template().GetRelativePath(),
+                  mode->Pattern()->Path().GetRelativePath());
+        mode->HandleEdit();
+        mode->HandleAudition();
+        EXPECT_EQ("", TopMessage());
+        CloseEverything();
+
+        const std::string settings = TestSupport::ReadTextFile(settingsPath);
+        const size_t named = settings.find("<LastPattern>");
+        ASSERT_NE(std::string::npos, named) << settings;
+        EXPECT_NE(std::string::npos,
+                  settings.substr(named, settings.find("</LastPattern>", named) - named)
+                      .find("<FilePath>patterns/Last.tnpt</FilePath>"))
+            << settings;
+        EXPECT_EQ(c.text, ReadFile(last.GetAbsolutePath()));
+    }
+    // Mended, it is the pattern the next start opens.
+    std::ofstream(last.GetAbsolutePath(), std::ios::binary | std::ios::trunc) << whole;
+    APatternModeController* mode = StartPatternMode();
+    ASSERT_NE(nullptr, mode);
+    EXPECT_EQ("", TopMessage());
+    ASSERT_NE(nullptr, mode->Pattern());
+    EXPECT_EQ(last, mode->Pattern()->Path());
+}
+
 TEST_F(PatternMode, SwitchingPatternsWhilePlayingRestartsTheNewOne)
 {
     APatternModeController* mode = StartOnOneBar();
