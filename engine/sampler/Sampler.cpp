@@ -226,9 +226,6 @@ namespace D2Urod
         for (;;)
         {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-            // The output it was sent for has gone meanwhile: nothing would act on it.
-            if (m_nOutputTurn.load(std::memory_order_acquire) != operation.turn)
-                return false;
             if (m_operations->TryPush(std::move(operation)))
             {
                 m_bRefusing.store(false, std::memory_order_release);

@@ -223,8 +223,7 @@ namespace D2Urod
         // dropped. False when it was refused or dropped.
         bool Send(VoiceOperation&& operation);
         bool StandIn(VoiceOperation& operation);
-        // Into the queue to the audio thread; false when the full queue refused it, or the
-        // output it was sent for went while it waited for room.
+        // Into the queue to the audio thread; false when the full queue refused it.
         bool Hand(VoiceOperation&& operation);
         // Operations and cycles taken up so far, for senders waiting for room.
         uint32_t Applications() const { return m_nApplications.load(std::memory_order_acquire); }
