@@ -253,12 +253,15 @@ namespace D2Urod
     void Sampler::ApplyWaitingOperations()
     {
         // At most one queue's worth: a sender in a loop cannot keep the cycle here.
+        const uint32_t turn = m_nOutputTurn.load(std::memory_order_acquire);
         VoiceOperation operation;
         for (std::size_t taken = 0; taken < kQueueCapacity && m_operations->TryPop(operation); ++taken)
         {
             // Each one taken is room for a waiting sender.
             m_nApplications.fetch_add(1, std::memory_order_release);
-            Apply(operation);
+            // One sent for an output that is gone (OutputChanged) is dropped.
+            if (operation.turn == turn)
+                Apply(operation);
             ARtReleaseQueue::Release(operation.note);
             ARtReleaseQueue::Release(operation.instrument);
             ARtReleaseQueue::Release(operation.event);
@@ -292,15 +295,47 @@ namespace D2Urod
     }
 
     // The audio thread owns the voices: its own operations act at once, after what the other
-    // threads handed over before (taken up at the top of its cycle). Every other thread hands
-    // them over.
+    // threads handed over before (taken up at the top of its cycle). A holder of the sound part
+    // stands in for it: no cycle plays the voices meanwhile. Every other thread hands them
+    // over, while a driver runs cycles to take them up.
     bool Sampler::Send(VoiceOperation&& operation)
     {
-        if (!AudioEngine::IsAudioThread())
-            return Hand(std::move(operation));
+        if (AudioEngine::IsAudioThread())
+        {
+            Apply(operation);
+            PublishVoiceCount();
+            return true;
+        }
+        if (AudioEngine::HoldsSound())
+            return StandIn(operation);
+        const uint32_t turn = m_nOutputTurn.load(std::memory_order_acquire);
+        // No cycle would take it up: a note sounds nothing, now or later, and there is no
+        // voice for a release or a cut to end (they ended with the last output).
+        if ((turn & kCyclesRun) == 0)
+            return false;
+        operation.turn = turn;
+        return Hand(std::move(operation));
+    }
+
+    bool Sampler::StandIn(VoiceOperation& operation)
+    {
+        ApplyWaitingOperations();
+        if ((m_nOutputTurn.load(std::memory_order_relaxed) & kCyclesRun) == 0)
+            return false;
         Apply(operation);
         PublishVoiceCount();
         return true;
+    }
+
+    void Sampler::OutputChanged(bool cyclesRun)
+    {
+        const uint32_t turn = m_nOutputTurn.load(std::memory_order_relaxed);
+        m_nOutputTurn.store((((turn >> 1) + 1) << 1) | (cyclesRun ? kCyclesRun : 0u), std::memory_order_release);
+        RetireVoices([](const boost::shared_ptr<Note>&) { return true; });
+        ReleaseAll(m_pendingControlEvents);
+        // What waits was sent for the output that is gone and is dropped; only what was sent
+        // since, for the new one, acts.
+        ApplyWaitingOperations();
     }
 
     bool Sampler::note_on(const boost::shared_ptr<Note>& note)

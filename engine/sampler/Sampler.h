@@ -48,10 +48,18 @@ namespace D2Urod
     // start frame, so it sounds at the same frame whichever thread sent it. Nothing another
     // thread does makes a cycle wait or skip its voices. When the queue is full the sender
     // waits while the audio thread makes room; with no cycle taking anything for a while the
-    // operation is refused, counted (QueueRefusals) and reported on standard error. Levels,
-    // bend and input settings are single values read without a lock. The audio thread
-    // neither allocates nor frees here: its lists keep room reserved (and drop, counted,
-    // what would not fit), and the voices and events it is done with go to ARtReleaseQueue.
+    // operation is refused, counted (QueueRefusals) and reported on standard error.
+    //
+    // A thread that holds the sound part of the engine lock (AudioEngine::HoldsSound) stands
+    // in for the audio thread, as no cycle plays the voices meanwhile: it applies what waits,
+    // then its own operation, and never waits. While the engine's driver runs no cycle
+    // (OutputChanged) nothing is handed over: a note or control event sounds nothing, then
+    // or later, and there is no voice for a release or cut to end.
+    //
+    // Levels, bend and input settings are single values read without a lock. The audio
+    // thread neither allocates nor frees here: its lists keep room reserved (and drop,
+    // counted, what would not fit), and the voices and events it is done with go to
+    // ARtReleaseQueue.
     class Sampler : public Object
     {
     public:
@@ -91,8 +99,8 @@ namespace D2Urod
         // no page fault on it; call before the audio thread starts.
         void Prepare();
 
-        // Starts a voice; false, with nothing changed, for a note without instrument, and for
-        // one the full queue refused.
+        // Starts a voice; false, with nothing changed, for a note without instrument, for one
+        // the full queue refused, and for one sent while no driver runs cycles.
         bool note_on(const boost::shared_ptr<Note>& note);
         // Releases the voices on the note's track whose instrument has the note's instrument
         // id. The flag is ignored: no lock is taken either way.
@@ -105,6 +113,14 @@ namespace D2Urod
         // Audio thread (or whoever stands in for it): applies what other threads handed over,
         // oldest first. The engine's cycle calls it before its sequencer plays due notes.
         void ApplyWaitingOperations();
+
+        // The engine's driver changed (or no cycle of the one it has can begin before this
+        // returns): a holder of the whole engine lock tells whether the driver now in place
+        // runs cycles. The voices, the control events for the next buffer and what still
+        // waits belonged to the output that is gone: they end here, and what another thread
+        // sent for it and hands over later is dropped. Until told, cycles are taken to run.
+        void OutputChanged(bool cyclesRun);
+        bool CyclesRun() const { return (m_nOutputTurn.load(std::memory_order_acquire) & kCyclesRun) != 0; }
 
         // Renders one buffer of `frames` (at most kMaxBufferFrames); cycleStart is a
         // currentTimeMs() reading taken when the cycle began and budget the cycle's time
@@ -193,6 +209,8 @@ namespace D2Urod
                 kControlEvent
             };
             Kind kind = kNone;
+            // The output it was sent for (m_nOutputTurn).
+            uint32_t turn = 0;
             int track = 0;
             boost::shared_ptr<Note> note;
             boost::shared_ptr<Instrument> instrument;
@@ -200,8 +218,11 @@ namespace D2Urod
         };
         typedef ARtRing<VoiceOperation, kQueueCapacity> OperationQueue;
 
-        // On the audio thread applied at once; from any other, handed over (Hand).
+        // On the audio thread applied at once; by a holder of the sound part too, after what
+        // waits (StandIn); from any other thread handed over (Hand) while cycles run, else
+        // dropped. False when it was refused or dropped.
         bool Send(VoiceOperation&& operation);
+        bool StandIn(VoiceOperation& operation);
         // Into the queue to the audio thread; false when the full queue refused it.
         bool Hand(VoiceOperation&& operation);
         // Operations and cycles taken up so far, for senders waiting for room.
@@ -250,6 +271,10 @@ namespace D2Urod
         std::vector<boost::shared_ptr<AControlEvent>> m_pendingControlEvents;
         std::vector<boost::shared_ptr<AControlEvent>> m_appliedControlEvents;
         std::atomic<AudioOutput*> m_pAudioOutput{nullptr};
+        // The output the voices belong to: its number, counted up at each OutputChanged,
+        // shifted left by one, with kCyclesRun set while its driver runs cycles.
+        static constexpr uint32_t kCyclesRun = 1u;
+        std::atomic<uint32_t> m_nOutputTurn{kCyclesRun};
         // From the other threads to the audio thread.
         std::unique_ptr<OperationQueue> m_operations;
         std::atomic<int> m_nVoiceCount{0};

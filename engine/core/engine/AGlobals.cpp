@@ -107,6 +107,17 @@ namespace
         return state == kEngineStateReady || state == kEngineStatePlaying;
     }
 
+    // Whether the driver runs the process cycle: the silent one never does, a PortAudio one
+    // only while its stream runs; the others run it on their own or their caller's thread.
+    bool RunsCycles(AudioOutput* driver)
+    {
+        if (driver == nullptr || driver->get_class_name() == "NullDriver")
+            return false;
+        if (driver->get_class_name() == "PortAudioDriver")
+            return static_cast<PortAudioDriver*>(driver)->IsRunning();
+        return true;
+    }
+
     // Appends the patterns of `source` to `target`, as many as it has room for, so the
     // audio thread never makes the list grow.
     void AppendPatterns(PatternList* target, const PatternList* source)
@@ -1635,6 +1646,8 @@ int AGlobals::audioEngine_startAudioDrivers(std::string input, std::string outpu
     else
         result = driver->connect();
     adoptDeviceRate(driver);
+    // Its first cycle waits for the lock: it meets only what is sent from here on.
+    sampler->OutputChanged(RunsCycles(driver));
 
     // A new transport knows no tick size yet: give it the song's tempo.
     if (song != nullptr && !audioEngine_process_checkBPMChanged(song->m_fBPM))
@@ -1674,7 +1687,9 @@ void AGlobals::audioEngine_stopAudioDrivers()
     driver->StopStream();
     {
         EngineLock lock("audioEngine_stopAudioDrivers");
-        AudioEngine::get_instance()->get_sampler()->set_audio_output(nullptr);
+        Sampler* sampler = AudioEngine::get_instance()->get_sampler();
+        sampler->set_audio_output(nullptr);
+        sampler->OutputChanged(false);
         m_pAudioOutput = nullptr;
         m_pMainOut_L = m_silenceBuffer;
         m_pMainOut_R = m_silenceBuffer;

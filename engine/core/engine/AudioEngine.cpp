@@ -23,6 +23,8 @@ namespace
     // How deep the calling thread holds the engine lock, and the name of its outermost take.
     thread_local int tLockDepth = 0;
     thread_local const char* tOutermostName = "";
+    // How deep the calling thread holds the sound part.
+    thread_local int tSoundDepth = 0;
 
     // Flush-to-zero and denormals-are-zero: a decaying filter or reverb tail then never
     // falls into denormal numbers, which cost many times the normal time on x86.
@@ -110,6 +112,7 @@ void AudioEngine::lock(const char* name)
     // rest of that one buffer.
     if (pthread_mutex_trylock(&m_soundMutex) != 0)
         pthread_mutex_lock(&m_soundMutex);
+    ++tSoundDepth;
 }
 
 void AudioEngine::LockSequencer(const char* name)
@@ -147,6 +150,7 @@ bool AudioEngine::try_lock(const char* name)
         pthread_mutex_unlock(&m_engineMutex);
         return false;
     }
+    ++tSoundDepth;
     SetLockerName(name);
     Entered(name);
     return true;
@@ -154,18 +158,28 @@ bool AudioEngine::try_lock(const char* name)
 
 bool AudioEngine::TryLockSound()
 {
-    return pthread_mutex_trylock(&m_soundMutex) == 0;
+    if (pthread_mutex_trylock(&m_soundMutex) != 0)
+        return false;
+    ++tSoundDepth;
+    return true;
 }
 
 void AudioEngine::UnlockSound()
 {
+    --tSoundDepth;
     pthread_mutex_unlock(&m_soundMutex);
 }
 
 void AudioEngine::unlock()
 {
+    --tSoundDepth;
     pthread_mutex_unlock(&m_soundMutex);
     UnlockSequencer();
+}
+
+bool AudioEngine::HoldsSound()
+{
+    return tSoundDepth > 0;
 }
 
 void AudioEngine::UnlockSequencer()

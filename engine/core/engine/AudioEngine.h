@@ -51,6 +51,9 @@ namespace D2Urod
         // Audio thread: the sound part alone, tried; released with UnlockSound.
         bool TryLockSound();
         void UnlockSound();
+        // Whether the calling thread holds the sound part (with lock, try_lock or
+        // TryLockSound): then no cycle plays the voices meanwhile.
+        static bool HoldsSound();
         // Whether the name of the last taker equals `name`.
         bool IsLockedBy(const char* name);
         // The name of the last taker; empty after unlock.

@@ -191,6 +191,7 @@ bool Vozozuzu::initExportSong(const std::string& fileName, int frameLimit, bool 
             sampler->stop_playing_all_notes();
             m_pGlobals->m_pAudioOutput = writer;
             sampler->set_audio_output(writer);
+            sampler->OutputChanged(true);
             writer->locate(0);
             m_pGlobals->m_state = kEngineStateReady;
             setBPM(song->m_fBPM);
@@ -273,6 +274,7 @@ bool Vozozuzu::stopExportSong(bool restartLiveDriver)
             EngineLock lock("Vozozuzu::stopExportSong");
             m_pGlobals->m_state = kEngineStateInitialized;
             sampler->set_audio_output(nullptr);
+            sampler->OutputChanged(false);
             m_pGlobals->m_pAudioOutput = nullptr;
             m_pGlobals->m_pMainOut_L = m_pGlobals->m_silenceBuffer;
             m_pGlobals->m_pMainOut_R = m_pGlobals->m_silenceBuffer;

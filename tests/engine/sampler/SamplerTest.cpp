@@ -1,9 +1,15 @@
+#include "EngineFixture.h"
 #include "SamplerTestSupport.h"
 
 #include "engine/core/engine/AControlEvent.h"
+#include "engine/core/engine/AGlobals.h"
 #include "engine/core/engine/AudioEngine.h"
 #include "engine/core/realtime/ARtReleaseQueue.h"
+#include "engine/core/realtime/EngineLock.h"
+#include "engine/drivers/AudioOutput.h"
+#include "engine/model/Song.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -385,3 +391,269 @@ TEST_F(SamplerVoicesTest, LiveNotesFromOtherThreadsMeetTheAudioThreadSafely)
     fSampler.process(64, currentTimeMs(), 1.0e9f, nullptr);
     EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
 }
+
+TEST_F(SamplerVoicesTest, AHolderOfTheWholeEngineLockStandsInForTheAudioThread)
+{
+    auto held = MakeInstrument("held");
+    held->set_trigger_mode(Instrument::kTriggerGate);
+    AddLayer(held, 0, MakeSample(Constant(256, 0.25f), {}, 44100, true, 0, 256));
+    // No cycle takes anything: the queue fills with held voices on tracks 0 and 1.
+    for (std::size_t i = 0; i < Sampler::kQueueCapacity; ++i)
+        ASSERT_TRUE(fSampler.note_on(MakeNote(held, 1.0f, 0.0f, -1, static_cast<int>(i % 2))));
+    {
+        EngineLock lock("SamplerVoicesTest");
+        // The holder applies what waits, then its own cut, at once.
+        fSampler.StopPlayingNotesOnTrack(0);
+        EXPECT_EQ(fSampler.NumPlayingNotes(), static_cast<int>(Sampler::kQueueCapacity / 2));
+        EXPECT_TRUE(fSampler.note_on(MakeNote(held, 1.0f, 0.0f, -1, 2)));
+        EXPECT_EQ(fSampler.NumPlayingNotes(), static_cast<int>(Sampler::kQueueCapacity / 2 + 1));
+    }
+    EXPECT_EQ(fSampler.QueueRefusals(), 0u);
+    fSampler.StopPlayingNotesOnTrack(1);
+    Render(64);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 1);
+    EXPECT_FLOAT_EQ(fLeft[63], 0.25f * Gain());
+}
+
+TEST_F(SamplerVoicesTest, HoldersOfTheWholeEngineLockAndTheCycleNeverPlayTheVoicesAtOnce)
+{
+    // The cycle takes the lock as the engine's does: whole, else the sound part alone, else it
+    // goes out silent. Holders send notes and cut them again while cycles run beside them.
+    AudioEngine* engine = AudioEngine::get_instance();
+    constexpr int kHolders = 2;
+    constexpr int kRounds = 200;
+    std::vector<boost::shared_ptr<Instrument>> instruments;
+    for (int t = 0; t <= kHolders; ++t)
+    {
+        instruments.push_back(MakeInstrument("held" + std::to_string(t)));
+        instruments.back()->set_trigger_mode(Instrument::kTriggerGate);
+        AddLayer(instruments.back(), 0, MakeSample(Constant(256, 0.0f), {}, 44100, true, 0, 256));
+    }
+    std::atomic<int> sendersDone{0};
+    std::thread audio([&] {
+        AudioEngine::AudioThreadScope scope;
+        for (int quiet = 0; quiet < 3;)
+        {
+            const bool done = sendersDone.load() == kHolders + 1;
+            if (engine->try_lock("SamplerVoicesTest cycle"))
+            {
+                fSampler.process(64, currentTimeMs(), 1.0e9f, nullptr);
+                engine->unlock();
+            }
+            else if (engine->TryLockSound())
+            {
+                fSampler.process(64, currentTimeMs(), 1.0e9f, nullptr, true);
+                engine->UnlockSound();
+            }
+            quiet = done ? quiet + 1 : 0;
+        }
+    });
+    std::vector<std::thread> senders;
+    for (int t = 0; t <= kHolders; ++t)
+    {
+        senders.emplace_back([&, t] {
+            const boost::shared_ptr<Instrument>& instrument = instruments[t];
+            for (int i = 0; i < kRounds; ++i)
+            {
+                // The last sender holds nothing and hands its notes over.
+                std::unique_ptr<EngineLock> lock(t < kHolders ? new EngineLock("SamplerVoicesTest holder") : nullptr);
+                EXPECT_TRUE(fSampler.note_on(MakeNote(instrument, 1.0f, 0.0f, -1, t)));
+                fSampler.stop_playing_notes(instrument);
+            }
+            ++sendersDone;
+        });
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+    audio.join();
+    Render(64);
+    EXPECT_EQ(fSampler.NumPlayingNotes(), 0);
+    EXPECT_EQ(fSampler.QueueRefusals(), 0u);
+}
+
+namespace
+{
+    // The engine's own sampler on the plug-in host's driver, rendered block by block from the
+    // test; its driver is swapped for the silent one (no device) and back as the settings do.
+    class VoiceQueueAtTheDeviceTest : public EngineTest::HostDrivenEngine
+    {
+    protected:
+        void SetUp() override
+        {
+            HostDrivenEngine::SetUp();
+            GiveSong();
+            fHit = MakeInstrument("hit");
+            AddLayer(fHit, 0, MakeSample(Constant(4096, 0.5f)));
+            // A gate voice on a looped sample sounds until it is released or cut.
+            fHeld = MakeInstrument("held");
+            fHeld->set_trigger_mode(Instrument::kTriggerGate);
+            AddLayer(fHeld, 0, MakeSample(Constant(256, 0.25f), {}, 44100, true, 0, 256));
+        }
+
+        static Sampler* Voices() { return AudioEngine::get_instance()->get_sampler(); }
+
+        // Restarts the drivers on that kind; "Alsa" is refused and leaves the silent driver.
+        void RestartOn(const char* kind, const char* expected)
+        {
+            EngineTest::UseDriver(kind);
+            Engine()->restartDrivers("default", "default");
+            ASSERT_EQ(expected, Output()->get_class_name());
+        }
+        void NoDevice() { RestartOn("Alsa", "NullDriver"); }
+        void OpenDevice() { RestartOn("APluginDriver", "APluginDriver"); }
+
+        // The loudest sample of the last block.
+        float Peak(unsigned frames = 512) const
+        {
+            float peak = 0.0f;
+            for (unsigned i = 0; i < frames; ++i)
+                peak = std::max({peak, std::fabs(fLeft[i]), std::fabs(fRight[i])});
+            return peak;
+        }
+
+        boost::shared_ptr<Instrument> fHit;
+        boost::shared_ptr<Instrument> fHeld;
+    };
+
+    // What is sent while no device runs.
+    enum class WithNoDevice
+    {
+        kHitsPastTheQueue,
+        kHitsAndAPitchWheel,
+        kAPreview,
+        kACutOfAHeldVoice,
+        kAReleaseOfAHeldVoice
+    };
+
+    struct NoDeviceCase
+    {
+        const char* name;
+        WithNoDevice sent;
+    };
+
+    class SentWithNoDeviceTest : public VoiceQueueAtTheDeviceTest, public ::testing::WithParamInterface<NoDeviceCase>
+    {
+    };
+
+    // Which holder of the whole engine lock sends into the full queue.
+    enum class Holder
+    {
+        kSongChange,
+        kSongRemoval,
+        kStop,
+        kPreview
+    };
+
+    struct HolderCase
+    {
+        const char* name;
+        Holder holder;
+        int voicesLeft;
+    };
+
+    class WholeLockHolderTest : public VoiceQueueAtTheDeviceTest, public ::testing::WithParamInterface<HolderCase>
+    {
+    };
+}
+
+TEST_P(SentWithNoDeviceTest, NothingSentWithNoDeviceSoundsWhenOneOpens)
+{
+    const WithNoDevice sent = GetParam().sent;
+    const bool held = sent == WithNoDevice::kACutOfAHeldVoice || sent == WithNoDevice::kAReleaseOfAHeldVoice;
+    if (held)
+    {
+        ASSERT_TRUE(Voices()->note_on(MakeNote(fHeld, 1.0f, 0.0f, -1, 3)));
+        Drive();
+        ASSERT_GT(Peak(), 0.0f);
+    }
+    NoDevice();
+    // More than the queue holds, and no cycle runs: every send returns, none is refused.
+    switch (sent)
+    {
+    case WithNoDevice::kHitsPastTheQueue:
+        for (std::size_t i = 0; i < 2 * Sampler::kQueueCapacity + 1; ++i)
+            Voices()->note_on(MakeNote(fHit));
+        break;
+    case WithNoDevice::kHitsAndAPitchWheel:
+        for (int i = 0; i < 10; ++i)
+            Voices()->note_on(MakeNote(fHit, 1.0f, 0.0f, -1, 3));
+        Voices()->AddControlEvent(boost::shared_ptr<AControlEvent>(new AControlEvent(3, 1, 2.0f, 0)));
+        break;
+    case WithNoDevice::kAPreview:
+        Voices()->preview_instrument(fHit);
+        break;
+    case WithNoDevice::kACutOfAHeldVoice:
+        for (std::size_t i = 0; i < 2 * Sampler::kQueueCapacity + 1; ++i)
+            Voices()->stop_playing_all_notes();
+        break;
+    case WithNoDevice::kAReleaseOfAHeldVoice:
+        Voices()->note_off(MakeNote(fHeld, 0.0f, 0.0f, -1, 3), true);
+        break;
+    }
+    EXPECT_EQ(Voices()->QueueRefusals(), 0u);
+
+    OpenDevice();
+    Drive();
+    EXPECT_EQ(Peak(), 0.0f) << "the first buffer of the new device";
+    EXPECT_EQ(Voices()->NumPlayingNotes(), 0);
+    EXPECT_EQ(Voices()->TrackPitchOffset(3), 0.0f);
+    // What is struck now sounds at once.
+    ASSERT_TRUE(Voices()->note_on(MakeNote(fHit)));
+    Drive();
+    EXPECT_GT(Peak(), 0.0f);
+    EXPECT_EQ(Voices()->QueueRefusals(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(VoiceQueue, SentWithNoDeviceTest,
+                         ::testing::Values(NoDeviceCase{"HitsPastTheQueue", WithNoDevice::kHitsPastTheQueue},
+                                           NoDeviceCase{"HitsAndAPitchWheel", WithNoDevice::kHitsAndAPitchWheel},
+                                           NoDeviceCase{"APreview", WithNoDevice::kAPreview},
+                                           NoDeviceCase{"ACutOfAHeldVoice", WithNoDevice::kACutOfAHeldVoice},
+                                           NoDeviceCase{"AReleaseOfAHeldVoice", WithNoDevice::kAReleaseOfAHeldVoice}),
+                         [](const ::testing::TestParamInfo<NoDeviceCase>& info) { return info.param.name; });
+
+TEST_P(WholeLockHolderTest, ACutSentIntoAFullQueueActsAtOnce)
+{
+    const Holder holder = GetParam().holder;
+    if (holder == Holder::kStop)
+    {
+        Play();
+        ASSERT_EQ(Engine()->getState(), kEngineStatePlaying);
+    }
+    if (holder == Holder::kPreview)
+        Voices()->preview_instrument(fHeld);
+    // No cycle runs meanwhile (as none does while the whole lock is held): the queue fills.
+    for (std::size_t i = 0; i < Sampler::kQueueCapacity; ++i)
+        ASSERT_TRUE(Voices()->note_on(MakeNote(fHeld, 1.0f, 0.0f, -1, static_cast<int>(i % 4))));
+    switch (holder)
+    {
+    case Holder::kSongChange:
+        Engine()->setSong(EngineTest::NewSong());
+        break;
+    case Holder::kSongRemoval:
+        Engine()->removeSong();
+        break;
+    case Holder::kStop:
+        Globals()->audioEngine_stop(true);
+        break;
+    case Holder::kPreview:
+        // Cuts the voices of the instrument previewed before, then previews it again.
+        Voices()->preview_instrument(fHeld);
+        break;
+    }
+    EXPECT_EQ(Voices()->QueueRefusals(), 0u);
+    Drive();
+    Drive();
+    EXPECT_EQ(Voices()->NumPlayingNotes(), GetParam().voicesLeft);
+    if (GetParam().voicesLeft == 0)
+    {
+        EXPECT_EQ(Peak(), 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VoiceQueue, WholeLockHolderTest,
+                         ::testing::Values(HolderCase{"SongChange", Holder::kSongChange, 0},
+                                           HolderCase{"SongRemoval", Holder::kSongRemoval, 0},
+                                           HolderCase{"Stop", Holder::kStop, 0},
+                                           HolderCase{"Preview", Holder::kPreview, 1}),
+                         [](const ::testing::TestParamInfo<HolderCase>& info) { return info.param.name; });
