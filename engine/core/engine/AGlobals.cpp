@@ -1659,6 +1659,13 @@ int AGlobals::audioEngine_startAudioDrivers(std::string input, std::string outpu
     return result;
 }
 
+void AGlobals::outputReopened(AudioOutput* driver)
+{
+    // A stream that failed to come back runs no cycle: the sampler then takes nothing more.
+    EngineLock lock("outputReopened");
+    AudioEngine::get_instance()->get_sampler()->OutputChanged(RunsCycles(driver));
+}
+
 void AGlobals::adoptDeviceRate(AudioOutput* driver)
 {
     // A device runs at the rate it opened at, its own when it refused the one asked for: the
@@ -1711,7 +1718,10 @@ int AGlobals::audioEngine_setBufferSize(unsigned frames)
     AudioOutput* output = m_pAudioOutput;
     if (output == nullptr)
         return 0;
+    const bool reopens = output->getBufferSize() != frames;
     const int result = output->setBufferSize(frames);
+    if (reopens)
+        outputReopened(output);
     if (result != 0)
     {
         EventQueue::get_instance()->push_event(kEventError,
@@ -1726,7 +1736,10 @@ int AGlobals::audioEngine_setSampleRate(unsigned rate)
     AudioOutput* output = m_pAudioOutput;
     if (output == nullptr)
         return 0;
+    const bool reopens = output->getSampleRate() != rate;
     const int result = output->setSampleRate(rate);
+    if (reopens)
+        outputReopened(output);
     adoptDeviceRate(output);
     if (result == 0)
         Effects::getInstance()->SetSampleRate(output->getSampleRate());

@@ -238,6 +238,9 @@ namespace D2Urod
         std::unique_ptr<Song> m_song;
         // The rate a device driver opened at becomes the preferred rate.
         static void adoptDeviceRate(AudioOutput* driver);
+        // The driver reopened its stream (a new buffer size or rate), or failed to: the
+        // sampler's voices end with the old stream, and it learns whether cycles still run.
+        static void outputReopened(AudioOutput* driver);
         int ProcessLocked(unsigned nframes, float cycleStart, float budget, int& queueResult);
         // A cycle beside a holder of the engine lock's engine part, under its sound part.
         void PlayOn(unsigned nframes, float cycleStart, float budget);

@@ -1,13 +1,16 @@
 #include "EngineFixture.h"
+#include "SamplerTestSupport.h"
 
 #include "TempHome.h"
 
 #include "engine/core/engine/AGlobals.h"
+#include "engine/core/engine/AudioEngine.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/drivers/PortAudioDriver.h"
 #include "engine/core/engine/Vozozuzu.h"
 #include "engine/model/Song.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/sampler/Sampler.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +347,36 @@ TEST(PortAudioEngineTest, WithoutAnyDeviceTheEngineStandsOnTheNullDriver)
     EXPECT_EQ((std::vector<PostedEvent>{{kEventStateChanged, 2}, {kEventStateChanged, 3}}),
               EngineTest::TakeEventsButOverruns());
     Vozozuzu::delete_instance();
+}
+
+TEST(PortAudioEngineTest, ADeviceThatDoesNotComeBackFromANewBufferSizeTakesNoNotes)
+{
+    EngineTest::UseDriver("PortAudio");
+    struct Release
+    {
+        ~Release() { Vozozuzu::delete_instance(); }
+    } release;
+    Vozozuzu* engine = Vozozuzu::get_instance();
+    auto* driver = dynamic_cast<PortAudioDriver*>(engine->getAudioOutput());
+    ASSERT_NE(nullptr, driver);
+    ASSERT_TRUE(driver->HasStream());
+    Sampler* sampler = AudioEngine::get_instance()->get_sampler();
+    ASSERT_TRUE(sampler->CyclesRun());
+    {
+        // The device is gone: neither the new size nor the old one opens again.
+        OtherDevices none;
+        TakeEvents();
+        EXPECT_NE(0, engine->SetBufferSize(driver->getBufferSize() * 2));
+    }
+    ASSERT_FALSE(driver->HasStream());
+    EXPECT_FALSE(sampler->CyclesRun());
+    // More than the queue holds, with no cycle to take them: each send returns, none waits
+    // for room nor is refused, and none is left to sound later.
+    const boost::shared_ptr<Instrument> hit = SamplerTest::MakeInstrument("hit");
+    for (std::size_t i = 0; i < 2 * Sampler::kQueueCapacity + 1; ++i)
+        sampler->note_on(SamplerTest::MakeNote(hit));
+    EXPECT_EQ(0u, sampler->QueueRefusals());
+    EXPECT_EQ(0, sampler->NumPlayingNotes());
 }
 
 namespace

@@ -184,6 +184,10 @@ namespace
 
         void Block(int block)
         {
+            // At the device's pace the engine's worker gives the voices back to their pools
+            // between buffers; these come back to back, so the test does it too, or a busy
+            // machine leaves the pools dry.
+            ARtReleaseQueue::Drain();
             if (block % 25 == 0)
                 FirmwareWork(block / 25);
             if (block % 2 == 0)
