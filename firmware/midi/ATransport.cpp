@@ -256,7 +256,7 @@ bool ATransport::TakePendingMeter(ATransportMedia* media, int32_t& beats, int32_
     ABeatClock::SetMeasureLength(static_cast<unsigned long>(beats));
     ABeatClock::SetBeatNote(note);
     if (media != nullptr)
-        media->ApplyPendingMeter();
+        media->ApplyPendingMeter(beats, note);
     return true;
 }
 

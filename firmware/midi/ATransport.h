@@ -68,8 +68,9 @@ public:
     // A new meter (beats per bar, beat note exponent). While playing it waits for the next bar
     // line, where the beat clock, the engine's clock and the media take it together: nothing
     // stops, and a change asked for again before that bar line replaces the one waiting. A
-    // stop brings a waiting meter into force at once; so does a call while stopped.
-    void ChangeMeterAtNextBar(int beatsPerBar, int beatNote);
+    // stop brings a waiting meter into force at once; so does a call while stopped. Virtual so
+    // that a test can put a bar line just before the meter is handed over.
+    virtual void ChangeMeterAtNextBar(int beatsPerBar, int beatNote);
     void Mute(bool mute) { fMuted = mute; }
     bool Muted() const { return fMuted.load(); }
     void SetStartTick(unsigned long tick) { fStartTick = static_cast<int32_t>(tick); }
