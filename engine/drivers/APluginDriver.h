@@ -29,6 +29,10 @@ namespace D2Urod
         void disconnect() override;
         unsigned getBufferSize() override { return m_nBufferSize; }
         unsigned getSampleRate() override { return m_nSampleRate; }
+        // What the host told of when its blocks are heard (SetOutputLatency); 0 until it does.
+        double OutputLatency() const override { return m_fOutputLatency.load(std::memory_order_relaxed); }
+        // The host's own output latency, seconds from a block handed back to its sound.
+        void SetOutputLatency(double seconds) { m_fOutputLatency = seconds > 0.0 ? seconds : 0.0; }
         int setSampleRate(unsigned rate) override;
         int setBufferSize(unsigned frames) override;
         float* getOut_L() override { return m_buffers.m_pOut_L; }
@@ -63,6 +67,7 @@ namespace D2Urod
         audioProcessCallback m_processCallback;
         void* m_pArg;
         unsigned m_nSampleRate;
+        std::atomic<double> m_fOutputLatency{0.0};
         BlockBuffers m_buffers;
     };
 }

@@ -42,6 +42,9 @@ namespace D2Urod
 
         virtual unsigned getBufferSize() = 0;
         virtual unsigned getSampleRate() = 0;
+        // Seconds from a buffer handed to the device to its sound at the output, as the open
+        // device reports it; the base knows none (0: no device, a file).
+        virtual double OutputLatency() const { return 0.0; }
         // Apply a new rate or size; 0 when it took effect (or needed nothing), otherwise
         // the failure code of the reopen. The base does nothing.
         virtual int setSampleRate(unsigned rate);

@@ -343,6 +343,7 @@ void PortAudioDriver::disconnect()
     StopStream();
     Pa_CloseStream(m_pStream);
     m_pStream = nullptr;
+    m_fOutputLatency = 0.0;
     Pa_Terminate();
     Reset();
 }
@@ -397,6 +398,8 @@ PaError PortAudioDriver::OpenAt(unsigned rate, bool withInput)
                                          &PortAudioDriver::Callback, this);
     if (result != paNoError)
         m_pStream = nullptr;
+    const PaStreamInfo* info = m_pStream != nullptr && hasOutput ? Pa_GetStreamInfo(m_pStream) : nullptr;
+    m_fOutputLatency = info != nullptr && info->outputLatency > 0.0 ? info->outputLatency : 0.0;
     return result;
 }
 

@@ -42,6 +42,8 @@ namespace D2Urod
         void disconnect() override;
         unsigned getBufferSize() override { return m_nBufferSize; }
         unsigned getSampleRate() override { return m_nSampleRate; }
+        // The output latency PortAudio reports for the open stream; 0 without one.
+        double OutputLatency() const override { return m_fOutputLatency.load(std::memory_order_relaxed); }
         // Reopen the stream with the new value; without a stream nothing changes. When the
         // reopen fails the old value is opened again and the failure code returned.
         int setSampleRate(unsigned rate) override;
@@ -116,6 +118,7 @@ namespace D2Urod
         PaStreamParameters m_inputParameters;
         PaStreamParameters m_outputParameters;
         unsigned m_nSampleRate;
+        std::atomic<double> m_fOutputLatency{0.0};
         BlockBuffers m_buffers;
     };
 }

@@ -256,7 +256,7 @@ bool ATransport::TakePendingMeter(ATransportMedia* media, int32_t& beats, int32_
     ABeatClock::SetMeasureLength(static_cast<unsigned long>(beats));
     ABeatClock::SetBeatNote(note);
     if (media != nullptr)
-        media->ApplyPendingMeter();
+        media->ApplyPendingMeter(beats, note);
     return true;
 }
 
@@ -443,13 +443,25 @@ void ATransport::FollowMidiClock()
     const bool resync = fMidiResync.exchange(false);
     if (fMidiValid && !resync && frame == fMidiFrame)
         return;
+    // The frame being rendered is heard the output's latency later.
+    const double latency = Core::OutputLatencyMs();
+    const uint64_t still = Core::StillFrames();
     const double measured =
-        static_cast<double>(AMidiSystem::Get().Time()) - static_cast<double>(frame) * 1000.0 / rate;
+        static_cast<double>(AMidiSystem::Get().Time()) - static_cast<double>(frame) * 1000.0 / rate + latency;
+    if (fMidiValid && !resync)
+    {
+        // What is known moves the reckoning at once: cycles whose time stood still put every
+        // later frame that much later, and so does a new latency. Only the jitter is smoothed.
+        const uint64_t stood = still >= fMidiStill ? still - fMidiStill : 0;
+        fMidiOffset += static_cast<double>(stood) * 1000.0 / rate + (latency - fMidiLatency);
+    }
     if (!fMidiValid || resync || std::fabs(measured - fMidiOffset) > kMidiResyncMs)
         fMidiOffset = measured;
     else
         fMidiOffset += (measured - fMidiOffset) / kMidiSmoothing;
     fMidiFrame = frame;
+    fMidiStill = still;
+    fMidiLatency = latency;
     fMidiValid = true;
 }
 
@@ -463,7 +475,7 @@ int32_t ATransport::MidiTimeOfTick(long tick, long from, int32_t ppq)
         const double frame = engine->getSampleForTick(static_cast<unsigned>(tick));
         return static_cast<int32_t>(std::lround(transport->fMidiOffset + frame * 1000.0 / rate));
     }
-    const int32_t now = AMidiSystem::Get().Time();
+    const int32_t now = AMidiSystem::Get().Time() + static_cast<int32_t>(std::lround(Core::OutputLatencyMs()));
     const float bpm = engine != nullptr ? engine->GetBpm() : 0.0f;
     if (!(bpm > 0.0f) || ppq <= 0)
         return now;

@@ -68,8 +68,9 @@ public:
     // A new meter (beats per bar, beat note exponent). While playing it waits for the next bar
     // line, where the beat clock, the engine's clock and the media take it together: nothing
     // stops, and a change asked for again before that bar line replaces the one waiting. A
-    // stop brings a waiting meter into force at once; so does a call while stopped.
-    void ChangeMeterAtNextBar(int beatsPerBar, int beatNote);
+    // stop brings a waiting meter into force at once; so does a call while stopped. Virtual so
+    // that a test can put a bar line just before the meter is handed over.
+    virtual void ChangeMeterAtNextBar(int beatsPerBar, int beatNote);
     void Mute(bool mute) { fMuted = mute; }
     bool Muted() const { return fMuted.load(); }
     void SetStartTick(unsigned long tick) { fStartTick = static_cast<int32_t>(tick); }
@@ -100,9 +101,10 @@ public:
     bool TryHoldMedia();
     void ReleaseMedia();
     // Audio thread, while a stretch is queued: the MIDI time (PortTime ms) at which engine tick
-    // `tick` sounds by the engine's tempo map, reckoned from the block being rendered. Without
-    // that reckoning (no current transport, or none queueing yet) the time now plus the ticks
-    // from `from` at the engine's tempo, `ppq` ticks to the quarter note.
+    // `tick` is heard by the engine's tempo map, reckoned from the block being rendered and the
+    // output's latency. Without that reckoning (no current transport, or none queueing yet) the
+    // time now plus the latency plus the ticks from `from` at the engine's tempo, `ppq` ticks
+    // to the quarter note.
     static int32_t MidiTimeOfTick(long tick, long from, int32_t ppq);
 
     void ListenerMessage(const MessageInfo& info) override;
@@ -145,10 +147,14 @@ private:
     static constexpr int32_t kNoMeter = -1;
     // Beats per bar << 8 | beat note, or kNoMeter.
     std::atomic<int32_t> fPendingMeter{kNoMeter};
-    // The MIDI time of engine frame 0 (ms; a frame f sounds at this + f / rate), smoothed over
-    // the blocks; set anew at a start (audio thread only, but for the request).
+    // The MIDI time at which engine frame 0 is heard (ms; a frame f sounds at this + f / rate),
+    // smoothed over the blocks; set anew at a start (audio thread only, but for the request).
+    // The engine's frames heard while its time stood still, and the output latency (ms), as
+    // they were when it was last reckoned.
     double fMidiOffset = 0.0;
     uint64_t fMidiFrame = 0;
+    uint64_t fMidiStill = 0;
+    double fMidiLatency = 0.0;
     bool fMidiValid = false;
     std::atomic<bool> fMidiResync{true};
 };

@@ -52,9 +52,11 @@ public:
     virtual bool TryHold() { return true; }
     virtual void ReleaseHold() {}
     // A meter asked for while playing (ATransport::ChangeMeterAtNextBar) comes into force:
-    // from here on the media counts in it. On the audio thread at the bar line where it
-    // starts (must not block), or where playback stops before that. The base counts nothing.
-    virtual void ApplyPendingMeter() {}
+    // from here on the media counts in it, `beats` to the bar of the beat note `beatNote` (the
+    // beat clock's exponent), the very meter the clocks take with it. On the audio thread at
+    // the bar line where it starts (must not block), or where playback stops before that. The
+    // base counts nothing.
+    virtual void ApplyPendingMeter(int32_t /*beats*/, int32_t /*beatNote*/) {}
     virtual bool MediaHasLooped();
     virtual void SetPlayRate(float rate);
     virtual float MetronomeVolume();

@@ -3,18 +3,31 @@
 #include "engine/core/facade/Core.h"
 #include "firmware/core/events/APortTimer.h"
 #include "firmware/midi/AMidiOutput.h"
+#include "firmware/midi/AMidiSystem.h"
 #include "firmware/core/events/APortTimeClient.h"
 #include "firmware/modes/system/ASystemSettings.h"
 
+#include <cmath>
+
 namespace
 {
+    // The clock master's messages go with the sound rendered now, which is heard the output's
+    // latency later: they leave then too (a time of 0 stands for now).
+    int32_t WhenHeard(int32_t timestamp)
+    {
+        const int32_t latency = static_cast<int32_t>(std::lround(Core::OutputLatencyMs()));
+        if (latency <= 0)
+            return timestamp;
+        return (timestamp != 0 ? timestamp : AMidiSystem::Get().Time()) + latency;
+    }
+
     void SendMessage(uint32_t status, uint32_t data1, uint32_t data2, int32_t timestamp)
     {
         const ASystemSettings* settings = ASystemSettings::Installed();
         if (settings == nullptr || !settings->SendMidiRealtimeMessages())
             return;
         if (AMidiOutput* output = AMidiOutput::Installed())
-            output->SendSimpleEvent(status, data1, data2, timestamp);
+            output->SendSimpleEvent(status, data1, data2, WhenHeard(timestamp));
     }
 
     // Sends MIDI continue at the next port-timer tick, then deletes itself.

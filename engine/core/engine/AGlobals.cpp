@@ -530,7 +530,10 @@ int AGlobals::audioEngine_pluginDrive(const void* input, void* output, unsigned 
     {
         // Busy or not ours: the host hears silence.
         if (!locked)
+        {
             m_nBusyCycles.fetch_add(1, std::memory_order_relaxed);
+            m_nStillFrames.fetch_add(frames, std::memory_order_relaxed);
+        }
         float* const* channels = static_cast<float* const*>(output);
         Zero(channels[0], static_cast<unsigned>(frames));
         Zero(channels[1], static_cast<unsigned>(frames));
@@ -598,11 +601,13 @@ int AGlobals::Process(unsigned nframes)
                 SilenceOutput(m_pAudioOutput, nframes);
             }
             m_nHeldCycles.fetch_add(1, std::memory_order_relaxed);
+            m_nStillFrames.fetch_add(nframes, std::memory_order_relaxed);
             engine->UnlockSound();
             return 0;
         }
         // Busy: the buffer goes out silent.
         m_nBusyCycles.fetch_add(1, std::memory_order_relaxed);
+        m_nStillFrames.fetch_add(nframes, std::memory_order_relaxed);
         SilenceOutput(output, nframes);
         return 0;
     }
@@ -656,6 +661,7 @@ int AGlobals::ProcessLocked(unsigned nframes, float cycleStart, float budget, in
     AudioOutput* output = m_pAudioOutput;
     if (output == nullptr)
         return 0;
+    m_fOutputLatency.store(output->OutputLatency(), std::memory_order_relaxed);
 
     // What other threads sent the voices acts first, as it did before this cycle began.
     Sampler* sampler = AudioEngine::get_instance()->get_sampler();
@@ -725,6 +731,7 @@ void AGlobals::PlayOn(unsigned nframes, float cycleStart, float budget)
     AudioOutput* output = m_pAudioOutput;
     if (output == nullptr)
         return;
+    m_fOutputLatency.store(output->OutputLatency(), std::memory_order_relaxed);
     m_fCycleStartTime = cycleStart;
     m_fMaxProcessTime = budget;
     audioEngine_process_clearAudioBuffers(nframes);
@@ -1698,6 +1705,7 @@ void AGlobals::audioEngine_stopAudioDrivers()
         sampler->set_audio_output(nullptr);
         sampler->OutputChanged(false);
         m_pAudioOutput = nullptr;
+        m_fOutputLatency = 0.0;
         m_pMainOut_L = m_silenceBuffer;
         m_pMainOut_R = m_silenceBuffer;
         SetState(kEngineStateInitialized, true);

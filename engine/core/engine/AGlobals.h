@@ -233,6 +233,11 @@ namespace D2Urod
         // cycles that played the voices on while another thread held its engine part only.
         std::atomic<uint32_t> m_nBusyCycles{0};
         std::atomic<uint32_t> m_nHeldCycles{0};
+        // Frames those cycles sent out: frames heard while the sequencer's time stood still.
+        std::atomic<uint64_t> m_nStillFrames{0};
+        // The output latency (seconds) of the driver the last cycle ran on; 0 once the drivers
+        // stopped.
+        std::atomic<double> m_fOutputLatency{0.0};
 
     private:
         std::unique_ptr<Song> m_song;

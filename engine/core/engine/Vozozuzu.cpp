@@ -272,6 +272,16 @@ uint64_t Vozozuzu::getTotalFrames() const
     return output != nullptr ? static_cast<uint64_t>(output->m_transport.m_nFrames) : 0;
 }
 
+uint64_t Vozozuzu::GetStillFrames() const
+{
+    return m_pGlobals != nullptr ? m_pGlobals->m_nStillFrames.load(std::memory_order_relaxed) : 0;
+}
+
+double Vozozuzu::GetOutputLatency() const
+{
+    return m_pGlobals != nullptr ? m_pGlobals->m_fOutputLatency.load(std::memory_order_relaxed) : 0.0;
+}
+
 int Vozozuzu::getRealtimeFrames() const
 {
     return m_pGlobals != nullptr ? static_cast<int>(m_pGlobals->m_nRealtimeFrames.load()) : 0;

@@ -81,6 +81,10 @@ namespace D2Urod
         int getFramesPerBlock() const;
         int getSampleRate() const;
         uint64_t getTotalFrames() const;
+        // Frames heard so far while the sequencer's time stood still (cycles beside a holder of
+        // the engine lock), and the output latency (seconds) of the running driver.
+        uint64_t GetStillFrames() const;
+        double GetOutputLatency() const;
         int getRealtimeFrames() const;
         float GetBpm() const;
         // Caches the tempo; applied at once when the transport is stopped, otherwise by

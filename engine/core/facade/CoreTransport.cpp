@@ -73,6 +73,18 @@ unsigned FrameCount()
     return engine != nullptr ? static_cast<unsigned>(engine->getTotalFrames()) : 0;
 }
 
+uint64_t StillFrames()
+{
+    const D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any();
+    return engine != nullptr ? engine->GetStillFrames() : 0;
+}
+
+double OutputLatencyMs()
+{
+    const D2Urod::Vozozuzu* engine = D2Urod::Vozozuzu::instance_if_any();
+    return engine != nullptr ? engine->GetOutputLatency() * 1000.0 : 0.0;
+}
+
 float Bpm()
 {
     return GetEngine()->GetBpm();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class AVozozuzuClock;
 
 // The engine facade's transport, tempo, tick-clock and metronome calls (see Core.h).
@@ -23,6 +25,12 @@ namespace Core
     void SetSeekSampleOffset(unsigned frames);
     // The transport's frame position.
     unsigned FrameCount();
+    // Any thread, never waits: the frames heard so far in cycles whose sequencer time stood
+    // still (the engine lock's engine part was busy), and the milliseconds from a buffer being
+    // rendered to its sound at the output of the running driver (0 without a device, for an
+    // export and without an engine).
+    uint64_t StillFrames();
+    double OutputLatencyMs();
 
     float Bpm();
     // Under the engine lock ("Core::SetBpm"); applied at once while stopped, else by the

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine/AGlobals.h"
 #include "engine/core/engine/AudioEngine.h"
+#include "engine/core/facade/Core.h"
 #include "engine/drivers/AudioOutput.h"
 #include "engine/drivers/PortAudioDriver.h"
 #include "engine/core/engine/Vozozuzu.h"
@@ -287,6 +288,44 @@ TEST_F(PortAudioDriverTest, TellsTheDevicesInUse)
     EXPECT_EQ("nulldev", fDriver->GetInputDeviceInUse());
     fDriver->disconnect();
     EXPECT_EQ("", fDriver->GetOutputDeviceInUse());
+}
+
+// The output latency is the one PortAudio reports for the open stream: some time, not more
+// than a second, on the null device; none without a stream or without an output.
+TEST_F(PortAudioDriverTest, TheOutputLatencyIsTheOpenStreams)
+{
+    EXPECT_EQ(0.0, fDriver->OutputLatency());
+    ASSERT_EQ(0, fDriver->connect("default", "default"));
+    EXPECT_GT(fDriver->OutputLatency(), 0.0);
+    EXPECT_LT(fDriver->OutputLatency(), 1.0);
+    fDriver->disconnect();
+    EXPECT_EQ(0.0, fDriver->OutputLatency());
+    ASSERT_EQ(0, fDriver->connect("default", "none"));
+    ASSERT_TRUE(fDriver->HasStream());
+    EXPECT_EQ(0.0, fDriver->OutputLatency());
+}
+
+// The engine hands the running device's output latency to the firmware; once its drivers
+// stopped it tells none.
+TEST(PortAudioEngineTest, TheEngineTellsTheOutputLatencyOfItsDevice)
+{
+    EngineTest::UseDriver("PortAudio");
+    TakeEvents();
+    struct Release
+    {
+        ~Release() { Vozozuzu::delete_instance(); }
+    } release;
+    Vozozuzu* engine = Vozozuzu::get_instance();
+    auto* driver = dynamic_cast<PortAudioDriver*>(engine->getAudioOutput());
+    ASSERT_NE(nullptr, driver);
+    ASSERT_TRUE(driver->HasStream());
+    engine->setSong(EngineTest::NewSong());
+    for (int i = 0; i < 5000 && engine->getMaxProcessTime() == 0.0f; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(driver->OutputLatency(), 0.0);
+    EXPECT_DOUBLE_EQ(driver->OutputLatency() * 1000.0, Core::OutputLatencyMs());
+    engine->GetGlobals()->audioEngine_stopAudioDrivers();
+    EXPECT_EQ(0.0, Core::OutputLatencyMs());
 }
 
 TEST(PortAudioEngineTest, TheEngineRunsAtTheRateTheDeviceRuns)

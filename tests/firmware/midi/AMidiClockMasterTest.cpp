@@ -3,6 +3,7 @@
 #include "MidiTestSupport.h"
 
 #include "engine/core/facade/Core.h"
+#include "engine/drivers/APluginDriver.h"
 #include "firmware/core/firmware/AFirmware.h"
 #include "firmware/midi/AMidiClockMaster.h"
 #include "firmware/midi/Midi.h"
@@ -175,6 +176,55 @@ TEST_F(MidiClockTest, TheClockThreadRunsWhileEnabled)
     }
     const double mean = (sent.back().timestamp - sent.front().timestamp) / static_cast<double>(sent.size() - 1);
     EXPECT_NEAR(mean, 20.83, 3.0);
+}
+
+// On an output heard later than it is rendered, the clock and the transport messages leave the
+// output's latency later, with the sound they go with; without a latency as they always did.
+TEST_F(MidiClockTest, TheClockAndTransportMessagesLeaveWhenTheSoundIsHeard)
+{
+    const struct
+    {
+        const char* name;
+        double latency;
+        int ms;
+    } cases[] = {{"no latency", 0.0, 0},
+                 {"one buffer of 1024 frames", 1024.0 / 44100.0, 23},
+                 {"a stream's 37.1 ms", 0.0371, 37}};
+    auto* host = static_cast<D2Urod::APluginDriver*>(Output());
+    // The clocks' stamps without a latency (the first case).
+    std::vector<PmTimestamp> unmoved;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        host->SetOutputLatency(c.latency);
+        // A cycle on the driver gives the engine its latency.
+        Drive(512);
+        EXPECT_NEAR(c.latency * 1000.0, Core::OutputLatencyMs(), 1e-9);
+        fMidi.ClearSent();
+        SimulatedClockMaster master(fMidi, 5);
+        master.run();
+        std::vector<PmTimestamp> clocks = Stamps();
+        ASSERT_EQ(5u, clocks.size());
+        if (unmoved.empty())
+            unmoved = clocks;
+        for (PmTimestamp& stamp : clocks)
+            stamp -= c.ms;
+        EXPECT_EQ(unmoved, clocks);
+
+        fMidi.ClearSent();
+        fMidi.SetTime(777);
+        Midi::Realtime::SendStart();
+        Midi::Realtime::SendClock(800);
+        Midi::Realtime::SendStop();
+        Midi::SystemCommon::SendSongPositionPointer(384);
+        std::vector<PmTimestamp> stamps;
+        for (const auto& sent : fMidi.SentMessages())
+            stamps.push_back(sent.timestamp);
+        // 0 is now.
+        const PmTimestamp now = c.ms == 0 ? 0 : 777 + c.ms;
+        EXPECT_EQ((std::vector<PmTimestamp>{now, 800 + c.ms, now, now}), stamps);
+    }
+    host->SetOutputLatency(0.0);
 }
 
 TEST_F(MidiClockTest, TransportMessagesAndSongPosition)

@@ -202,10 +202,23 @@ void APattern::SetTimeSignature(int index, bool broadcast)
         BroadcastTimeSignature();
 }
 
-void APattern::ApplyPendingMeter()
+void APattern::ApplyPendingMeter(int32_t beats, int32_t beatNote)
 {
+    // The meter the clocks take, not the signature set last: a bar line that came between a
+    // new signature and its hand-over brings the one waiting before it, and the new one
+    // follows at the next bar line.
+    int32_t meter = fTimeSignature.load();
+    for (int32_t id = 0; id < ATimeSignature::kCount; ++id)
+    {
+        const ATimeSignature each(static_cast<ATimeSignature::TimeSignatureId>(id));
+        if (each.MeasureLength() == beats && each.BeatNoteValue() == beatNote)
+        {
+            meter = id;
+            break;
+        }
+    }
     // Lock-free: the bars stay, the ticks follow the meter.
-    fMeterInForce = fTimeSignature.load();
+    fMeterInForce = meter;
     StoreTicks(fCachedBars.load());
     fCachedFrames = -1.0f;
     SetQueueingInterval();

@@ -278,7 +278,7 @@ public:
     // is busy.
     bool TryHold() override;
     void ReleaseHold() override;
-    void ApplyPendingMeter() override;
+    void ApplyPendingMeter(int32_t beats, int32_t beatNote) override;
     float MetronomeVolume() override { return static_cast<float>(fClickVolume) / 127.0f; }
     void SetQueueingInterval();
     float LengthInFrames(bool useCache);

@@ -9,7 +9,10 @@
 
 #include "base/messages/ABroadcaster.h"
 #include "base/messages/AIntMessage.h"
+#include "engine/core/engine/AGlobals.h"
+#include "engine/core/engine/AudioEngine.h"
 #include "engine/core/facade/Core.h"
+#include "engine/drivers/APluginDriver.h"
 #include "firmware/midi/AMidiOutput.h"
 #include "firmware/midi/ATimeSignature.h"
 #include "firmware/midi/ATransport.h"
@@ -17,12 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -217,6 +223,34 @@ protected:
     // Blocks of exactly 10 ms, so that the MIDI clock, set before each block, is exact.
     static constexpr unsigned kBlock = 441;
 
+    // The engine's host driver, which tells the engine the output latency the test gives it.
+    D2Urod::APluginDriver& Host() { return *static_cast<D2Urod::APluginDriver*>(Output()); }
+
+    // Renders a block while another thread holds the engine part of the engine lock: the voices
+    // play on, the sequencer's time stands still.
+    void DriveWhileTimeStandsStill(unsigned frames)
+    {
+        const uint32_t held = Globals()->m_nHeldCycles.load();
+        const uint32_t frame = Output()->m_transport.m_nFrames.load();
+        std::atomic<bool> taken{false};
+        std::atomic<bool> release{false};
+        std::thread holder([&] {
+            D2Urod::AudioEngine* engine = D2Urod::AudioEngine::get_instance();
+            engine->LockSequencer("TimingTableTest");
+            taken = true;
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            engine->UnlockSequencer();
+        });
+        while (!taken.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        Drive(frames);
+        release = true;
+        holder.join();
+        EXPECT_EQ(held + 1, Globals()->m_nHeldCycles.load());
+        EXPECT_EQ(frame, Output()->m_transport.m_nFrames.load());
+    }
+
     ADrumkit* fKit = nullptr;
     std::vector<std::unique_ptr<APattern>> fPatterns;
     std::unique_ptr<ASong> fSong;
@@ -293,9 +327,14 @@ struct Message
 }
 
 // MIDI out of an external track through the in-memory port: in every meter, at three tempi,
-// with quantize off and 1/4, each note-on and note-off leaves within a millisecond of the time
-// its tick has on the engine's clock (the kit note on tick 0 marks that clock's start in the
-// audio); a legato repeat's note-off leaves before the note-on of the same time.
+// with quantize off and 1/4, and on outputs of no latency, of one buffer's and of a figure a
+// stream reports, each note-on and note-off leaves within a millisecond of the time its tick is
+// heard: the time it has on the engine's clock (the kit note on tick 0 marks that clock's start
+// in the audio) plus the output's latency. A legato repeat's note-off leaves before the note-on
+// of the same time. On one output a cycle just before the second pass stands still (another
+// thread holds the engine part of the engine lock): everything the sequencer renders after it
+// is heard a block later, and so leave its notes. A note queued before it keeps the length it
+// was queued with: its end is not moved.
 TEST_F(TimingTableTest, EveryMidiMessageLeavesAtTheTimeOfItsTick)
 {
     const int midiPort = fMidi.AddDevice("Synth", false, true);
@@ -303,118 +342,156 @@ TEST_F(TimingTableTest, EveryMidiMessageLeavesAtTheTimeOfItsTick)
     const ATimeSignature::TimeSignatureId meters[] = {TS::kFourFour,  TS::kThreeFour,  TS::kSixEight,
                                                       TS::kSevenEight, TS::kTwoTwo, TS::kTwelveEight};
     constexpr int kExternal = 8;
+    struct Output
+    {
+        const char* name;
+        double latency; // seconds
+        bool still;
+    };
+    const Output outputs[] = {{"no latency", 0.0, false},
+                              {"one buffer of 1024 frames", 1024.0 / kSampleRate, false},
+                              {"a stream's 37.1 ms", 0.0371, false},
+                              {"one buffer, a cycle standing still", 1024.0 / kSampleRate, true}};
     // Each case's clock starts where the one before it stopped.
     int32_t clock = 5000;
     for (ATimeSignature::TimeSignatureId meter : meters)
         for (float bpm : {60.0f, 97.3f, 120.0f})
             for (int quantize : {kOff, kQuarter})
-            {
-                const int bar = BarTicks(meter);
-                std::ostringstream name;
-                name << ATimeSignature(meter).MeasureLength() << "/" << (4 << ATimeSignature(meter).BeatNoteValue()) / 4
-                     << " " << bpm << (quantize == kOff ? " off" : " 1/4");
-                SCOPED_TRACE(name.str());
-                // A legato repeat of note 60, odd ticks, a note that wraps the loop.
-                const std::vector<MidiNote> notes =
-                    quantize == kOff
-                        ? std::vector<MidiNote>{{60, 0, 96}, {60, 96, 192}, {62, 150, 181}, {64, bar - 24, 24}}
-                        : std::vector<MidiNote>{{60, 0, 96}, {60, 96, 192}, {62, 100, 190}, {64, bar - 96, 96}};
-
-                ATransport::SetCurrent(nullptr);
-                fTransport.reset();
-                fPatterns.clear();
-                GiveSong(kPpq, bpm);
-                fPatterns.push_back(Build({meter, bpm, 0, {{1, kOff, {0}}}}, 0));
-                APattern& pattern = *fPatterns.front();
-                ATrack& track = pattern.Track(kExternal);
-                ASSERT_TRUE(track.IsExternal());
-                pattern.SetBarLength(kExternal, 1, false);
-                pattern.SetQuantization(kExternal, quantize, false);
-                for (const MidiNote& n : notes)
+                for (const Output& out : outputs)
                 {
-                    ANoteEvent on(static_cast<int>(n.note), 1.0f, n.on, -1, 0, ANoteEvent::kNoDuration);
-                    ANoteEvent off(static_cast<int>(n.note), 0.0f, n.off, -1, 0, ANoteEvent::kNoDuration);
-                    track.AddNoteEvent(on, false);
-                    track.AddNoteEvent(off, false);
-                }
-                const long length = pattern.LengthInTicks(false);
-                ASSERT_EQ(bar, length);
+                    const int bar = BarTicks(meter);
+                    std::ostringstream name;
+                    name << ATimeSignature(meter).MeasureLength() << "/"
+                         << (4 << ATimeSignature(meter).BeatNoteValue()) / 4
+                         << " " << bpm << (quantize == kOff ? " off" : " 1/4") << ", " << out.name;
+                    SCOPED_TRACE(name.str());
+                    // A legato repeat of note 60, odd ticks, a note that wraps the loop.
+                    const std::vector<MidiNote> notes =
+                        quantize == kOff
+                            ? std::vector<MidiNote>{{60, 0, 96}, {60, 96, 192}, {62, 150, 181}, {64, bar - 24, 24}}
+                            : std::vector<MidiNote>{{60, 0, 96}, {60, 96, 192}, {62, 100, 190}, {64, bar - 96, 96}};
 
-                // Two passes: the time of each message by the tick it plays at.
-                const AQuantizer quantizer = track.Quantizer();
-                auto played = [&](int32_t raw) { return quantizer(raw, false) % bar; };
-                std::vector<Message> expected;
-                for (int pass = 0; pass < 2; ++pass)
+                    ATransport::SetCurrent(nullptr);
+                    fTransport.reset();
+                    fPatterns.clear();
+                    GiveSong(kPpq, bpm);
+                    fPatterns.push_back(Build({meter, bpm, 0, {{1, kOff, {0}}}}, 0));
+                    APattern& pattern = *fPatterns.front();
+                    ATrack& track = pattern.Track(kExternal);
+                    ASSERT_TRUE(track.IsExternal());
+                    pattern.SetBarLength(kExternal, 1, false);
+                    pattern.SetQuantization(kExternal, quantize, false);
                     for (const MidiNote& n : notes)
                     {
-                        const int32_t on = played(n.on);
-                        int32_t off = played(n.off);
-                        if (off < on)
-                            off += bar;
-                        const double start = static_cast<double>(pass) * bar;
-                        expected.push_back({FrameOf(0.0, static_cast<int32_t>(start) + on, bpm), 0x98, n.note});
-                        expected.push_back({FrameOf(0.0, static_cast<int32_t>(start) + off, bpm), 0x88, n.note});
+                        ANoteEvent on(static_cast<int>(n.note), 1.0f, n.on, -1, 0, ANoteEvent::kNoDuration);
+                        ANoteEvent off(static_cast<int>(n.note), 0.0f, n.off, -1, 0, ANoteEvent::kNoDuration);
+                        track.AddNoteEvent(on, false);
+                        track.AddNoteEvent(off, false);
                     }
-                const double passesEnd = FrameOf(0.0, 2 * bar, bpm);
+                    const long length = pattern.LengthInTicks(false);
+                    ASSERT_EQ(bar, length);
 
-                fMidi.ClearSent();
-                fTransport = std::make_unique<ATransport>();
-                ATransport::SetCurrent(fTransport.get());
-                pattern.BroadcastTimeSignature();
-                fTransport->SetMedia(&pattern);
-                fTransport->Start(false);
+                    // Two passes: the frame of each message by the tick it plays at, and the frame
+                    // of its note's on.
+                    const AQuantizer quantizer = track.Quantizer();
+                    auto played = [&](int32_t raw) { return quantizer(raw, false) % bar; };
+                    std::vector<Message> expected;
+                    std::vector<double> noteOns;
+                    for (int pass = 0; pass < 2; ++pass)
+                        for (const MidiNote& n : notes)
+                        {
+                            const int32_t on = played(n.on);
+                            int32_t off = played(n.off);
+                            if (off < on)
+                                off += bar;
+                            const double start = static_cast<double>(pass) * bar;
+                            const double onFrame = FrameOf(0.0, static_cast<int32_t>(start) + on, bpm);
+                            expected.push_back({onFrame, 0x98, n.note});
+                            expected.push_back({FrameOf(0.0, static_cast<int32_t>(start) + off, bpm), 0x88, n.note});
+                            noteOns.insert(noteOns.end(), 2, onFrame);
+                        }
+                    const double passesEnd = FrameOf(0.0, 2 * bar, bpm);
 
-                long first = -1;
-                bool sounding = false;
-                for (long frame = 0; first < 0 || frame - first < static_cast<long>(passesEnd) + 4410; frame += kBlock)
-                {
-                    fMidi.SetTime(static_cast<PmTimestamp>(std::lround(MidiTimeOf(clock, static_cast<double>(frame)))));
-                    Drive(kBlock);
-                    for (unsigned i = 0; i < kBlock && first < 0; ++i)
-                        if (fLeft[i] != 0.0f && !sounding)
-                            first = frame + i;
-                    fTimer.NotifyClients(0);
-                    ASSERT_LT(frame, 40L * 1000 * 1000) << "nothing sounded";
-                }
-                fTransport->Stop(false);
-                fOutput->QueueCancel();
-                const int32_t start = clock;
-                clock = fMidi.Time() + 1000;
+                    fMidi.ClearSent();
+                    Host().SetOutputLatency(out.latency);
+                    fTransport = std::make_unique<ATransport>();
+                    ATransport::SetCurrent(fTransport.get());
+                    pattern.BroadcastTimeSignature();
+                    fTransport->SetMedia(&pattern);
+                    fTransport->Start(false);
 
-                // What left before the third pass: the note-offs of the second pass that wrap
-                // into the third are not compared.
-                const double cut = MidiTimeOf(start, static_cast<double>(first) + passesEnd) - 2.0;
-                std::vector<Message> wanted;
-                for (const Message& m : expected)
-                {
-                    const double time = MidiTimeOf(start, static_cast<double>(first) + m.time);
-                    if (time < cut)
-                        wanted.push_back({time, m.status, m.note});
-                }
-                std::vector<Message> got;
-                for (const InMemoryMidiSystem::Sent& sent : fMidi.SentMessages())
-                {
-                    const uint32_t status = sent.message & 0xFF;
-                    if (sent.device == midiPort && (status & 0xE0) == 0x80 && sent.timestamp < cut)
-                        got.push_back({static_cast<double>(sent.timestamp), status, (sent.message >> 8) & 0xFF});
-                }
-                auto byTime = [](const Message& a, const Message& b) { return a.time < b.time; };
-                std::stable_sort(wanted.begin(), wanted.end(), byTime);
-                std::ostringstream text;
-                for (const Message& m : got)
-                    text << std::hex << m.status << std::dec << ":" << m.note << "@" << m.time << " ";
-                EXPECT_EQ(wanted.size(), got.size()) << text.str();
-                for (size_t i = 0; i < std::min(got.size(), wanted.size()); ++i)
-                {
-                    EXPECT_NEAR(wanted[i].time, got[i].time, 1.0) << "message " << i << ": " << text.str();
-                    // Equal times: the order queued (a note's off before the next note-on).
-                    if (std::fabs(wanted[i].time - got[i].time) <= 1.0)
+                    long first = -1;
+                    // The block that would render the second pass's first tick stands still.
+                    long still = -1;
+                    bool sounding = false;
+                    const long end = static_cast<long>(passesEnd) + 4410;
+                    for (long frame = 0; first < 0 || frame - first < end; frame += kBlock)
                     {
-                        EXPECT_EQ(wanted[i].status, got[i].status) << "message " << i << ": " << text.str();
-                        EXPECT_EQ(wanted[i].note, got[i].note) << "message " << i << ": " << text.str();
+                        const double now = MidiTimeOf(clock, static_cast<double>(frame));
+                        fMidi.SetTime(static_cast<PmTimestamp>(std::lround(now)));
+                        if (out.still && first >= 0 && still < 0 &&
+                            frame + static_cast<long>(kBlock) > first + static_cast<long>(std::ceil(passesEnd / 2)))
+                        {
+                            still = frame;
+                            DriveWhileTimeStandsStill(kBlock);
+                        }
+                        else
+                            Drive(kBlock);
+                        for (unsigned i = 0; i < kBlock && first < 0; ++i)
+                            if (fLeft[i] != 0.0f && !sounding)
+                                first = frame + i;
+                        fTimer.NotifyClients(0);
+                        ASSERT_LT(frame, 40L * 1000 * 1000) << "nothing sounded";
+                    }
+                    fTransport->Stop(false);
+                    fOutput->QueueCancel();
+                    Host().SetOutputLatency(0.0);
+                    const int32_t start = clock;
+                    clock = fMidi.Time() + 1000;
+                    ASSERT_EQ(out.still, still >= 0);
+
+                    // The time a frame of playback is heard: rendered after the still block, a
+                    // block later; then the output's latency.
+                    const double latency = out.latency * 1000.0;
+                    auto heard = [&](double frame, double noteOn) {
+                        const bool after =
+                            still >= 0 && static_cast<double>(first) + noteOn >= static_cast<double>(still);
+                        return MidiTimeOf(start, static_cast<double>(first) + frame + (after ? kBlock : 0)) + latency;
+                    };
+                    // What left before the third pass: the note-offs of the second pass that wrap
+                    // into the third are not compared.
+                    const double cut = heard(passesEnd, passesEnd) - 2.0;
+                    std::vector<Message> wanted;
+                    for (size_t i = 0; i < expected.size(); ++i)
+                    {
+                        const double time = heard(expected[i].time, noteOns[i]);
+                        if (time < cut)
+                            wanted.push_back({time, expected[i].status, expected[i].note});
+                    }
+                    std::vector<Message> got;
+                    for (const InMemoryMidiSystem::Sent& sent : fMidi.SentMessages())
+                    {
+                        const uint32_t status = sent.message & 0xFF;
+                        if (sent.device == midiPort && (status & 0xE0) == 0x80 && sent.timestamp < cut)
+                            got.push_back({static_cast<double>(sent.timestamp), status, (sent.message >> 8) & 0xFF});
+                    }
+                    auto byTime = [](const Message& a, const Message& b) { return a.time < b.time; };
+                    std::stable_sort(wanted.begin(), wanted.end(), byTime);
+                    std::ostringstream text;
+                    for (const Message& m : got)
+                        text << std::hex << m.status << std::dec << ":" << m.note << "@" << m.time << " ";
+                    EXPECT_EQ(wanted.size(), got.size()) << text.str();
+                    for (size_t i = 0; i < std::min(got.size(), wanted.size()); ++i)
+                    {
+                        EXPECT_NEAR(wanted[i].time, got[i].time, 1.0) << "message " << i << ": " << text.str();
+                        // Equal times: the order queued (a note's off before the next note-on).
+                        if (std::fabs(wanted[i].time - got[i].time) <= 1.0)
+                        {
+                            EXPECT_EQ(wanted[i].status, got[i].status) << "message " << i << ": " << text.str();
+                            EXPECT_EQ(wanted[i].note, got[i].note) << "message " << i << ": " << text.str();
+                        }
                     }
                 }
-            }
 }
 
 // A port opened while a pattern with an external track plays: nothing that fell due before it

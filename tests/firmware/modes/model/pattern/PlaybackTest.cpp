@@ -7,6 +7,7 @@
 #include "SamplerTestSupport.h"
 
 #include "engine/core/engine/AGlobals.h"
+#include "engine/core/engine/AVozozuzuClock.h"
 #include "engine/core/realtime/ARtReleaseQueue.h"
 #include "engine/core/facade/Core.h"
 #include "engine/core/engine/Vozozuzu.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -73,6 +75,21 @@ private:
     bool fHeld = false;
     bool fRelease = false;
     std::thread fThread;
+};
+
+// A transport that, asked for a new meter, first lets the engine render on to its next bar
+// line: the bar line falls between the pattern's new signature and the hand-over of its meter.
+class BarLineBeforeTheHandOver : public ATransport
+{
+public:
+    void ChangeMeterAtNextBar(int beatsPerBar, int beatNote) override
+    {
+        if (fBarLine)
+            fBarLine();
+        ATransport::ChangeMeterAtNextBar(beatsPerBar, beatNote);
+    }
+
+    std::function<void()> fBarLine;
 };
 
 class PlaybackTest : public MidiTest::Fixture
@@ -621,4 +638,83 @@ TEST_F(PlaybackTest, AStretchPastATracksEndGoesOnAtItsStart)
     ASSERT_EQ(4u, sent.size());
     EXPECT_EQ((std::vector<int>{104, 0x98, 61, 80}), sent[0]);
     EXPECT_EQ((std::vector<int>{218, 0x98, 60, 80}), sent[2]);
+}
+
+// A meter set while another waits, with the bar line right between the pattern's new signature
+// and the hand-over of its meter: that bar the beat clock, the engine's clock and the pattern
+// count in the meter that waited, and from the next bar line on all three in the new one. With
+// none waiting, the bar line keeps 4/4.
+TEST_F(PlaybackTest, AMeterSetAtABarLineNeverSplitsTheClocksFromThePattern)
+{
+    using TS = ATimeSignature;
+    struct Case
+    {
+        const char* name;
+        int waiting; // -1: none
+        int set;
+    };
+    const Case cases[] = {{"none waiting, then 7/8", -1, TS::kSevenEight},
+                          {"3/4 waiting, then 7/8", TS::kThreeFour, TS::kSevenEight},
+                          {"12/8 waiting, then 2/2", TS::kTwelveEight, TS::kTwoTwo},
+                          {"6/8 waiting, then 5/4", TS::kSixEight, TS::kFiveFour}};
+    GiveSong(96, 120.0f);
+    // Renders in short blocks until the beat clock has passed a bar line.
+    auto renderToTheNextBarLine = [this] {
+        const int32_t bar = fBeatClock->CurrentTime().bar;
+        for (int block = 0; block < 8000 && fBeatClock->CurrentTime().bar == bar; ++block)
+            Drive(64);
+        ASSERT_NE(bar, fBeatClock->CurrentTime().bar) << "no bar line";
+    };
+    auto expectOneMeter = [this](APattern& pattern, int id) {
+        const TS meter(static_cast<TS::TimeSignatureId>(id));
+        const int32_t perBeat = 96 * 4 / (1 << meter.BeatNoteValue());
+        EXPECT_EQ(meter.MeasureLength(), fBeatClock->MeasureLength());
+        EXPECT_EQ(perBeat, ABeatClock::TicksPerBeat());
+        AVozozuzuClock* engineClock = Core::GetEngine()->GetTickClock();
+        EXPECT_EQ(meter.MeasureLength(), engineClock->GetBeatsPerMeasure());
+        EXPECT_EQ(perBeat, engineClock->GetTicksPerBeat());
+        EXPECT_EQ(id, pattern.TimeSig().Id());
+        EXPECT_EQ(4L * meter.MeasureLength() * perBeat, pattern.LengthInTicks(true));
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        APattern pattern;
+        pattern.SetLive(true);
+        pattern.SetTimeSignature(TS::kFourFour, false);
+        // Four bars: no loop comes in the way.
+        pattern.SetBarLength(0, 4, false);
+        pattern.LengthInTicks(false);
+        pattern.BroadcastTimeSignature();
+        auto transport = std::make_unique<BarLineBeforeTheHandOver>();
+        BarLineBeforeTheHandOver& bars = *transport;
+        fTransport = std::move(transport);
+        ATransport::SetCurrent(fTransport.get());
+        fTransport->SetMedia(&pattern);
+        fTransport->Start(false);
+        // A beat into the first bar.
+        for (int block = 0; block < 50; ++block)
+            Drive(441);
+        ASSERT_EQ(1, fBeatClock->CurrentTime().bar);
+        if (c.waiting >= 0)
+            pattern.SetTimeSignature(c.waiting, true);
+        bars.fBarLine = renderToTheNextBarLine;
+        pattern.SetTimeSignature(c.set, true);
+        bars.fBarLine = nullptr;
+        EXPECT_EQ(c.set, pattern.TimeSignature());
+        {
+            SCOPED_TRACE("the bar after the bar line");
+            expectOneMeter(pattern, c.waiting >= 0 ? c.waiting : TS::kFourFour);
+        }
+        renderToTheNextBarLine();
+        {
+            SCOPED_TRACE("the bar after the next");
+            expectOneMeter(pattern, c.set);
+        }
+        // Nothing renders while a stop would wait for the engine: no waiting.
+        fTransport->Stop(false);
+        Drive(64);
+        ATransport::SetCurrent(nullptr);
+        fTransport.reset();
+    }
 }
