@@ -9,6 +9,7 @@
 #include "firmware/modes/effects/AEffectManagerAccess.h"
 #include "firmware/modes/effects/AEffectPreset.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
+#include "firmware/modes/effects/AEffectsModeController.h"
 #include "base/files/AHardwareFile.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/AtomicFile.h"
@@ -35,6 +36,7 @@ namespace
     const char* const kEffectBusNode = "EffectBus";
     const char* const kEffectList = "EffectList";
     const char* const kEffectNode = "Effect";
+    const char* const kUnknownBus = "unknown";
     const char* const kBadXmlNameChars = "[]/-%() ";
     const char* const kReplacementChar = "_";
 
@@ -117,6 +119,57 @@ namespace
     {
         const std::vector<std::string> plugins = manager.EffectPlugins();
         return std::find(plugins.begin(), plugins.end(), name) != plugins.end();
+    }
+
+    // A plug-in the effect manager knows: one of a fixed bus's or an extra effect.
+    bool IsInstalled(AEffectManagerAccess& manager, const std::string& name)
+    {
+        if (name.empty())
+            return false;
+        for (const std::string& fixed : {manager.DelayEffectName(), manager.ReverbEffectName(),
+                                         manager.CompressorEffectName(), manager.EqEffectName()})
+        {
+            if (name == fixed)
+                return true;
+        }
+        return IsExtraEffect(manager, name);
+    }
+
+    // The bus names a preset file may hold; "unknown" is what a file without one reads as.
+    bool IsBusName(const std::string& name)
+    {
+        for (const char* bus : {EffectBusNames::kDelay, EffectBusNames::kReverb, EffectBusNames::kFreak,
+                                EffectBusNames::kCompEq, kUnknownBus})
+        {
+            if (name == bus)
+                return true;
+        }
+        return false;
+    }
+
+    // The bus as the panel and the LCD name it.
+    std::string BusLabel(const std::string& busName)
+    {
+        return busName == EffectBusNames::kCompEq ? std::string("bang") : busName;
+    }
+
+    // The effects the bus runs now, joined by " and "; empty when it runs none.
+    std::string RunningEffects(const std::string& busName)
+    {
+        const std::string names = AEffectsModeController::EffectBusToEffectNames(busName);
+        std::string running;
+        std::string::size_type start = 0;
+        while (start <= names.size())
+        {
+            std::string::size_type comma = names.find(',', start);
+            if (comma == std::string::npos)
+                comma = names.size();
+            const std::string name = names.substr(start, comma - start);
+            if (!name.empty())
+                running += (running.empty() ? "" : " and ") + name;
+            start = comma + 1;
+        }
+        return running;
     }
 
     // A freak-bus file runs its effect on the freak bus before the effect's handlers are made.
@@ -209,6 +262,18 @@ std::string AEffectPresetFile::UnreadableMessage(const AHardwareFile& file)
     return "The effect preset " + file.GetFileBaseName() + " could not be loaded.";
 }
 
+std::string AEffectPresetFile::UnavailableMessage(const AEffectPreset& preset, const std::string& busName)
+{
+    if (!preset.UnknownBusName().empty())
+        return "The preset " + preset.Name() + " names a bus " + preset.UnknownBusName() +
+               " the program does not have.";
+    if (preset.MissingPlugins().empty())
+        return std::string();
+    const std::string running = RunningEffects(busName);
+    return "The plug-in " + preset.MissingPlugins().front() + " is not installed: the " + BusLabel(busName) +
+           " bus " + (running.empty() ? std::string("stays empty.") : "keeps " + running + ".");
+}
+
 bool AEffectPresetFile::LoadFromXml(AEffectPreset* preset, const TiXmlElement& element)
 {
     if (preset == nullptr)
@@ -220,22 +285,29 @@ bool AEffectPresetFile::LoadFromXml(AEffectPreset* preset, const TiXmlElement& e
         std::cout << "The current version for preset files is " << kCurrentVersion
                   << ", but the loaded preset file has version number " << version << std::endl;
     preset->SetWritable(LocalFileMng::readXmlBool(&element, kWritableNodeName, true));
-    const std::string busName = LocalFileMng::readXmlString(&element, kEffectBusNode, "unknown");
+    const std::string busName = LocalFileMng::readXmlString(&element, kEffectBusNode, kUnknownBus);
     preset->SetEffectBusName(busName);
+    // What cannot run is told, and the rest of the preset is read all the same.
+    std::vector<std::string> missing;
+    preset->SetUnavailable(missing, IsBusName(busName) ? std::string() : busName);
 
     const TiXmlElement* list = element.FirstChildElement(kEffectList);
     if (list == nullptr)
         return true;
+    AEffectManagerAccess& manager = AEffectManagerAccess::Get();
     for (const TiXmlElement* effect = list->FirstChildElement(kEffectNode); effect != nullptr;
          effect = effect->NextSiblingElement())
     {
         const std::string effectName = LocalFileMng::readXmlString(effect, kNameNode, "err");
+        if (!IsInstalled(manager, effectName))
+            missing.push_back(effectName);
         if (busName == EffectBusNames::kFreak)
             SelectFreakEffect(*preset, effectName);
         preset->AddEffect(effectName);
         std::for_each(preset->EffectPropertiesBegin(effectName), preset->EffectPropertiesEnd(effectName),
                       AXmlToEffectPresetProperty(*effect));
     }
+    preset->SetUnavailable(missing, preset->UnknownBusName());
     return true;
 }
 
