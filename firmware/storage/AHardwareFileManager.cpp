@@ -170,7 +170,10 @@ std::vector<AFilesystem> AHardwareFileManager::FindFilesystems(const std::string
         if (candidate != folder && !StorePaths::IsSameOrBelow(folder, GetFactoryDataLocation()) &&
             !Platform::ResolvesInside(candidate, folder))
             continue;
-        AFilesystem filesystem = ReadFilesystemId(candidate, deviceId);
+        IdentityRead read;
+        AFilesystem filesystem = ReadFilesystemId(candidate, deviceId, &read);
+        if (read.fDamaged)
+            ReportDamagedIdentity(candidate, filesystem, read);
         if (filesystem.GetId() == AFilesystem::kInvalidFilesystemId)
             continue;
         filesystem.SetMountInfo(Mounted(candidate, deviceId));
@@ -315,7 +318,8 @@ void AHardwareFileManager::InitializeFilesystem(const AFilesystem& filesystem, b
         if (!create || !ADirectory::MakeDirectory(mountPath))
             throw AFileException(filesystem);
     }
-    const AFilesystem present = ReadFilesystemId(mountPath, filesystem.GetMountRecord().fDeviceId);
+    IdentityRead read;
+    const AFilesystem present = ReadFilesystemId(mountPath, filesystem.GetMountRecord().fDeviceId, &read);
     if (present.GetId() != AFilesystem::kInvalidFilesystemId && present.GetId() != filesystem.GetId())
         throw AFileException(filesystem);
     if (IsFactoryFilesystem(filesystem))
@@ -330,7 +334,10 @@ void AHardwareFileManager::InitializeFilesystem(const AFilesystem& filesystem, b
         if (!StorePaths::PathExists(mountPath + folder))
             directory.Make("");
     }
-    if (present.GetId() != filesystem.GetId())
+    // A damaged identity file is kept beside the one written in its place.
+    if (read.fDamaged)
+        KeepDamagedIdentity(filesystem, read);
+    if (present.GetId() != filesystem.GetId() || read.fDamaged)
         WriteFilesystemId(filesystem, mountPath);
 }
 
