@@ -1,19 +1,15 @@
 // The file manager's identity files ("fsid.xml"): read, parsed and written without the
-// manager's registry, so that a reader of identity text needs nothing of the firmware; a
-// damaged one is kept and told about.
+// manager's registry, so that a reader of identity text needs nothing of the firmware.
 
 #include "firmware/storage/AHardwareFileManager.h"
 
 #include "base/xml/XmlFile.h"
 #include "base/files/StorePaths.h"
-#include "firmware/core/events/AFirmwareServices.h"
-#include "platform/FileTransfer.h"
 #include "platform/RegularFile.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <exception>
 #include <iostream>
 
 namespace
@@ -89,26 +85,6 @@ namespace
         }
         return value;
     }
-
-    std::string LastComponent(const std::string& path)
-    {
-        const std::string::size_type slash = path.rfind('/');
-        return slash == std::string::npos ? path : path.substr(slash + 1);
-    }
-
-    // Opens a note on the LCD in order with the firmware's events; never throws.
-    void Tell(const std::string& note)
-    {
-        std::cerr << "Stores: " << note << std::endl;
-        try
-        {
-            AFirmwareServices::RunInOrder([note] { AFirmwareServices::Note(note); });
-        }
-        catch (const std::exception& e)
-        {
-            std::cerr << "Stores: the warning could not be shown: " << e.what() << std::endl;
-        }
-    }
 }
 
 AFilesystem AHardwareFileManager::ParseFilesystemId(const char* data, size_t size)
@@ -172,31 +148,4 @@ bool AHardwareFileManager::WriteFilesystemId(const AFilesystem& filesystem, cons
         return true;
     std::cerr << "AHardwareFileManager: " << error << std::endl;
     return false;
-}
-
-void AHardwareFileManager::KeepDamagedIdentity(const AFilesystem& filesystem, const IdentityRead& read)
-{
-    // Only the file about to be written over needs keeping; an older ".fsid.xml" stays.
-    std::string kept;
-    if (LastComponent(read.fPath) == kIdFileName)
-        kept = Platform::KeepAsBad(read.fPath);
-    std::string note = "The identity file of the store " + filesystem.GetName() + " could not be read (" +
-                       read.fError + "). ";
-    note += kept.empty() ? std::string("It is written again.")
-                         : "It was kept as " + LastComponent(kept) + " and is written again.";
-    Tell(note);
-}
-
-void AHardwareFileManager::ReportDamagedIdentity(const std::string& folder, const AFilesystem& found,
-                                                 const IdentityRead& read) const
-{
-    {
-        std::lock_guard<std::mutex> lock(fReportedLock);
-        if (!fReportedIdentities.insert(folder).second)
-            return;
-    }
-    const bool legible = found.GetId() != AFilesystem::kInvalidFilesystemId;
-    Tell("The identity file in " + LastComponent(folder) + " could not be read (" + read.fError + "). " +
-         (legible ? std::string("The store keeps the identity it still names.")
-                  : std::string("The folder is not used as a store.")));
 }

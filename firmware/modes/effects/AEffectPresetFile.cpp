@@ -9,7 +9,6 @@
 #include "firmware/modes/effects/AEffectManagerAccess.h"
 #include "firmware/modes/effects/AEffectPreset.h"
 #include "firmware/modes/effects/AEffectPresetPropertyHandler.h"
-#include "firmware/modes/effects/AEffectsModeController.h"
 #include "base/files/AHardwareFile.h"
 #include "firmware/storage/AHardwareFileManager.h"
 #include "platform/AtomicFile.h"
@@ -156,18 +155,21 @@ namespace
     // The effects the bus runs now, joined by " and "; empty when it runs none.
     std::string RunningEffects(const std::string& busName)
     {
-        const std::string names = AEffectsModeController::EffectBusToEffectNames(busName);
+        AEffectManagerAccess& manager = AEffectManagerAccess::Get();
+        std::vector<std::string> names;
+        if (busName == EffectBusNames::kDelay)
+            names = {manager.DelayEffectName()};
+        else if (busName == EffectBusNames::kReverb)
+            names = {manager.ReverbEffectName()};
+        else if (busName == EffectBusNames::kFreak)
+            names = {manager.SelectedFreakEffect()};
+        else if (busName == EffectBusNames::kCompEq)
+            names = {manager.CompressorEffectName(), manager.EqEffectName()};
         std::string running;
-        std::string::size_type start = 0;
-        while (start <= names.size())
+        for (const std::string& name : names)
         {
-            std::string::size_type comma = names.find(',', start);
-            if (comma == std::string::npos)
-                comma = names.size();
-            const std::string name = names.substr(start, comma - start);
             if (!name.empty())
                 running += (running.empty() ? "" : " and ") + name;
-            start = comma + 1;
         }
         return running;
     }
