@@ -239,9 +239,14 @@ TEST(AFirmwareLifeCycle, WhatTheEngineHasToTellIsSaidOnceAtStart)
     auto* message = dynamic_cast<AConfirmationScreen*>(Firmware().TopScreen());
     ASSERT_NE(nullptr, message);
     EXPECT_EQ(note, message->Message());
+    // Answered on the event thread, where the note ends (and deletes itself).
+    Firmware().RunOnEventThread([] {
+        if (auto* shown = dynamic_cast<AConfirmationScreen*>(Firmware().TopScreen()))
+            shown->End();
+    });
+    EXPECT_TRUE(WaitFor([] { return dynamic_cast<AConfirmationScreen*>(Firmware().TopScreen()) == nullptr; }));
     ASSERT_TRUE(run.Quit(true));
     Firmware().CleanUp();
-    CloseEverything();
 
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(WaitFor([] { return Firmware().Mode() == AModeController::Pattern; }));
