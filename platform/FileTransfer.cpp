@@ -83,6 +83,20 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     return result;
 }
 
+std::string KeepAsBad(const std::string& path)
+{
+    for (int number = 1; number <= 1000; ++number)
+    {
+        const std::string backup = path + ".bad" + (number == 1 ? std::string() : "-" + std::to_string(number));
+        const int result = RenameNoReplace(path, backup);
+        if (result == 0)
+            return backup;
+        if (result != EEXIST)
+            break;
+    }
+    return std::string();
+}
+
 bool CopyFileNoReplace(const std::string& source, const std::string& target, std::string& error)
 {
     if (Exists(target))

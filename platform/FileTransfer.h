@@ -22,4 +22,9 @@ namespace Platform
     // a rename that refuses to replace, else a checked rename), then flushes the folders. 0 on
     // success, else the error number (EEXIST when the target exists); `from` is kept then.
     int RenameNoReplace(const std::string& from, const std::string& to);
+
+    // Moves a damaged file aside to "<file>.bad", or "<file>.bad-2", "-3"... when earlier
+    // backups are there: each one is kept. The new name, or empty when the file could not be
+    // moved (it stays where it was then).
+    std::string KeepAsBad(const std::string& path);
 }

@@ -2,6 +2,7 @@
 
 #include "base/xml/LocalFileMng.h"
 #include "base/xml/XmlFile.h"
+#include "platform/FileTransfer.h"
 #include "platform/PlatformPaths.h"
 
 #include <tinyxml.h>
@@ -234,20 +235,60 @@ void Preferences::loadPreferences(bool bGlobal)
             std::cerr << "Preferences: " << error << "; keeping the values so far." << std::endl;
         return;
     }
-    readPreferences(data.data(), data.size(), path);
+    std::string why;
+    if (readPreferences(data.data(), data.size(), path, &why))
+        return;
+    // Refused whole: the user's file is kept aside so that it is told once; the factory's own
+    // file is never moved.
+    std::string note = "The engine preferences file could not be read (" + why + "). ";
+    if (bGlobal)
+    {
+        std::cerr << "Preferences: " << note << "Its values are not used." << std::endl;
+        return;
+    }
+    const std::string backup = Platform::KeepAsBad(path);
+    const std::string::size_type slash = backup.rfind('/');
+    note += backup.empty() ? std::string("Its values are not used.")
+                           : "It was kept as " + backup.substr(slash + 1) + "; the default preferences are used.";
+    std::cerr << "Preferences: " << note << std::endl;
+    std::lock_guard<std::mutex> lock(m_noteMutex);
+    m_sRecoveryNote = note;
 }
 
-void Preferences::readPreferences(const char* data, std::size_t size, const std::string& name)
+std::string Preferences::takeRecoveryNote()
+{
+    std::lock_guard<std::mutex> lock(m_noteMutex);
+    std::string note;
+    note.swap(m_sRecoveryNote);
+    return note;
+}
+
+bool Preferences::readPreferences(const char* data, std::size_t size, const std::string& name, std::string* why)
 {
     TiXmlDocument document;
-    std::string why;
-    if (!XmlFile::Parse(data, size, document, why) && document.Error())
-        std::cerr << "Preferences: " << name << " is not well-formed (" << why << "); reading what could be understood."
-                  << std::endl;
+    std::string error;
+    if (!XmlFile::Parse(data, size, document, error))
+    {
+        if (document.Error())
+        {
+            std::cerr << "Preferences: " << name << " is not well-formed (" << error
+                      << "); reading what could be understood." << std::endl;
+        }
+        else
+        {
+            const std::size_t depth = XmlFile::NestingDepth(data, size);
+            if (depth == XmlFile::kUnsafeMarkup || depth > XmlFile::kMaxDepth)
+            {
+                if (why != nullptr)
+                    *why = error;
+                return false;
+            }
+        }
+    }
 
     const TiXmlElement* root = document.FirstChildElement(kRootName);
     if (root == nullptr)
-        return;
+        return true;
 
     ReadBool(root, "restoreLastSong", m_bRestoreLastSong);
     ReadBool(root, "hearNewNotes", m_bHearNewNotes);
@@ -340,6 +381,7 @@ void Preferences::readPreferences(const char* data, std::size_t size, const std:
 
     if (const TiXmlNode* files = root->FirstChild("files"))
         ReadString(files, "lastSongFilename", m_lastSongFilename);
+    return true;
 }
 
 WindowProperties Preferences::readWindowProperties(const TiXmlNode* parent, const std::string& windowName, WindowProperties prop)

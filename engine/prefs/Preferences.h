@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ namespace D2Urod
     // LADSPA search folders, realtime note entry and a set of further settings kept for the
     // preferences file. One instance per process, built on first use: it starts from the
     // built-in values, then overlays the default file of the factory data and then the
-    // user's file; a missing file or key leaves what was there. Nothing writes the files.
+    // user's file; a missing file or key leaves what was there. Nothing writes the files; a
+    // user's file refused whole (nested past the XML depth limit) is moved aside as ".bad", as
+    // the firmware's damaged settings file is, and the note saying so waits for the firmware
+    // (takeRecoveryNote).
     //
     // The settings are public members. Those the audio thread reads while other threads
     // write them are atomic.
@@ -50,8 +54,13 @@ namespace D2Urod
         void loadPreferences(bool bGlobal);
         // The same for the text of a preferences file held in memory; `name` names it in
         // messages. Numbers that become sizes, rates or divisors are range-checked: one
-        // outside its range is reported on standard error and the value kept.
-        void readPreferences(const char* data, std::size_t size, const std::string& name);
+        // outside its range is reported on standard error and the value kept. False when the
+        // text is refused whole (elements nested past XmlFile's depth limit, or markup the
+        // program does not read): nothing of it is read, and `why` (when given) says why.
+        bool readPreferences(const char* data, std::size_t size, const std::string& name, std::string* why = nullptr);
+        // What the user is to be told of the files read: a user's file refused whole and kept
+        // aside. Empty when there is nothing to tell, and after the first call.
+        std::string takeRecoveryNote();
         // The engine never writes its preferences; these do nothing.
         void savePreferences() {}
         void createPreferencesDirectory() {}
@@ -159,6 +168,8 @@ namespace D2Urod
         static std::atomic<Preferences*> instance;
 
         std::string m_sPreferencesFilename;
+        std::mutex m_noteMutex;
+        std::string m_sRecoveryNote;
         std::vector<std::string> m_recentFiles;
         std::vector<std::string> m_ladspaPathVect;
         UIStyle* m_pDefaultUIStyle = nullptr;

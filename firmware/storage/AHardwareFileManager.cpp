@@ -19,6 +19,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -45,6 +46,20 @@ namespace
     AFilesystem::MountInfo Mounted(const std::string& path, const std::string& deviceId = std::string())
     {
         return AFilesystem::MountInfo(path, deviceId, true, false);
+    }
+
+    // Opens a note on the LCD in order with the firmware's events; never throws.
+    void Tell(const std::string& note)
+    {
+        std::cerr << "Stores: " << note << std::endl;
+        try
+        {
+            AFirmwareServices::RunInOrder([note] { AFirmwareServices::Note(note); });
+        }
+        catch (const std::exception& e)
+        {
+            std::cerr << "Stores: the warning could not be shown: " << e.what() << std::endl;
+        }
     }
 }
 
@@ -130,6 +145,33 @@ std::string AHardwareFileManager::SettingsRecoveryNote() const
     return fSettingsDocument.RecoveryNote();
 }
 
+void AHardwareFileManager::KeepDamagedIdentity(const AFilesystem& filesystem, const IdentityRead& read)
+{
+    // Only the file about to be written over needs keeping; an older ".fsid.xml" stays.
+    std::string kept;
+    if (LastComponent(read.fPath) == kIdFileName)
+        kept = Platform::KeepAsBad(read.fPath);
+    std::string note = "The identity file of the store " + filesystem.GetName() + " could not be read (" +
+                       read.fError + "). ";
+    note += kept.empty() ? std::string("It is written again.")
+                         : "It was kept as " + LastComponent(kept) + " and is written again.";
+    Tell(note);
+}
+
+void AHardwareFileManager::ReportDamagedIdentity(const std::string& folder, const AFilesystem& found,
+                                                 const IdentityRead& read) const
+{
+    {
+        std::lock_guard<std::mutex> lock(fReportedLock);
+        if (!fReportedIdentities.insert(folder).second)
+            return;
+    }
+    const bool legible = found.GetId() != AFilesystem::kInvalidFilesystemId;
+    Tell("The identity file in " + LastComponent(folder) + " could not be read (" + read.fError + "). " +
+         (legible ? std::string("The store keeps the identity it still names.")
+                  : std::string("The folder is not used as a store.")));
+}
+
 void AHardwareFileManager::ListenerMessage(const AListener::MessageInfo& info)
 {
     if (info.fId != kMsgMountAppeared && info.fId != kMsgMountDisappeared)
@@ -170,7 +212,10 @@ std::vector<AFilesystem> AHardwareFileManager::FindFilesystems(const std::string
         if (candidate != folder && !StorePaths::IsSameOrBelow(folder, GetFactoryDataLocation()) &&
             !Platform::ResolvesInside(candidate, folder))
             continue;
-        AFilesystem filesystem = ReadFilesystemId(candidate, deviceId);
+        IdentityRead read;
+        AFilesystem filesystem = ReadFilesystemId(candidate, deviceId, &read);
+        if (read.fDamaged)
+            ReportDamagedIdentity(candidate, filesystem, read);
         if (filesystem.GetId() == AFilesystem::kInvalidFilesystemId)
             continue;
         filesystem.SetMountInfo(Mounted(candidate, deviceId));
@@ -315,7 +360,8 @@ void AHardwareFileManager::InitializeFilesystem(const AFilesystem& filesystem, b
         if (!create || !ADirectory::MakeDirectory(mountPath))
             throw AFileException(filesystem);
     }
-    const AFilesystem present = ReadFilesystemId(mountPath, filesystem.GetMountRecord().fDeviceId);
+    IdentityRead read;
+    const AFilesystem present = ReadFilesystemId(mountPath, filesystem.GetMountRecord().fDeviceId, &read);
     if (present.GetId() != AFilesystem::kInvalidFilesystemId && present.GetId() != filesystem.GetId())
         throw AFileException(filesystem);
     if (IsFactoryFilesystem(filesystem))
@@ -330,7 +376,10 @@ void AHardwareFileManager::InitializeFilesystem(const AFilesystem& filesystem, b
         if (!StorePaths::PathExists(mountPath + folder))
             directory.Make("");
     }
-    if (present.GetId() != filesystem.GetId())
+    // A damaged identity file is kept beside the one written in its place.
+    if (read.fDamaged)
+        KeepDamagedIdentity(filesystem, read);
+    if (present.GetId() != filesystem.GetId() || read.fDamaged)
         WriteFilesystemId(filesystem, mountPath);
 }
 

@@ -124,14 +124,31 @@ public:
     AFilesystem GetFilesystemFromMountPoint(const std::string& path) const;
 
     // ---- Identity files ----
+    // What reading a folder's identity file found.
+    struct IdentityRead
+    {
+        std::string fPath;      // the file read; empty when the folder holds none that can be read
+        bool fDamaged = false;  // read, but its text is no identity document
+        std::string fError;     // why, when damaged
+    };
     // The identity of the folder: "fsid.xml", else an older ".fsid.xml", read in place (nothing
     // is written): a regular file of at most 64 KiB whose real path stays inside the folder.
-    // The result carries the folder as its mount path; kInvalidFilesystem's identifier when no
-    // identity can be read.
-    AFilesystem ReadFilesystemId(const std::string& mountPath, const std::string& deviceId) const;
+    // Of a file that is not well-formed, what ScanFilesystemId still reads. The result carries
+    // the folder as its mount path; kInvalidFilesystem's identifier when no identity can be
+    // read. `read` (may be null) tells what was found.
+    AFilesystem ReadFilesystemId(const std::string& mountPath, const std::string& deviceId,
+                                 IdentityRead* read = nullptr) const;
     // The store described by identity text in memory; the invalid identifier when the text is
     // not an identity document.
     static AFilesystem ParseFilesystemId(const char* data, size_t size);
+    // What damaged identity text still tells, found by its tags in the text (no XML parse):
+    // the identifier and the name, each the text between the first "<FilesystemId>" (or
+    // "<FilesystemName>") and the end tag after it, trimmed, of 1 to kMaxScannedLength
+    // printable ASCII characters other than "<>&\"'" (the identifier without spaces); the
+    // invalid identifier when the identifier is not legible so, an empty name when the name
+    // is not.
+    static AFilesystem ScanFilesystemId(const char* data, size_t size);
+    static constexpr size_t kMaxScannedLength = 128;
     // Writes the store's identity file into the folder; false when it cannot be written or the
     // folder is read-only factory data.
     bool WriteFilesystemId(const AFilesystem& filesystem, const std::string& mountPath) const;
@@ -250,9 +267,17 @@ private:
     AFileList* List(std::unique_ptr<AFileList>& list, const std::vector<std::string>& folders,
                     const std::string& extensions, const std::vector<AHardwareFile>& leaveOut);
     void ShowSettingsRecovery(const std::string& note);
+    // Keeps the user store's damaged identity file beside it as ".bad" and says so; the
+    // identity is written again after this.
+    void KeepDamagedIdentity(const AFilesystem& filesystem, const IdentityRead& read);
+    // Says once per folder that the identity file of a store found there is damaged, and what
+    // became of the store.
+    void ReportDamagedIdentity(const std::string& folder, const AFilesystem& found, const IdentityRead& read) const;
 
     static std::atomic<AHardwareFileManager*> sCurrent;
 
+    mutable std::mutex fReportedLock;
+    mutable std::set<std::string> fReportedIdentities;  // folders whose damaged identity was told
     mutable std::mutex fRegistryLock;
     std::set<AFilesystem> fFilesystems;
     ASettingsDocument fSettingsDocument;

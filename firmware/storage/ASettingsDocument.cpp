@@ -7,7 +7,6 @@
 
 #include <tinyxml.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -35,22 +34,6 @@ namespace
         TiXmlPrinter printer;
         element->Accept(&printer);
         return printer.Str();
-    }
-
-    // Moves a damaged file to "<file>.bad", or "<file>.bad-2", "-3"... when earlier backups are
-    // there: each one is kept. The new name, or empty when the file could not be moved.
-    std::string KeepAside(const std::string& path)
-    {
-        for (int number = 1; number <= 1000; ++number)
-        {
-            const std::string backup = path + ".bad" + (number == 1 ? std::string() : "-" + std::to_string(number));
-            const int result = Platform::RenameNoReplace(path, backup);
-            if (result == 0)
-                return backup;
-            if (result != EEXIST)
-                break;
-        }
-        return std::string();
     }
 }
 
@@ -97,7 +80,7 @@ void ASettingsDocument::Load(const std::string& path)
     fDocument->InsertEndChild(TiXmlElement(kRootName));
     fUnsaved = true;
     if (StorePaths::IsRegularFile(path))
-        fBackupPath = KeepAside(path);
+        fBackupPath = Platform::KeepAsBad(path);
     fRecoveryNote = "The settings file could not be read (" + error + "). ";
     fRecoveryNote += fBackupPath.empty()
                          ? std::string("It is replaced by the default settings.")

@@ -318,6 +318,31 @@ class ProgramRun:
     def wait_for_lcd_change(self, before, timeout=5.0, what="the LCD to change", fraction=0.002):
         return wait_until(lambda: self.lcd_changes(before) >= fraction, timeout, what, 0.1)
 
+    def lcd_text(self, name="lcd-text.png", scale=3, threshold=130):
+        """The words on the LCD now, as OCR reads them (tesseract) from a black-and-white
+        picture of it enlarged `scale` times (e2e_screen.for_ocr), kept as `name` in the work
+        folder; runs of white space become one space."""
+        from e2e_screen import for_ocr, write_png
+        path = os.path.join(self.work, name)
+        write_png(for_ocr(self.lcd(), scale, threshold), path)
+        code, out = run(["tesseract", path, "stdout"], self.env or os.environ, timeout=30)
+        if code != 0:
+            raise Failure("tesseract could not read %s" % path)
+        return " ".join(out.split())
+
+    def wait_for_lcd_text(self, words, timeout=10.0):
+        """Waits until the LCD shows all of `words` (compared without case); returns the text read."""
+        seen = [""]
+
+        def shown():
+            seen[0] = self.lcd_text()
+            return all(word.lower() in seen[0].lower() for word in words)
+        try:
+            wait_until(shown, timeout, "the LCD to show %s" % " / ".join(words), 0.5)
+        except Failure:
+            raise Failure("the LCD does not show %s; it reads: %s" % (" / ".join(words), seen[0]))
+        return seen[0]
+
     def save_lcd(self, name):
         """Writes the LCD as a PNG into the work folder, for a person to look at."""
         from e2e_screen import write_png

@@ -125,6 +125,20 @@ def best_match(screen, image, x0, y0, radius):
     return best
 
 
+def for_ocr(screen, scale, threshold):
+    """The Screen `scale` times as wide and high, in black where it is brighter than
+    `threshold` (0 to 255) and white elsewhere: the LCD's light text on its dark or
+    blue-grey ground becomes black print on paper, which OCR reads best."""
+    pixels = []
+    for y in range(screen.height):
+        row = []
+        for r, g, b in screen.pixels[y * screen.width:(y + 1) * screen.width]:
+            light = 0.299 * r + 0.587 * g + 0.114 * b > threshold
+            row.extend([(0, 0, 0) if light else (255, 255, 255)] * scale)
+        pixels.extend(row * scale)
+    return Screen(screen.left, screen.top, screen.width * scale, screen.height * scale, pixels)
+
+
 def write_png(screen, path):
     """Writes a Screen as an 8-bit RGB PNG."""
     raw = bytearray()

@@ -2,7 +2,9 @@
 """Effects mode from the panel: opening it, its on/off key heard on a pad, a preset saved.
 
 Starts the program in kit mode with the freak bus switched off (through the settings
-document), records its JACK output and presses pad 1 twice (the factory kick sends to the
+document), whose delay bus keeps a user preset naming a plug-in that is not installed: the
+LCD says so at start (read by OCR), and OK closes the note; the preset file stays as it was.
+Records its JACK output and presses pad 1 twice (the factory kick sends to the
 freak bus). Alt+click on the FREAK key opens the freak bus's effects mode: the LCD shows its
 audition screen. Its On/Off soft key switches the bus on, and pad 1 then sounds different.
 SAVE asks for a name for a copy of the blank preset; the typed name is saved on the user store
@@ -22,7 +24,7 @@ import xml.etree.ElementTree as ElementTree
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from e2e_program import RATE, main, settings_document  # noqa: E402
+from e2e_program import RATE, TOOLS, main, settings_document  # noqa: E402
 from e2e_support import Failure, log, wait_until  # noqa: E402
 from e2e_pads import PadRun  # noqa: E402
 
@@ -43,6 +45,31 @@ DIFFERENT = 0.2
 
 FREAK_OFF = """\t\t<EffectPreset enabled="0">
 \t\t\t<BusName>freak</BusName>
+\t\t</EffectPreset>
+"""
+
+# A user preset of the delay bus naming a plug-in no machine has, and the settings naming it
+# as the bus's preset.
+MISSING_PLUGIN = "Gone Echo"
+MISSING_PRESET = """<EffectPreset>
+    <EffectBus>delay</EffectBus>
+    <EffectList>
+        <Effect>
+            <Name>%s</Name>
+            <Delay__ms_>250</Delay__ms_>
+        </Effect>
+    </EffectList>
+</EffectPreset>
+""" % MISSING_PLUGIN
+DELAY_MISSING = """\t\t<EffectPreset enabled="0">
+\t\t\t<BusName>delay</BusName>
+\t\t\t<PresetFile>
+\t\t\t\t<Filesystem>
+\t\t\t\t\t<FilesystemId>e41c265f-4c7b-48dd-9c7a-4ee3f545403e</FilesystemId>
+\t\t\t\t\t<FilesystemName>User</FilesystemName>
+\t\t\t\t</Filesystem>
+\t\t\t\t<FilePath>effects/delay/Gone.tnep</FilePath>
+\t\t\t</PresetFile>
 \t\t</EffectPreset>
 """
 
@@ -85,9 +112,22 @@ def difference(a, b):
 def scenario(test):
     test.prepare_home(last_mode="Kit")
     with open(test.settings_path, "w") as f:
-        f.write(settings_document("Kit").replace("\t</AFirmware>", FREAK_OFF + "\t</AFirmware>"))
+        f.write(settings_document("Kit").replace("\t</AFirmware>", FREAK_OFF + DELAY_MISSING + "\t</AFirmware>"))
+    missing = os.path.join(test.user_store, "effects", "delay", "Gone.tnep")
+    os.makedirs(os.path.dirname(missing))
+    with open(missing, "w") as f:
+        f.write(MISSING_PRESET)
     test.start_all(record=True)
     test.wait_for_mode("kit", timeout=60)
+
+    # The delay bus's preset names a plug-in that is not installed: said on the LCD at start.
+    text = test.wait_for_lcd_text(["plug-in " + MISSING_PLUGIN, "is not installed", "the delay bus"], timeout=20)
+    log("the LCD at start reads: %s" % text)
+    test.save_lcd("effects-missing-plugin.png")
+    before = test.lcd()
+    test.click_soft_key(3)  # OK
+    test.wait_for_lcd_change(before, timeout=10, what="the note to close after OK")
+    time.sleep(0.3)
     test.play_pad_by_mouse()
 
     first = test.pad_sound("with the freak bus off")
@@ -138,6 +178,9 @@ def scenario(test):
 
     test.quit()
     test.stop_capture()
+    with open(missing) as f:
+        if f.read() != MISSING_PRESET:
+            test.failures.append("the preset naming the missing plug-in was rewritten")
     path = os.path.join(test.user_store, "effects", "freak", PRESET_NAME + ".tnep")
     if not os.path.isfile(path):
         raise Failure("no preset file %s" % path)
@@ -162,4 +205,4 @@ def scenario(test):
 
 
 if __name__ == "__main__":
-    sys.exit(main(__doc__, scenario, TOTAL_TIME, run_class=Run))
+    sys.exit(main(__doc__, scenario, TOTAL_TIME, tools=TOOLS + ["tesseract"], run_class=Run))

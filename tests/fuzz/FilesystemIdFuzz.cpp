@@ -1,7 +1,8 @@
 // The store identity file reader ("fsid.xml"), and the identity it gives written out and
 // read back: what was read once reads the same again, up to runs of white space, which the
 // XML library condenses (vertical tabs and form feeds count, also written as character
-// references) and does a little differently after a broken entity.
+// references) and does a little differently after a broken entity. The scan of damaged
+// identity text gives only bounded runs of plain characters.
 
 #include "FuzzSupport.h"
 
@@ -36,6 +37,22 @@ namespace
         return condensed;
     }
 
+    // What the scan may give: 1 to kMaxScannedLength printable ASCII characters but markup and
+    // quotes, not beginning or ending with a space (the identifier has none); or nothing.
+    bool Plain(const std::string& value, bool spaces)
+    {
+        if (value.empty())
+            return true;
+        if (value.size() > AHardwareFileManager::kMaxScannedLength || value.front() == ' ' || value.back() == ' ')
+            return false;
+        for (const char c : value)
+        {
+            if (c < ' ' || c > '~' || (c == ' ' && !spaces) || c == '<' || c == '>' || c == '&' || c == '"' || c == '\'')
+                return false;
+        }
+        return true;
+    }
+
     bool Same(const std::string& a, const std::string& b)
     {
         return Condensed(a) == Condensed(b);
@@ -61,6 +78,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const AFilesystem scanned = AHardwareFileManager::ScanFilesystemId(reinterpret_cast<const char*>(data), size);
+    const bool legible = scanned.GetId() != AFilesystem::kInvalidFilesystemId;
+    if (!scanned.GetMountInfo().empty() || (legible && (scanned.GetId().empty() || !Plain(scanned.GetId(), false)))
+        || !Plain(scanned.GetName(), true) || (!legible && !scanned.GetName().empty()))
+        __builtin_trap();
+
     const AFilesystem filesystem = AHardwareFileManager::ParseFilesystemId(reinterpret_cast<const char*>(data), size);
     // A parsed identity has no place yet: only its mount gives it one.
     if (!filesystem.GetMountInfo().empty())

@@ -4,6 +4,7 @@
 #include "engine/core/facade/CoreAccess.h"
 #include "engine/core/engine/EventQueue.h"
 #include "engine/core/engine/Vozozuzu.h"
+#include "engine/prefs/Preferences.h"
 #include "base/errors/AEngineException.h"
 
 #include <atomic>
@@ -57,6 +58,11 @@ void CleanUp()
 bool IsCleanedUp()
 {
     return gCleanedUp;
+}
+
+std::string TakePreferencesNote()
+{
+    return D2Urod::Preferences::getInstance()->takeRecoveryNote();
 }
 
 void Lock(const char* name)

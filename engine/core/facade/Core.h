@@ -7,6 +7,8 @@
 #include "engine/core/facade/CorePluginMode.h"
 #include "engine/core/facade/CoreTransport.h"
 
+#include <string>
+
 namespace D2Urod
 {
     class EventQueue;
@@ -44,6 +46,9 @@ namespace Core
     void CleanUp();
     // Whether CleanUp has run.
     bool IsCleanedUp();
+    // What reading the engine's preferences left to tell the user (a preferences file refused
+    // and kept aside); empty when there is nothing, and after the first call.
+    std::string TakePreferencesNote();
 
     // The engine lock: blocking, recursive, records the caller's name. Always in pairs inside
     // one function. Nothing after CleanUp.

@@ -122,6 +122,11 @@ void AFirmwareParts::StartEngine()
     Core::StartEngine();
 }
 
+std::string AFirmwareParts::TakeEngineNote()
+{
+    return Core::TakePreferencesNote();
+}
+
 void AFirmwareParts::OpenEngine()
 {
     Core::Reopen();

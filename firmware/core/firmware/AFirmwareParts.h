@@ -66,6 +66,9 @@ public:
     virtual void PrepareEngineSong(const std::string& defaultSongPath);
     virtual void StopEngine();
     virtual void ReleaseEngine();
+    // What the engine has to tell the user once it has started (a preferences file it refused
+    // and kept aside); empty when nothing, and after the first call.
+    virtual std::string TakeEngineNote();
 
     // The settings document, through the file manager; without one, settings start from their
     // defaults and nothing is written.

@@ -106,19 +106,30 @@ void AFirmware::LoadEffectPreset(const std::string& busName, const AHardwareFile
     // A preset that is loaded and dropped leaves its values in the bus's effects; one that
     // cannot be read leaves the bus as it is, and says so.
     std::string error;
+    std::string unavailable;
     bool loaded = false;
     try
     {
         AEffectPreset preset(file);
         preset.SetEffectBusName(busName);
         loaded = preset.Load(&error);
+        if (loaded)
+            unavailable = AEffectPresetFile::UnavailableMessage(preset, busName);
     }
     catch (const std::exception& e)
     {
         error = e.what();
     }
     if (loaded)
+    {
+        // One that names a plug-in or bus missing here loads the rest, and says so.
+        if (!unavailable.empty())
+        {
+            std::cerr << "Effect preset of the " << busName << " bus: " << unavailable << std::endl;
+            ShowNote(unavailable);
+        }
         return;
+    }
     std::cerr << "Effect preset of the " << busName << " bus: " << error << std::endl;
     ShowNote(AEffectPresetFile::UnreadableMessage(file));
 }

@@ -246,6 +246,10 @@ void AFirmware::CreateEngineEventBroadcaster()
 void AFirmware::StartEngine()
 {
     fParts->StartEngine();
+    // A preferences file the engine refused is said once, as a damaged settings file is.
+    const std::string note = fParts->TakeEngineNote();
+    if (!note.empty())
+        ShowNote(note);
 }
 
 void AFirmware::CreateMidiClockMaster()

@@ -255,3 +255,9 @@ bool AEffectPreset::HasCachedValue(const std::string& name) const
 {
     return fCachedValues.find(name) != fCachedValues.end();
 }
+
+void AEffectPreset::SetUnavailable(const std::vector<std::string>& missingPlugins, const std::string& unknownBusName)
+{
+    fMissingPlugins = missingPlugins;
+    fUnknownBusName = unknownBusName;
+}

@@ -86,6 +86,13 @@ public:
     float GetCachedValue(const std::string& name) const;
     bool HasCachedValue(const std::string& name) const;
 
+    // What the last read named that this program cannot run: the effects whose plug-in is not
+    // installed, in the order read, and a bus name it does not have (empty when none). A copy
+    // starts without them.
+    const std::vector<std::string>& MissingPlugins() const { return fMissingPlugins; }
+    const std::string& UnknownBusName() const { return fUnknownBusName; }
+    void SetUnavailable(const std::vector<std::string>& missingPlugins, const std::string& unknownBusName);
+
 private:
     void AppendHandler(const std::string& effectName, const AEffectPresetPropertyHandler* handler);
 
@@ -97,4 +104,6 @@ private:
     Handlers fProperties;
     std::multimap<const std::string, const AEffectPresetPropertyHandler*> fEffectProperties;
     std::map<std::string, float> fCachedValues;
+    std::vector<std::string> fMissingPlugins;
+    std::string fUnknownBusName;
 };

@@ -35,6 +35,7 @@ namespace
     const char* const kEffectBusNode = "EffectBus";
     const char* const kEffectList = "EffectList";
     const char* const kEffectNode = "Effect";
+    const char* const kUnknownBus = "unknown";
     const char* const kBadXmlNameChars = "[]/-%() ";
     const char* const kReplacementChar = "_";
 
@@ -117,6 +118,60 @@ namespace
     {
         const std::vector<std::string> plugins = manager.EffectPlugins();
         return std::find(plugins.begin(), plugins.end(), name) != plugins.end();
+    }
+
+    // A plug-in the effect manager knows: one of a fixed bus's or an extra effect.
+    bool IsInstalled(AEffectManagerAccess& manager, const std::string& name)
+    {
+        if (name.empty())
+            return false;
+        for (const std::string& fixed : {manager.DelayEffectName(), manager.ReverbEffectName(),
+                                         manager.CompressorEffectName(), manager.EqEffectName()})
+        {
+            if (name == fixed)
+                return true;
+        }
+        return IsExtraEffect(manager, name);
+    }
+
+    // The bus names a preset file may hold; "unknown" is what a file without one reads as.
+    bool IsBusName(const std::string& name)
+    {
+        for (const char* bus : {EffectBusNames::kDelay, EffectBusNames::kReverb, EffectBusNames::kFreak,
+                                EffectBusNames::kCompEq, kUnknownBus})
+        {
+            if (name == bus)
+                return true;
+        }
+        return false;
+    }
+
+    // The bus as the panel and the LCD name it.
+    std::string BusLabel(const std::string& busName)
+    {
+        return busName == EffectBusNames::kCompEq ? std::string("bang") : busName;
+    }
+
+    // The effects the bus runs now, joined by " and "; empty when it runs none.
+    std::string RunningEffects(const std::string& busName)
+    {
+        AEffectManagerAccess& manager = AEffectManagerAccess::Get();
+        std::vector<std::string> names;
+        if (busName == EffectBusNames::kDelay)
+            names = {manager.DelayEffectName()};
+        else if (busName == EffectBusNames::kReverb)
+            names = {manager.ReverbEffectName()};
+        else if (busName == EffectBusNames::kFreak)
+            names = {manager.SelectedFreakEffect()};
+        else if (busName == EffectBusNames::kCompEq)
+            names = {manager.CompressorEffectName(), manager.EqEffectName()};
+        std::string running;
+        for (const std::string& name : names)
+        {
+            if (!name.empty())
+                running += (running.empty() ? "" : " and ") + name;
+        }
+        return running;
     }
 
     // A freak-bus file runs its effect on the freak bus before the effect's handlers are made.
@@ -209,6 +264,18 @@ std::string AEffectPresetFile::UnreadableMessage(const AHardwareFile& file)
     return "The effect preset " + file.GetFileBaseName() + " could not be loaded.";
 }
 
+std::string AEffectPresetFile::UnavailableMessage(const AEffectPreset& preset, const std::string& busName)
+{
+    if (!preset.UnknownBusName().empty())
+        return "The preset " + preset.Name() + " names a bus " + preset.UnknownBusName() +
+               " the program does not have.";
+    if (preset.MissingPlugins().empty())
+        return std::string();
+    const std::string running = RunningEffects(busName);
+    return "The plug-in " + preset.MissingPlugins().front() + " is not installed: the " + BusLabel(busName) +
+           " bus " + (running.empty() ? std::string("stays empty.") : "keeps " + running + ".");
+}
+
 bool AEffectPresetFile::LoadFromXml(AEffectPreset* preset, const TiXmlElement& element)
 {
     if (preset == nullptr)
@@ -220,22 +287,29 @@ bool AEffectPresetFile::LoadFromXml(AEffectPreset* preset, const TiXmlElement& e
         std::cout << "The current version for preset files is " << kCurrentVersion
                   << ", but the loaded preset file has version number " << version << std::endl;
     preset->SetWritable(LocalFileMng::readXmlBool(&element, kWritableNodeName, true));
-    const std::string busName = LocalFileMng::readXmlString(&element, kEffectBusNode, "unknown");
+    const std::string busName = LocalFileMng::readXmlString(&element, kEffectBusNode, kUnknownBus);
     preset->SetEffectBusName(busName);
+    // What cannot run is told, and the rest of the preset is read all the same.
+    std::vector<std::string> missing;
+    preset->SetUnavailable(missing, IsBusName(busName) ? std::string() : busName);
 
     const TiXmlElement* list = element.FirstChildElement(kEffectList);
     if (list == nullptr)
         return true;
+    AEffectManagerAccess& manager = AEffectManagerAccess::Get();
     for (const TiXmlElement* effect = list->FirstChildElement(kEffectNode); effect != nullptr;
          effect = effect->NextSiblingElement())
     {
         const std::string effectName = LocalFileMng::readXmlString(effect, kNameNode, "err");
+        if (!IsInstalled(manager, effectName))
+            missing.push_back(effectName);
         if (busName == EffectBusNames::kFreak)
             SelectFreakEffect(*preset, effectName);
         preset->AddEffect(effectName);
         std::for_each(preset->EffectPropertiesBegin(effectName), preset->EffectPropertiesEnd(effectName),
                       AXmlToEffectPresetProperty(*effect));
     }
+    preset->SetUnavailable(missing, preset->UnknownBusName());
     return true;
 }
 

@@ -24,7 +24,12 @@ public:
     static bool LoadFromFile(AEffectPreset* preset, const AHardwareFile& file, std::string* error = nullptr);
     // What the LCD says of a preset file that cannot be loaded.
     static std::string UnreadableMessage(const AHardwareFile& file);
-    // Reads the children of a preset file's root into the preset; always true.
+    // What the LCD says of a preset, read for the bus `busName`, that names a bus this program
+    // does not have or a plug-in that is not installed (the first such plug-in, and what the
+    // bus runs now); empty when it names neither.
+    static std::string UnavailableMessage(const AEffectPreset& preset, const std::string& busName);
+    // Reads the children of a preset file's root into the preset, and what of it this program
+    // cannot run (AEffectPreset::MissingPlugins); always true.
     static bool LoadFromXml(AEffectPreset* preset, const TiXmlElement& element);
     // Writes a writable preset to its file (beside it first, then renamed over it); false when
     // it is not writable, lies on the factory store or cannot be written.

@@ -98,6 +98,15 @@ AEffectPreset* AEditableObjectController<AEffectPreset>::LoadObject(const AHardw
         AConfirmationScreen::Confirm(AEffectPresetFile::UnreadableMessage(file), "", "OK", nullptr, nullptr, nullptr);
         return previous;
     }
+    // A preset naming what cannot run here is loaded all the same, and says so once.
+    const auto* controller = dynamic_cast<AEffectsModeController*>(this);
+    const std::string unavailable =
+        AEffectPresetFile::UnavailableMessage(*preset, controller != nullptr ? controller->BusName() : preset->EffectBusName());
+    if (!unavailable.empty())
+    {
+        std::cerr << "Effect preset: " << unavailable << std::endl;
+        AConfirmationScreen::Confirm(unavailable, "", "OK", nullptr, nullptr, nullptr);
+    }
     return preset;
 }
 

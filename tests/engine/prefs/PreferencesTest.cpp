@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -242,6 +244,69 @@ TEST_F(PreferencesTest, TruncatedFileIsReadAsFarAsItGoes)
     EXPECT_EQ(prefs.m_nSampleRate, 96000);
     EXPECT_EQ(prefs.mixerFontPointSize, 12);
     EXPECT_EQ(prefs.mixerFontFamily, "");
+    EXPECT_EQ(prefs.m_nBufferSize, 512);
+}
+
+// A user's file refused whole (nested past the depth limit, or markup no file of ours holds)
+// is kept aside as ".bad" and told once, as the firmware's damaged settings file is; the
+// default file's values are used. A file that is merely not well-formed is read as far as it
+// goes and stays (above); the factory's own file is never moved.
+TEST_F(PreferencesTest, AUserFileRefusedWholeIsKeptAsBadAndToldOnce)
+{
+    std::string deep;
+    for (int i = 0; i < 100; ++i)
+        deep += "<gui>";
+    struct Case
+    {
+        std::string text;
+        const char* kept;   // the backup's name, or nullptr when the file stays
+        const char* why;
+    };
+    const Case cases[] = {
+        {Prefs("<audio_engine><buffer_size>64</buffer_size></audio_engine>" + deep), "vozozuzu.conf.bad",
+         "nested deeper than 64"},
+        {Prefs("<audio_engine><?xml version='1.0'?><buffer_size>64</buffer_size></audio_engine>"),
+         "vozozuzu.conf.bad-2", "markup the program does not read"},
+        {"<vozozuzu_preferences><audio_engine><buffer_size>64</buffer_size></audio_engine><gui><mixer_font_fam",
+         nullptr, nullptr},
+    };
+    WriteDefaultFile(Prefs("<audio_engine><buffer_size>256</buffer_size></audio_engine>"));
+    const std::string user = Platform::EngineUserPreferencesPath();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text.substr(0, 120));
+        WriteUserFile(c.text);
+        testing::internal::CaptureStderr();
+        Preferences prefs;
+        testing::internal::GetCapturedStderr();
+        const std::string note = prefs.takeRecoveryNote();
+        EXPECT_EQ(prefs.takeRecoveryNote(), "");
+        if (c.kept == nullptr)
+        {
+            EXPECT_EQ(note, "");
+            EXPECT_EQ(prefs.m_nBufferSize, 64);
+            EXPECT_EQ(TestSupport::ReadTextFile(user), c.text);
+            continue;
+        }
+        EXPECT_EQ(prefs.m_nBufferSize, 256);
+        EXPECT_NE(note.find(c.why), std::string::npos) << note;
+        EXPECT_NE(note.find(std::string("It was kept as ") + c.kept + "; the default preferences are used."),
+                  std::string::npos) << note;
+        EXPECT_EQ(TestSupport::ReadTextFile(fHome / (std::string(".config/tandor/") + c.kept)), c.text);
+        EXPECT_FALSE(std::filesystem::exists(user));
+        // The next start reads the default file without a word.
+        Preferences again;
+        EXPECT_EQ(again.takeRecoveryNote(), "");
+    }
+
+    // The factory's file refused: not moved, and nothing for the user's LCD.
+    std::remove(user.c_str());
+    WriteDefaultFile(Prefs(deep));
+    testing::internal::CaptureStderr();
+    Preferences prefs;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("nested deeper"), std::string::npos);
+    EXPECT_EQ(prefs.takeRecoveryNote(), "");
+    EXPECT_TRUE(std::filesystem::exists(Platform::EngineDefaultPreferencesPath()));
     EXPECT_EQ(prefs.m_nBufferSize, 512);
 }
 

@@ -112,6 +112,13 @@ namespace ModeTest
         }
         void StopEngine() override { Step("stop engine"); }
         void ReleaseEngine() override { Step("release engine"); }
+        // What the engine has to tell: fEngineNote, once.
+        std::string TakeEngineNote() override
+        {
+            std::string note;
+            note.swap(fEngineNote);
+            return note;
+        }
         void ApplySystemSettings(ASystemSettings&) override { Step("apply system settings"); }
         void SelectFreakEffect(const std::string& name) override { Step("freak effect " + name); }
 
@@ -179,6 +186,7 @@ namespace ModeTest
         std::unique_ptr<TiXmlElement> fSystemNode;
         std::unique_ptr<TiXmlElement> fFirmwareNode;
         std::string fSongPath;
+        std::string fEngineNote;
 
     private:
         class VolumeListener : public AListener

@@ -9,11 +9,14 @@
 #include "base/errors/AImplementationException.h"
 #include "base/messages/AIntMessage.h"
 #include "base/files/StorePaths.h"
+#include "firmware/lcd/screens/AConfirmationScreen.h"
+#include "firmware/lcd/screens/AScreenManager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -209,6 +212,161 @@ TEST_F(AHardwareFileManagerTest, IdentityFilesAreReadInPlaceAndParsedFromMemory)
     EXPECT_EQ(back.GetLocationImagePath(), "icon.png");
     EXPECT_FALSE(manager.WriteFilesystemId(written, Factory()));
     EXPECT_FALSE(StorePaths::PathExists(Factory() + "/fsid.xml"));
+}
+
+// The notes on the LCD, top first; each is answered (and deletes itself).
+std::vector<std::string> TakeNotes()
+{
+    std::vector<std::string> notes;
+    while (auto* notice = dynamic_cast<AConfirmationScreen*>(AScreenManager::Installed()->TopScreen()))
+    {
+        notes.push_back(notice->Message());
+        notice->End();
+    }
+    return notes;
+}
+
+// The user store's identity file damaged: kept beside it as "fsid.xml.bad" and said once,
+// and the identity written again. One that still names another store leaves the folder
+// alone, as an intact one does.
+TEST_F(AHardwareFileManagerTest, ADamagedUserStoreIdentityIsKeptAsBadAndSaidOnce)
+{
+    const std::string user = AHardwareFileManager::kWritableFilesystemId;
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool used;  // the folder becomes the user store
+    };
+    const Case cases[] = {
+        {"cut short, its identifier legible",
+         "<FilesystemIdentity><FilesystemId>" + user + "</FilesystemId><FilesystemName>Us", true},
+        {"garbage", std::string("\x01\x7F<<not xml"), true},
+        {"empty", "", true},
+        {"another document", "<Other><FilesystemId>" + user + "</FilesystemId></Other>", true},
+        {"cut short, naming another store", "<FilesystemIdentity><FilesystemId>someone-else</FilesystemId><Fi",
+         false},
+    };
+    const std::string identity = UserPath() + "/fsid.xml";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fManager.reset();
+        TakeNotes();
+        std::filesystem::remove_all(UserPath());
+        Touch(identity, c.text);
+
+        AHardwareFileManager& manager = Manager();
+        const std::vector<std::string> notes = TakeNotes();
+        EXPECT_EQ(manager.FilesystemIsMounted(manager.GetUserFilesystem()), c.used);
+        if (!c.used)
+        {
+            EXPECT_EQ(ReadTextFile(identity), c.text);
+            EXPECT_FALSE(StorePaths::PathExists(identity + ".bad"));
+            continue;
+        }
+        EXPECT_TRUE(ReadTextFile(identity + ".bad") == c.text);
+        AHardwareFileManager::IdentityRead read;
+        EXPECT_EQ(manager.ReadFilesystemId(UserPath(), "", &read).GetId(), user);
+        EXPECT_FALSE(read.fDamaged);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_THAT(notes[0], testing::StartsWith("The identity file of the store User could not be read ("));
+        EXPECT_THAT(notes[0], testing::EndsWith("It was kept as fsid.xml.bad and is written again."));
+
+        // The next start finds the identity whole: not a word.
+        fManager.reset();
+        Manager();
+        EXPECT_TRUE(TakeNotes().empty());
+        EXPECT_TRUE(ReadTextFile(identity + ".bad") == c.text);
+        EXPECT_FALSE(StorePaths::PathExists(identity + ".bad-2"));
+    }
+}
+
+// A volume whose identity file is damaged is read in place, never written. An identifier
+// still legible in its text keeps the store, so references into it resolve; either way it is
+// said once.
+TEST_F(AHardwareFileManagerTest, AVolumeWithADamagedIdentityKeepsTheIdentityItStillNames)
+{
+    AHardwareFileManager& manager = Manager();
+    TakeNotes();
+    const std::string one = Media() + "/card1";
+    const std::string two = Media() + "/card2";
+    const std::string legible = "<FilesystemIdentity><FilesystemId> card-one </FilesystemId>"
+                                "<FilesystemName>Card One</FilesystemName><ShortName>C1</Sho";
+    const std::string illegible = "<FilesystemIdentity><FilesystemId>card-two";
+    Touch(one + "/fsid.xml", legible);
+    Touch(one + "/drumkits/Mine.tndk", "kit");
+    Touch(two + "/fsid.xml", illegible);
+    for (int mount = 0; mount < 2; ++mount)
+    {
+        AnnounceMount(one);
+        AnnounceMount(two);
+        const std::vector<std::string> notes = TakeNotes();
+        if (mount == 0)
+        {
+            EXPECT_THAT(notes, testing::UnorderedElementsAre(
+                                   testing::AllOf(testing::StartsWith("The identity file in card1 could not be read ("),
+                                                  testing::EndsWith("The store keeps the identity it still names.")),
+                                   testing::AllOf(testing::StartsWith("The identity file in card2 could not be read ("),
+                                                  testing::EndsWith("The folder is not used as a store."))));
+        }
+        else
+        {
+            EXPECT_TRUE(notes.empty()) << notes.size();
+        }
+        const AFilesystem card = manager.FilesystemWithId("card-one");
+        EXPECT_EQ(card.GetMountInfo(), one);
+        EXPECT_EQ(card.GetName(), "Card One");
+        EXPECT_THAT(Ids(manager.GetFilesystems()), testing::Not(testing::Contains("card-two")));
+
+        // A kit reference into the store, as a pattern keeps one, finds its file.
+        TiXmlElement reference("Kit");
+        reference << AHardwareFile("drumkits/Mine.tndk", AFilesystem("card-one", "Card One", AFilesystem::MountInfo(), ""));
+        AHardwareFile kit;
+        reference >> kit;
+        EXPECT_EQ(kit.GetAbsolutePath(), one + "/drumkits/Mine.tndk");
+        EXPECT_TRUE(kit.Exists());
+
+        AnnounceUnmount(one);
+        AnnounceUnmount(two);
+    }
+    EXPECT_EQ(ReadTextFile(one + "/fsid.xml"), legible);
+    EXPECT_EQ(ReadTextFile(two + "/fsid.xml"), illegible);
+    EXPECT_FALSE(StorePaths::PathExists(one + "/fsid.xml.bad"));
+    EXPECT_FALSE(StorePaths::PathExists(two + "/fsid.xml.bad"));
+}
+
+// The scan of damaged identity text: the identifier and name between their tags, trimmed,
+// of bounded length and plain characters; anything else is not legible.
+TEST(AHardwareFileManagerScan, ReadsOnlyAPlainIdentifierBetweenItsTags)
+{
+    const std::string longId(AHardwareFileManager::kMaxScannedLength, 'x');
+    const struct
+    {
+        std::string text;
+        std::string id;
+        std::string name;
+    } cases[] = {
+        {"<FilesystemId>abc</FilesystemId><FilesystemName>A B</FilesystemName", "abc", ""},
+        {"garbage<FilesystemId>\n abc-1\t</FilesystemId>\x01<FilesystemName> A B </FilesystemName>", "abc-1", "A B"},
+        {"<FilesystemId>" + longId + "</FilesystemId>", longId, ""},
+        {"<FilesystemId>" + longId + "y</FilesystemId>", AFilesystem::kInvalidFilesystemId, ""},
+        {"<FilesystemId>a b</FilesystemId>", AFilesystem::kInvalidFilesystemId, ""},
+        {"<FilesystemId>a&amp;b</FilesystemId>", AFilesystem::kInvalidFilesystemId, ""},
+        {"<FilesystemId>a<b/></FilesystemId>", AFilesystem::kInvalidFilesystemId, ""},
+        {std::string("<FilesystemId>a\xC9</FilesystemId>"), AFilesystem::kInvalidFilesystemId, ""},
+        {"<FilesystemId>  </FilesystemId>", AFilesystem::kInvalidFilesystemId, ""},
+        {"<FilesystemId>abc", AFilesystem::kInvalidFilesystemId, ""},
+        {"<FilesystemIdentity>abc</FilesystemIdentity>", AFilesystem::kInvalidFilesystemId, ""},
+        {"", AFilesystem::kInvalidFilesystemId, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const AFilesystem found = AHardwareFileManager::ScanFilesystemId(c.text.data(), c.text.size());
+        EXPECT_EQ(found.GetId(), c.id) << c.text;
+        EXPECT_EQ(found.GetName(), c.name) << c.text;
+        EXPECT_TRUE(found.GetMountInfo().empty());
+    }
 }
 
 // Sticks that hold links: nothing is copied, written or registered from outside the volume.

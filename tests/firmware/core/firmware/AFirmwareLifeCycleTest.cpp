@@ -226,6 +226,34 @@ TEST(AFirmwareLifeCycle, AFailedStartUpSaysSoOnTheLcdAndQuitsWithoutWaiting)
     ASSERT_TRUE(run.Quit());
 }
 
+// A preferences file the engine refused is said on the LCD once, as a damaged settings file
+// is: at the start after it, not at the next.
+TEST(AFirmwareLifeCycle, WhatTheEngineHasToTellIsSaidOnceAtStart)
+{
+    const std::string note = "The engine preferences file could not be read (elements nested deeper than 64 "
+                             "levels). It was kept as vozozuzu.conf.bad; the default preferences are used.";
+    LifeCycle run;
+    run.fParts.fEngineNote = note;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(WaitFor([] { return Firmware().Mode() == AModeController::Pattern; }));
+    auto* message = dynamic_cast<AConfirmationScreen*>(Firmware().TopScreen());
+    ASSERT_NE(nullptr, message);
+    EXPECT_EQ(note, message->Message());
+    // Answered on the event thread, where the note ends (and deletes itself).
+    Firmware().RunOnEventThread([] {
+        if (auto* shown = dynamic_cast<AConfirmationScreen*>(Firmware().TopScreen()))
+            shown->End();
+    });
+    EXPECT_TRUE(WaitFor([] { return dynamic_cast<AConfirmationScreen*>(Firmware().TopScreen()) == nullptr; }));
+    ASSERT_TRUE(run.Quit(true));
+    Firmware().CleanUp();
+
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(WaitFor([] { return Firmware().Mode() == AModeController::Pattern; }));
+    EXPECT_EQ(nullptr, dynamic_cast<AConfirmationScreen*>(Firmware().TopScreen()));
+    ASSERT_TRUE(run.Quit(true));
+}
+
 // ---- The settings node ----
 
 TEST(AFirmwareSettingsNode, BusStatesComeBackEvenWithoutTheirPresets)

@@ -68,14 +68,18 @@ namespace
                                                "/NewEffectPreset.tnep",
                                            folder + "/NewEffectPreset.tnep");
             }
-            // The fixed buses run the effects the blank presets name.
+            ScriptBuses();
+            fBuses.fFreakEffects["TAP Vibrato"] = {{"Freq", 0, 20, 5, false, false, true}, {"Depth", 0, 100, 16}};
+        }
+        // The fixed buses run the effects the blank presets name.
+        void ScriptBuses()
+        {
             fBuses.Script(FakeEffectManager::kDelay, "TAP Stereo Echo",
                           {{"Delay [ms]", 0, 2000, 300, false, false, true}, {"Feedback [%]", 0, 100, 30}});
             fBuses.Script(FakeEffectManager::kReverb, "Freeverb (Version 3)",
                           {{"Size", 0, 1, 0.2f}, {"Damping", 0, 1, 0.2f}, {"Width", 0, 1, 0.2f}});
             fBuses.Script(FakeEffectManager::kCompressor, "Foo Lookahead Limiter", {{"Input Gain", -10, 20, 0}});
             fBuses.Script(FakeEffectManager::kEq, "4-band parametric filter", {{"Gain 1", -50, 50, 0}});
-            fBuses.fFreakEffects["TAP Vibrato"] = {{"Freq", 0, 20, 5, false, false, true}, {"Depth", 0, 100, 16}};
         }
         void TearDown() override
         {
@@ -361,6 +365,111 @@ namespace
             ASSERT_NE(nullptr, AuditionScreen()) << c.name;
             EXPECT_EQ("NewEffectPreset", AuditionScreen()->PresetNameText().Text());
         }
+    }
+
+    // A preset naming a plug-in that is not installed, or a bus the program does not have, is
+    // loaded all the same: the LCD says what cannot run, what the preset's other buses hold
+    // is heard, and the load leaves the file as it was.
+    TEST_F(EffectsModeTest, APresetNamingWhatIsMissingSaysSoAndLoadsTheRest)
+    {
+        const struct
+        {
+            const char* bus;
+            int missingSlot;  // the slot whose plug-in is taken away first, or -1
+            const char* name;
+            const char* text;
+            const char* message;
+            int heardSlot;
+            const char* heardPort;
+            float heard;
+        } cases[] = {
+            {"delay", FakeEffectManager::kDelay, "NoEcho",
+             "<EffectPreset><EffectBus>delay</EffectBus><EffectList><Effect><Name>TAP Stereo Echo</Name>"
+             "<Delay__ms_>123</Delay__ms_></Effect></EffectList></EffectPreset>",
+             "The plug-in TAP Stereo Echo is not installed: the delay bus stays empty.", -1, "", 0},
+            {"freak", -1, "Elsewhere",
+             "<EffectPreset><EffectBus>freak</EffectBus><EffectList><Effect><Name>Far Flanger</Name>"
+             "<Rate>3</Rate></Effect></EffectList></EffectPreset>",
+             "The plug-in Far Flanger is not installed: the freak bus keeps TAP Vibrato.", FakeEffectManager::kFreak,
+             "Freq", 10},
+            {"compEq", FakeEffectManager::kCompressor, "HalfBang",
+             "<EffectPreset><EffectBus>compEq</EffectBus><EffectList>"
+             "<Effect><Name>4-band parametric filter</Name><Gain_1>7</Gain_1></Effect>"
+             "<Effect><Name>Foo Lookahead Limiter</Name><Input_Gain>3</Input_Gain></Effect>"
+             "</EffectList></EffectPreset>",
+             "The plug-in Foo Lookahead Limiter is not installed: the bang bus keeps 4-band parametric filter.",
+             FakeEffectManager::kEq, "Gain 1", 7},
+            {"delay", -1, "Chorused",
+             "<EffectPreset><EffectBus>chorus</EffectBus><EffectList><Effect><Name>TAP Stereo Echo</Name>"
+             "<Delay__ms_>321</Delay__ms_></Effect></EffectList></EffectPreset>",
+             "The preset Chorused names a bus chorus the program does not have.", FakeEffectManager::kDelay,
+             "Delay [ms]", 321},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ScriptBuses();
+            if (c.missingSlot >= 0)
+                fBuses.Script(c.missingSlot, "", {});
+            AEffectsModeController* mode = Open(c.bus);
+            ASSERT_NE(nullptr, mode);
+            while (!TopMessage().empty())
+                SoftKey(3); // a blank naming the missing plug-in says so too
+            const std::string path = UserPresetPath(c.bus, c.name);
+            StoreTest::Touch(path, c.text);
+            const AHardwareFile file(std::string("effects/") + c.bus + "/" + c.name + ".tnep", User());
+            mode->FileAdded(file);
+            EXPECT_TRUE(mode->SelectEffectPresetPath(file));
+            EXPECT_EQ(c.message, TopMessage());
+            SoftKey(3); // OK
+            EXPECT_EQ("", TopMessage());
+            ASSERT_NE(nullptr, mode->EffectPreset());
+            EXPECT_EQ(c.name, mode->EffectPreset()->Name());
+            ASSERT_NE(nullptr, AuditionScreen());
+            EXPECT_EQ(c.name, AuditionScreen()->PresetNameText().Text());
+            if (c.heardSlot >= 0)
+            {
+                EXPECT_FLOAT_EQ(c.heard, fBuses.PortValue(c.heardSlot, c.heardPort));
+            }
+            EXPECT_EQ(c.text, TestSupport::ReadTextFile(path));
+            CloseEverything();
+        }
+    }
+
+    // At start the settings' presets load bus by bus: one naming a missing plug-in says so
+    // and leaves the file as it was; the other buses' presets are heard.
+    TEST_F(EffectsModeTest, AtStartAPresetNamingAMissingPlugInSaysSoAndTheOtherBusesLoad)
+    {
+        const std::string missing = "<EffectPreset><EffectBus>delay</EffectBus><EffectList><Effect>"
+                                    "<Name>Gone Echo</Name><Delay__ms_>1</Delay__ms_></Effect></EffectList></EffectPreset>";
+        StoreTest::Touch(UserPresetPath("delay", "Gone"), missing);
+        StoreTest::Touch(UserPresetPath("reverb", "Room"),
+                         "<EffectPreset><EffectBus>reverb</EffectBus><EffectList><Effect>"
+                         "<Name>Freeverb (Version 3)</Name><Size>0.75</Size></Effect></EffectList></EffectPreset>");
+        TiXmlElement node("AFirmware");
+        for (const char* bus : {"delay", "reverb"})
+        {
+            TiXmlElement preset("EffectPreset");
+            preset.SetAttribute("enabled", 1);
+            TiXmlElement busName("BusName");
+            busName.InsertEndChild(TiXmlText(bus));
+            preset.InsertEndChild(busName);
+            TiXmlElement presetFile("PresetFile");
+            presetFile << AHardwareFile(std::string("effects/") + bus + "/" + (bus[0] == 'd' ? "Gone" : "Room") + ".tnep",
+                                        User());
+            preset.InsertEndChild(presetFile);
+            node.InsertEndChild(preset);
+        }
+        fBuses.SetPortValue(FakeEffectManager::kDelay, "Delay [ms]", 42);
+        Firmware().ReadPersistentSettings(node);
+        Pump();
+        EXPECT_EQ("The plug-in Gone Echo is not installed: the delay bus keeps TAP Stereo Echo.", TopMessage());
+        EXPECT_FLOAT_EQ(42.0f, fBuses.PortValue(FakeEffectManager::kDelay, "Delay [ms]"));
+        EXPECT_FLOAT_EQ(0.75f, fBuses.PortValue(FakeEffectManager::kReverb, "Size"));
+        EXPECT_EQ("effects/delay/Gone.tnep", Firmware().GetEffectPresetFile("delay").GetRelativePath());
+        EXPECT_EQ(missing, TestSupport::ReadTextFile(UserPresetPath("delay", "Gone")));
+        SoftKey(3);
+        EXPECT_EQ("", TopMessage());
     }
 
     TEST_F(EffectsModeTest, AStoreThatGoesAwayIsHandledOnTheFirmwareThread)
