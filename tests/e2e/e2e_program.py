@@ -31,7 +31,7 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 from e2e_audio import LiveWav
-from e2e_screen import best_match, read_png_rgba, read_text, read_xvfb_screen
+from e2e_screen import best_match, read_png_rgba, read_xvfb_screen
 from e2e_support import (Failure, Processes, check_tools, end_with_parent, log,
                          own_session_ending_with_parent, run, stop_group, tail, wait_until)
 
@@ -303,10 +303,6 @@ class ProgramRun:
     def lcd(self):
         """The LCD as shown now."""
         return self.screen(*LCD)
-
-    def lcd_text(self):
-        """The text the LCD shows now, read by tesseract (a tool the script must list)."""
-        return read_text(self.lcd())
 
     def lcd_changes(self, before, after=None):
         """The fraction of LCD pixels that differ between two snapshots."""

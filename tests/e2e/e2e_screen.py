@@ -156,24 +156,3 @@ def write_png(screen, path):
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw)))
                 + chunk(b"IEND", b""))
 
-
-def read_text(screen, scale=3, ink=120):
-    """The light text a Screen shows on the LCD's darker and blue-grey backgrounds, as
-    tesseract reads it (Debian's tesseract-ocr): pixels whose every channel reaches `ink` become
-    black on white, enlarged `scale` times. Line breaks and runs of spaces become one space
-    each."""
-    import subprocess
-    import tempfile
-    width, height = screen.width * scale, screen.height * scale
-    grey = bytearray()
-    for y in range(screen.height):
-        row = bytearray()
-        for r, g, b in screen.pixels[y * screen.width:(y + 1) * screen.width]:
-            row += bytes((0 if min(r, g, b) >= ink else 255,)) * scale
-        grey += bytes(row) * scale
-    with tempfile.NamedTemporaryFile(suffix=".pgm") as image:
-        image.write(b"P5 %d %d 255\n" % (width, height) + bytes(grey))
-        image.flush()
-        result = subprocess.run(["tesseract", image.name, "stdout", "--psm", "6"], stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
-    return " ".join(result.stdout.decode("utf-8", "replace").split())

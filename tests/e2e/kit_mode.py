@@ -99,18 +99,12 @@ def unreadable_sample(test):
     test.start_all()
     test.wait_for_mode("kit", timeout=60)
     wanted = "1 sample of Broken could not be read: Noise.wav"
-    seen = {"text": ""}
-
-    def shown():
-        seen["text"] = test.lcd_text()
-        return wanted in seen["text"]
-
     try:
-        wait_until(shown, 30, "the LCD to name the unreadable sample", 0.5)
+        text = test.wait_for_lcd_text([wanted], timeout=30)
     except Failure:
         test.save_lcd("kit-unreadable.png")
-        raise Failure("the LCD reads %r, not %r" % (seen["text"], wanted))
-    log("the LCD reads: %s" % seen["text"])
+        raise
+    log("the LCD reads: %s" % text)
     test.save_lcd("kit-unreadable.png")
     with open(path, "rb") as f:
         if f.read() != written:
