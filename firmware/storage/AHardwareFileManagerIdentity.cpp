@@ -98,7 +98,8 @@ AFilesystem AHardwareFileManager::ScanFilesystemId(const char* data, size_t size
 {
     const std::string text(data, std::min(size, kMaxIdentityFileSize));
     const std::string id = ScanElementText(text, kIdElement, false);
-    if (id.empty())
+    // The identifier that stands for no store names none, however legible.
+    if (id.empty() || id == AFilesystem::kInvalidFilesystemId)
         return AFilesystem();
     return AFilesystem(id, ScanElementText(text, kNameElement, true), AFilesystem::MountInfo(), "");
 }

@@ -359,6 +359,10 @@ TEST(AHardwareFileManagerScan, ReadsOnlyAPlainIdentifierBetweenItsTags)
         {"<FilesystemId>abc", AFilesystem::kInvalidFilesystemId, ""},
         {"<FilesystemIdentity>abc</FilesystemIdentity>", AFilesystem::kInvalidFilesystemId, ""},
         {"", AFilesystem::kInvalidFilesystemId, ""},
+        // The identifier that stands for no store gives none, and no name either.
+        {std::string("<FilesystemId>") + AFilesystem::kInvalidFilesystemId +
+             "</FilesystemId><FilesystemName>User</FilesystemName>",
+         AFilesystem::kInvalidFilesystemId, ""},
     };
     for (const auto& c : cases)
     {
